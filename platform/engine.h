@@ -1,0 +1,791 @@
+#pragma once
+// The engine core: scenes, objects, components, their lifecycle moments, waiting routines, delayed
+// calls, clocks and the frame loop.
+//
+// Guarantees (the rules game code may lean on):
+// - Creating an object hierarchy (a template copy, a scene load, or any code inside Engine::Build)
+//   builds every object and component first, then runs, object by object in hierarchy order, each
+//   component's OnCreate and then, when the object is active in the hierarchy, its OnEnable. All of
+//   it happens before the call returns. An object that starts inactive is created on first activation.
+//   Outside Build, CreateObject and AddComponent run those moments at once.
+// - OnEnable/OnDisable run only when "enabled and active in the hierarchy" really changes.
+// - Start runs once, before the first per-step/per-frame/late moment that would call it; pending
+//   starts are flushed at the beginning of each phase, never in the middle of one. A component whose
+//   destruction was asked for before that flush never starts.
+// - Destroy takes effect at the end of the frame: OnDisable, then OnDestroy (children with their
+//   parent), then every handle to it is absent.
+// - Within one phase components run in creation order.
+// - Waiting routines are coroutines owned by a component: they resume in a later frame, never in the
+//   frame their wait began (end-of-frame waits resume at the end of the current frame), and stop
+//   without finishing when the owner's object is deactivated or destroyed, or the owner destroyed.
+//   Switching the component off does not stop them.
+//
+// Data: objects and components live in slot tables with generation counters; a handle (ObjectRef,
+// Ref<T>) is an index plus generation, so a stale handle is detected, never followed. Components are
+// kept in one creation-ordered list that each phase walks by index; destroyed entries are tombstones
+// compacted at the end of the frame.
+//
+// The frame (Engine::RunFrame), top to bottom: clocks; physics steps (pending starts, FixedUpdate,
+// systems' FixedStep: simulation and trigger entries); pending starts and Update; routines, then
+// delayed calls; systems' FrameMove (navigation, animation, tweens); pending starts and LateUpdate;
+// systems' Render; end-of-frame routines; deferred destruction and scene loads.
+
+#include "platform/event.h"
+#include "platform/types.h"
+
+#include <coroutine>
+#include <cstring>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace phx {
+
+class Engine;
+class GameObject;
+class Component;
+class Scene;
+class Collider;
+struct RoutineState;
+
+// ---------------------------------------------------------------------------------------------
+// Handles
+
+struct SlotId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 never names a live slot
+    bool operator==(const SlotId&) const = default;
+    bool IsNull() const { return generation == 0; }
+};
+
+// A handle to an object: absent once the object has been destroyed (from the end of that frame).
+class ObjectRef {
+public:
+    ObjectRef() = default;
+    ObjectRef(std::nullptr_t) {}
+    ObjectRef(const GameObject* object);
+    ObjectRef(const GameObject& object) : ObjectRef(&object) {}
+
+    GameObject* get() const;
+    GameObject* operator->() const { return get(); }
+    GameObject& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
+    SlotId id() const { return id_; }
+
+private:
+    SlotId id_;
+};
+
+Component* ComponentFromSlot(SlotId id);
+
+// A handle to a component of type T: absent once the component or its object has been destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(const T* component);
+    Ref(const T& component) : Ref(&component) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const {
+        Component* c = ComponentFromSlot(id_);
+        return c ? static_cast<T*>(c) : nullptr;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return id_ == o.id_; }
+    SlotId id() const { return id_; }
+
+private:
+    SlotId id_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Waiting routines
+
+// The return type of a waiting routine: `Routine Fade() { ...; co_await WaitSeconds{1}; ... }`.
+// A routine may co_await another Routine; it continues when that one finishes.
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        RoutineState* state = nullptr;
+        std::coroutine_handle<> continuation;
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    ~Routine();
+
+    // Awaiting a nested routine.
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    void await_resume() const noexcept {}
+
+    Handle Release() { return std::exchange(h_, {}); }
+
+private:
+    Handle h_;
+};
+
+// What a routine can wait for. Each awaiter records its wait in the routine's scheduler entry.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+struct WaitSeconds {
+    float seconds;  // game time
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+struct WaitRealSeconds {
+    float seconds;  // real (unscaled) time
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+struct WaitUntil {
+    std::function<bool()> predicate;  // checked once per frame, from the next frame on
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept;
+    void await_resume() const noexcept {}
+};
+struct WaitEndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+// Names a started routine so it can be stopped or tested. Absent once the routine has ended.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    bool Running() const;
+    explicit operator bool() const { return Running(); }
+    bool operator==(const RoutineHandle&) const = default;
+
+private:
+    friend class Engine;
+    friend class Component;
+    std::uint64_t serial_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    GameObject& gameObject() const { return *object_; }
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, its object active in the hierarchy, and created: what OnEnable/OnDisable track.
+    bool isActiveAndEnabled() const { return live_; }
+    bool started() const { return started_; }
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // The registered type name ("GameController"), or the C++ name when the type is unregistered.
+    virtual std::string_view TypeName() const;
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+
+    // Waiting routines owned by this component.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Delayed and repeating calls of one of this component's own operations, on game time.
+    template <class T> void Invoke(void (T::*method)(), float delay);
+    template <class T> void InvokeRepeating(void (T::*method)(), float delay, float rate);
+    template <class T> bool IsInvoking(void (T::*method)()) const;
+    template <class T> void CancelInvoke(void (T::*method)());
+    void CancelInvoke();  // all of this component's delayed calls
+    bool IsInvoking() const;
+
+    // Lifecycle moments. Overrides need not call the base.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    using OpKey = std::uintptr_t;
+    void ScheduleCall(std::function<void()> call, OpKey key, float delay, float rate);
+    bool HasCall(OpKey key) const;
+    void CancelCall(OpKey key);
+    template <class T> static OpKey KeyOf(void (T::*method)());
+
+    GameObject* object_ = nullptr;
+    SlotId slot_;
+    std::uint64_t order_ = 0;  // creation order
+    bool enabled_ = true;
+    bool created_ = false;
+    bool live_ = false;
+    bool started_ = false;
+    bool startPending_ = false;
+    bool destroyRequested_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    Engine& engine() const { return *engine_; }
+    Scene* scene() const { return scene_; }
+    ObjectRef ref() const { return ObjectRef(this); }
+    SlotId slot() const { return slot_; }
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    std::size_t childCount() const { return children_.size(); }
+    GameObject* child(std::size_t i) const { return children_[i]; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // Reparent (nullptr: to the scene's root), keeping the world pose unless told otherwise.
+    void SetParent(GameObject* parent, bool keepWorldPose = true);
+    void Detach(bool keepWorldPose = true) { SetParent(nullptr, keepWorldPose); }
+    GameObject* FindChild(std::string_view name) const;  // direct children only
+    bool IsDescendantOf(const GameObject& ancestor) const;
+
+    // Transform, local to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    Rotation localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Rotation r);
+    void SetLocalScale(Vec3 s);
+    void SetLocalPose(Vec3 p, Rotation r);
+
+    // Transform in world space.
+    Vec3 position() const;
+    Rotation rotation() const;
+    Vec3 lossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Rotation r);
+    void SetPose(Vec3 p, Rotation r);
+    const Mat4& localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 forward() const { return rotation() * kVec3Forward; }
+    Vec3 up() const { return rotation() * kVec3Up; }
+    Vec3 right() const { return rotation() * kVec3Right; }
+    void SetForward(Vec3 direction);
+    void SetUp(Vec3 direction);
+
+    Vec3 TransformPoint(Vec3 local) const;         // with position, rotation and scale
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const;     // rotation only, length kept
+    Vec3 InverseTransformDirection(Vec3 world) const;
+    Vec3 TransformVector(Vec3 local) const;        // rotation and scale
+    Vec3 InverseTransformVector(Vec3 world) const;
+
+    // Components.
+    template <class T, class... A> T& AddComponent(A&&... args);
+    Component& AddComponent(std::unique_ptr<Component> component);
+    template <class T> T* GetComponent() const;
+    // This object or its nearest ancestor that has one.
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    // This object or its descendants, depth first in hierarchy order.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    const std::vector<Component*>& components() const { return components_; }
+
+    // For engine services: physics wants to hear which objects moved since it last synced.
+    void SetTransformListener(bool listen) { transformListener_ = listen; }
+    std::uint32_t transformVersion() const { return transformVersion_; }
+
+private:
+    friend class Engine;
+    friend class Component;
+    explicit GameObject(Engine& engine) : engine_(&engine) {}
+    void MarkMoved();
+    void RecomputeWorld() const;
+
+    Engine* engine_;
+    Scene* scene_ = nullptr;
+    SlotId slot_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool created_ = false;
+    bool building_ = false;
+    bool destroyRequested_ = false;
+    bool keptAcrossLoads_ = false;
+    bool transformListener_ = false;
+    bool movedQueued_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<Component*> components_;
+    Vec3 localPosition_{0.0f};
+    Rotation localRotation_ = IdentityRotation();
+    Vec3 localScale_{1.0f};
+    mutable Mat4 world_{1.0f};
+    mutable bool worldDirty_ = true;
+    std::uint32_t transformVersion_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+class Scene {
+public:
+    const std::string& name() const { return name_; }
+    bool isLoaded() const { return loaded_; }
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    int handle() const { return handle_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    std::string name_;
+    int handle_ = 0;
+    bool loaded_ = false;
+    std::vector<GameObject*> roots_;
+};
+
+enum class LoadSceneMode { Single, Additive };
+
+// A background scene load or unload. Done at the end of a later frame; a load waits while
+// allowSceneActivation is false.
+struct AsyncOperation {
+    std::string sceneName;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+    float progress = 0.0f;
+    bool unload = false;
+    LoadSceneMode mode = LoadSceneMode::Single;
+    std::uint64_t requestedFrame = 0;
+};
+
+// A scene is made by a builder registered under its name. Builders run inside Engine::Build.
+using SceneBuilder = std::function<void(Engine&, Scene&)>;
+void RegisterSceneBuilder(std::string name, SceneBuilder builder);
+bool HasSceneBuilder(std::string_view name);
+
+// A template: an authored hierarchy copied into the scene on demand. It builds its root object
+// (under `parent`, or at the scene's root) and returns it; the copy's creation moments run after.
+struct Template {
+    std::string name;
+    std::function<GameObject&(Engine&, GameObject* parent)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Engine services that the frame drives (physics, navigation, animation, tweens, rendering).
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // Inside a physics step, after FixedUpdate: simulate `step` seconds and deliver trigger entries.
+    virtual void FixedStep(float step) {}
+    // Frame step 5, after routines and delayed calls, in the order of `order`.
+    virtual void FrameMove(float deltaTime) {}
+    // Windowed only, after LateUpdate.
+    virtual void Render() {}
+    // Before the engine frees an object's components (for caches keyed by object).
+    virtual void OnObjectDestroyed(GameObject& object) {}
+};
+
+// Systems every engine gets, in `order` (lower first); registered once by each service's source file.
+using SystemFactory = std::function<std::unique_ptr<EngineSystem>(Engine&)>;
+void RegisterEngineSystem(std::string name, int order, SystemFactory factory);
+
+// ---------------------------------------------------------------------------------------------
+// Clocks
+
+struct Clock {
+    double time = 0.0;                // game time, scaled
+    double realTime = 0.0;            // unscaled
+    double timeSinceLevelLoad = 0.0;  // scaled, reset by each single scene load
+    double fixedTime = 0.0;           // physics time
+    float deltaTime = 0.0f;           // the last frame's game time; the step length inside a physics step
+    float realDeltaTime = 0.0f;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 0.3333f;
+    float timeScale = 1.0f;
+    std::uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+struct EngineConfig {
+    float headlessFrameTime = 1.0f / 60.0f;
+    bool headless = true;
+};
+
+// Where inside the frame the engine is.
+enum class FramePhase { Idle, Fixed, Update, Routines, Move, Late, Render, EndOfFrame, Teardown };
+
+// ---------------------------------------------------------------------------------------------
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The live engine (one at a time); handles resolve through it.
+    static Engine* Current();
+
+    // Frames.
+    void RunFrame(float realDeltaSeconds);  // one frame with that much real time since the last
+    void StepFrames(int frames);            // headless frames of the configured frame time
+    void StepSeconds(double gameSeconds);   // headless frames until game time has advanced that much
+    void SetHeadlessFrameTime(float seconds) { config_.headlessFrameTime = seconds; }
+    float headlessFrameTime() const { return config_.headlessFrameTime; }
+    bool headless() const { return config_.headless; }
+    FramePhase phase() const { return phase_; }
+
+    const Clock& clock() const { return clock_; }
+    void SetTimeScale(float scale) { clock_.timeScale = scale < 0.0f ? 0.0f : scale; }
+    void SetFixedDeltaTime(float step) { clock_.fixedDeltaTime = step; }
+
+    // Objects. Outside Build, creation moments run before these return.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    GameObject& Instantiate(const Template& t, GameObject* parent = nullptr);
+    GameObject& Instantiate(const Template& t, Vec3 position, Rotation rotation, GameObject* parent = nullptr);
+    // Runs `fn`; objects and components made inside get their creation moments after it returns.
+    template <class F> void Build(F&& fn) {
+        BeginBuild();
+        try {
+            fn();
+        } catch (...) {
+            EndBuild();
+            throw;
+        }
+        EndBuild();
+    }
+    void Destroy(GameObject& object, float delaySeconds = 0.0f);
+    void Destroy(Component& component);
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Lookups over the loaded scenes, in hierarchy order.
+    template <class T> T* FindFirst(bool includeInactive = false) const;
+    template <class T> int Count(bool includeInactive = false) const;
+    template <class T> std::vector<T*> FindAll(bool includeInactive = false) const;
+    GameObject* FindObject(std::string_view name) const;  // first active object of that name
+    void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
+
+    // Scenes.
+    void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
+    // Builds a scene now (tests and start-up). Single mode replaces the loaded scenes at once.
+    Scene& LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    Scene* activeScene() const { return activeScene_; }
+    void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
+    Scene* FindScene(std::string_view name) const;
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+
+    void NotifyApplicationPause(bool paused);
+
+    // Services.
+    template <class T> T* system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.system.get())) return t;
+        return nullptr;
+    }
+    // Objects moved since the last call, for services that mirror transforms (physics).
+    void TakeMovedObjects(std::vector<GameObject*>& out);
+
+    // Raw slot access for handles.
+    GameObject* ObjectAt(SlotId id) const;
+    Component* ComponentAt(SlotId id) const;
+    bool RoutineRunning(std::uint64_t serial) const;
+
+    // Internals used by components and routines.
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(std::uint64_t serial);
+    void StopRoutinesOf(const Component& owner);
+    void ScheduleCall(Component& owner, std::function<void()> call, std::uintptr_t key, float delay, float rate);
+    bool HasCall(const Component& owner, std::uintptr_t key) const;
+    void CancelCalls(const Component& owner, std::uintptr_t key);  // key 0: all
+    void SetComponentEnabled(Component& c, bool enabled);
+    void SetObjectActive(GameObject& o, bool active);
+    Component& Attach(GameObject& o, std::unique_ptr<Component> c);
+    void ReportMoved(GameObject& o);
+    void BeginBuild();
+    void EndBuild();
+
+private:
+    struct ObjectSlot {
+        std::unique_ptr<GameObject> object;
+        std::uint32_t generation = 1;
+    };
+    struct ComponentSlot {
+        std::unique_ptr<Component> component;
+        std::uint32_t generation = 1;
+    };
+    struct DelayedCall {
+        SlotId owner;
+        std::uintptr_t key;
+        std::function<void()> call;
+        double due;
+        float rate;  // < 0: once
+        std::uint64_t serial;
+    };
+    struct DelayedDestroy {
+        ObjectRef object;
+        double due;
+    };
+    struct SystemEntry {
+        std::string name;
+        int order;
+        std::unique_ptr<EngineSystem> system;
+    };
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> op;
+    };
+
+    SlotId AllocObject(std::unique_ptr<GameObject> o);
+    SlotId AllocComponent(std::unique_ptr<Component> c);
+    void RunCreation(GameObject& root);
+    void CreateComponent(Component& c);
+    void RefreshLive(Component& c);
+    void RecomputeActive(GameObject& o, std::vector<GameObject*>& changed);
+    void FlushStarts();
+    void FixedStep();
+    void ResumeRoutines(bool endOfFrame);
+    void RunDelayedCalls();
+    void ProcessDestroyQueue();
+    void DestroyNow(GameObject& o);
+    void DestroyComponentNow(Component& c);
+    void FreeObject(GameObject& o);
+    void ProcessSceneLoads();
+    void DoLoad(const std::string& name, LoadSceneMode mode);
+    void DoUnload(Scene& scene);
+    void CompactComponents();
+    void RemoveFromParentList(GameObject& o);
+    template <class F> void Guard(const char* moment, const Component& c, F&& fn);
+    Scene& CreateScene(std::string name);
+    Scene& keptScene();
+    void WalkObjects(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
+
+    EngineConfig config_;
+    Clock clock_;
+    FramePhase phase_ = FramePhase::Idle;
+    std::vector<ObjectSlot> objectSlots_;
+    std::vector<std::uint32_t> freeObjectSlots_;
+    std::vector<ComponentSlot> componentSlots_;
+    std::vector<std::uint32_t> freeComponentSlots_;
+    std::vector<Component*> ordered_;  // creation order; nullptr = destroyed
+    bool orderedDirty_ = false;
+    std::uint64_t nextOrder_ = 1;
+    std::vector<Component*> pendingStarts_;
+    std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::uint64_t nextRoutineSerial_ = 1;
+    std::vector<DelayedCall> calls_;
+    std::uint64_t nextCallSerial_ = 1;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<ObjectRef> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    Scene* kept_ = nullptr;
+    int nextSceneHandle_ = 1;
+    std::vector<PendingLoad> pendingLoads_;
+    std::vector<SystemEntry> systems_;
+    int buildDepth_ = 0;
+    std::vector<GameObject*> built_;
+    std::vector<GameObject*> moved_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Template implementations
+
+inline Engine& Component::engine() const { return object_->engine(); }
+
+template <class T>
+Ref<T>::Ref(const T* component) {
+    if (component) id_ = static_cast<const Component*>(component)->slot_;
+}
+
+namespace detail {
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);  // interfaces a component implements
+    }
+}
+}  // namespace detail
+
+template <class T, class... A>
+T& GameObject::AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    return static_cast<T&>(AddComponent(std::move(c)));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (Component* c : components_)
+        if (c && !c->destroyRequested_)
+            if (T* t = detail::As<T>(c)) return t;
+    for (Component* c : components_)  // a component asked to go still answers until it is gone
+        if (c)
+            if (T* t = detail::As<T>(c)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent(bool includeInactive) const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+        if (!includeInactive && !o->activeInHierarchy_) continue;
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (GameObject* c : children_)
+        if (T* t = c->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (Component* c : components_)
+        if (c)
+            if (T* t = detail::As<T>(c)) out.push_back(t);
+    for (GameObject* c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    GetComponentsInChildren<T>(out, includeInactive);
+    return out;
+}
+
+template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInParent(bool inc) const { return object_->GetComponentInParent<T>(inc); }
+template <class T> T* Component::GetComponentInChildren(bool inc) const { return object_->GetComponentInChildren<T>(inc); }
+
+template <class T>
+Component::OpKey Component::KeyOf(void (T::*method)()) {
+    // Distinct operations need distinct keys; hashing the member pointer's bytes gives that.
+    unsigned char bytes[sizeof(method)];
+    std::memcpy(bytes, &method, sizeof(method));
+    std::uintptr_t h = 1469598103934665603ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h == 0 ? 1 : h;
+}
+
+template <class T>
+void Component::Invoke(void (T::*method)(), float delay) {
+    T* self = static_cast<T*>(this);
+    ScheduleCall([self, method] { (self->*method)(); }, KeyOf(method), delay, -1.0f);
+}
+
+template <class T>
+void Component::InvokeRepeating(void (T::*method)(), float delay, float rate) {
+    T* self = static_cast<T*>(this);
+    ScheduleCall([self, method] { (self->*method)(); }, KeyOf(method), delay, rate);
+}
+
+template <class T> bool Component::IsInvoking(void (T::*method)()) const { return HasCall(KeyOf(method)); }
+template <class T> void Component::CancelInvoke(void (T::*method)()) { CancelCall(KeyOf(method)); }
+
+template <class T>
+T* Engine::FindFirst(bool includeInactive) const {
+    T* found = nullptr;
+    WalkObjects([&](GameObject& o) {
+        for (Component* c : o.components())
+            if (c && !c->destroyRequested())
+                if (T* t = detail::As<T>(c)) {
+                    found = t;
+                    return false;
+                }
+        return true;
+    }, includeInactive);
+    return found;
+}
+
+template <class T>
+std::vector<T*> Engine::FindAll(bool includeInactive) const {
+    std::vector<T*> out;
+    WalkObjects([&](GameObject& o) {
+        for (Component* c : o.components())
+            if (c && !c->destroyRequested())
+                if (T* t = detail::As<T>(c)) out.push_back(t);
+        return true;
+    }, includeInactive);
+    return out;
+}
+
+template <class T>
+int Engine::Count(bool includeInactive) const {
+    return static_cast<int>(FindAll<T>(includeInactive).size());
+}
+
+}  // namespace phx

@@ -1,0 +1,301 @@
+#pragma once
+// The component registry: one list of every component type by its own name, with its designer-set
+// fields (names, types, defaults) and the operations that wired events may call. Scene files and
+// their validator both read this list, so a name that works in one works in the other.
+//
+// Registration happens once per type, in the type's source file:
+//
+//   PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
+//       t.Field("prize", &GameController::prize);
+//       t.Operation("OnDoorsDestroyed", &GameController::OnDoorsDestroyed);
+//   });
+//
+// Values crossing this boundary are `Value`s: plain data, object and component handles.
+
+#include "platform/engine.h"
+
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+namespace phx {
+
+enum class ValueType { None, Bool, Int, Float, String, Vec2, Vec3, Color, Object, Component };
+
+struct ComponentHandle {
+    SlotId id;
+    Component* get() const { return ComponentFromSlot(id); }
+    bool operator==(const ComponentHandle&) const = default;
+};
+
+using Value = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Color, ObjectRef, ComponentHandle>;
+
+ValueType TypeOf(const Value& v);
+const char* ValueTypeName(ValueType t);
+std::string DescribeValue(const Value& v);
+
+// Conversions between C++ types and Values. Enums travel as Int; components as ComponentHandle.
+template <class T>
+struct ValueCodec;
+
+template <> struct ValueCodec<bool> {
+    static constexpr ValueType type = ValueType::Bool;
+    static Value To(bool v) { return v; }
+    static bool From(const Value& v, bool& out) {
+        if (auto* b = std::get_if<bool>(&v)) { out = *b; return true; }
+        return false;
+    }
+};
+template <> struct ValueCodec<int> {
+    static constexpr ValueType type = ValueType::Int;
+    static Value To(int v) { return v; }
+    static bool From(const Value& v, int& out) {
+        if (auto* i = std::get_if<int>(&v)) { out = *i; return true; }
+        return false;
+    }
+};
+template <> struct ValueCodec<float> {
+    static constexpr ValueType type = ValueType::Float;
+    static Value To(float v) { return v; }
+    static bool From(const Value& v, float& out) {
+        if (auto* f = std::get_if<float>(&v)) { out = *f; return true; }
+        if (auto* i = std::get_if<int>(&v)) { out = static_cast<float>(*i); return true; }
+        return false;
+    }
+};
+template <> struct ValueCodec<std::string> {
+    static constexpr ValueType type = ValueType::String;
+    static Value To(const std::string& v) { return v; }
+    static bool From(const Value& v, std::string& out) {
+        if (auto* s = std::get_if<std::string>(&v)) { out = *s; return true; }
+        return false;
+    }
+};
+template <> struct ValueCodec<Vec2> {
+    static constexpr ValueType type = ValueType::Vec2;
+    static Value To(Vec2 v) { return v; }
+    static bool From(const Value& v, Vec2& out) {
+        if (auto* p = std::get_if<Vec2>(&v)) { out = *p; return true; }
+        return false;
+    }
+};
+template <> struct ValueCodec<Vec3> {
+    static constexpr ValueType type = ValueType::Vec3;
+    static Value To(Vec3 v) { return v; }
+    static bool From(const Value& v, Vec3& out) {
+        if (auto* p = std::get_if<Vec3>(&v)) { out = *p; return true; }
+        return false;
+    }
+};
+template <> struct ValueCodec<Color> {
+    static constexpr ValueType type = ValueType::Color;
+    static Value To(Color v) { return v; }
+    static bool From(const Value& v, Color& out) {
+        if (auto* p = std::get_if<Color>(&v)) { out = *p; return true; }
+        return false;
+    }
+};
+template <> struct ValueCodec<ObjectRef> {
+    static constexpr ValueType type = ValueType::Object;
+    static Value To(ObjectRef v) { return v; }
+    static bool From(const Value& v, ObjectRef& out) {
+        if (auto* p = std::get_if<ObjectRef>(&v)) { out = *p; return true; }
+        if (std::holds_alternative<std::monostate>(v)) { out = {}; return true; }
+        return false;
+    }
+};
+
+namespace detail {
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
+}  // namespace detail
+
+// Enums.
+template <class T>
+    requires std::is_enum_v<T>
+struct ValueCodec<T> {
+    static constexpr ValueType type = ValueType::Int;
+    static Value To(T v) { return static_cast<int>(v); }
+    static bool From(const Value& v, T& out) {
+        if (auto* i = std::get_if<int>(&v)) { out = static_cast<T>(*i); return true; }
+        return false;
+    }
+};
+
+// Component handles (fields).
+template <class T>
+    requires detail::IsRef<T>::value
+struct ValueCodec<T> {
+    using C = typename detail::IsRef<T>::type;
+    static constexpr ValueType type = ValueType::Component;
+    static Value To(const T& v) { return v ? Value(ComponentHandle{v.id()}) : Value(std::monostate{}); }
+    static bool From(const Value& v, T& out) {
+        if (std::holds_alternative<std::monostate>(v)) { out = {}; return true; }
+        if (auto* h = std::get_if<ComponentHandle>(&v)) {
+            Component* c = h->get();
+            C* t = c ? dynamic_cast<C*>(c) : nullptr;
+            if (c && !t) return false;
+            out = T(t);
+            return true;
+        }
+        return false;
+    }
+};
+
+// Components passed by reference or pointer (event arguments such as `Character&`).
+template <class T>
+    requires std::is_base_of_v<Component, T>
+struct ValueCodec<T*> {
+    static constexpr ValueType type = ValueType::Component;
+    static Value To(T* v) { return v ? Value(ComponentHandle{Ref<Component>(v).id()}) : Value(std::monostate{}); }
+    static bool From(const Value& v, T*& out) {
+        if (std::holds_alternative<std::monostate>(v)) { out = nullptr; return true; }
+        if (auto* h = std::get_if<ComponentHandle>(&v)) {
+            out = dynamic_cast<T*>(h->get());
+            return out != nullptr || h->get() == nullptr;
+        }
+        return false;
+    }
+};
+
+template <class T>
+using Decay = std::remove_cvref_t<T>;
+
+// How an argument of C++ type A crosses as a Value (references to components become pointers).
+template <class A>
+struct ArgCodec {
+    using D = Decay<A>;
+    using Stored = std::conditional_t<std::is_base_of_v<Component, D>, D*, D>;
+    static constexpr ValueType type = ValueCodec<Stored>::type;
+    static Value To(const D& v) {
+        if constexpr (std::is_base_of_v<Component, D>) return ValueCodec<Stored>::To(const_cast<D*>(&v));
+        else return ValueCodec<Stored>::To(v);
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    ValueType type = ValueType::None;
+    Value defaultValue;
+    std::function<bool(Component&, const Value&)> set;
+    std::function<Value(const Component&)> get;
+};
+
+struct OperationInfo {
+    std::string name;
+    std::vector<ValueType> parameters;  // at most one for wired calls with a constant
+    std::function<void(Component&, std::span<const Value>)> invoke;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const OperationInfo* FindOperation(std::string_view n) const;
+};
+
+class Registry {
+public:
+    static Registry& Get();
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+    std::unique_ptr<Component> Create(std::string_view name) const;
+
+    TypeInfo& Add(TypeInfo info);
+
+private:
+    std::map<std::string, TypeInfo, std::less<>> byName_;
+    std::map<std::type_index, std::string> byType_;
+};
+
+// The name a component type is registered under, or its C++ name.
+std::string_view RegisteredName(const Component& c);
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class F>
+    TypeBuilder& Field(std::string name, F T::*member) {
+        static_assert(!std::is_const_v<F>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.type = ValueCodec<F>::type;
+        {
+            T probe;
+            f.defaultValue = ValueCodec<F>::To(probe.*member);
+        }
+        f.set = [member](Component& c, const Value& v) { return ValueCodec<F>::From(v, static_cast<T&>(c).*member); };
+        f.get = [member](const Component& c) { return ValueCodec<F>::To(static_cast<const T&>(c).*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class B>
+    TypeBuilder& Operation(std::string name, void (B::*method)()) {
+        OperationInfo op;
+        op.name = std::move(name);
+        op.invoke = [method](Component& c, std::span<const Value>) { (static_cast<T&>(c).*method)(); };
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
+    template <class B, class A>
+    TypeBuilder& Operation(std::string name, void (B::*method)(A)) {
+        using S = typename ArgCodec<A>::Stored;
+        OperationInfo op;
+        op.name = std::move(name);
+        op.parameters = {ArgCodec<A>::type};
+        op.invoke = [method, n = op.name](Component& c, std::span<const Value> args) {
+            if (args.empty()) return;
+            S v{};
+            if (!ValueCodec<S>::From(args[0], v)) {
+                throw std::runtime_error("operation '" + n + "' got an argument of the wrong type");
+            }
+            if constexpr (std::is_base_of_v<Component, Decay<A>>) {
+                if (!v) return;
+                (static_cast<T&>(c).*method)(*v);
+            } else {
+                (static_cast<T&>(c).*method)(v);
+            }
+        };
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+struct Registration {
+    template <class F>
+    Registration(const char* name, F&& describe) {
+        TypeInfo info;
+        info.name = name;
+        info.type = typeid(T);
+        info.create = [] { return std::unique_ptr<Component>(new T()); };
+        TypeInfo& stored = Registry::Get().Add(std::move(info));
+        TypeBuilder<T> b(stored);
+        describe(b);
+    }
+};
+
+#define PHX_CONCAT_INNER(a, b) a##b
+#define PHX_CONCAT(a, b) PHX_CONCAT_INNER(a, b)
+#define PHX_REGISTER_COMPONENT_NAMED(Type, Name, ...) \
+    static const ::phx::Registration<Type> PHX_CONCAT(phx_registration_, __COUNTER__){Name, __VA_ARGS__}
+#define PHX_REGISTER_COMPONENT(Type, ...) PHX_REGISTER_COMPONENT_NAMED(Type, #Type, __VA_ARGS__)
+
+}  // namespace phx

@@ -1,0 +1,100 @@
+#pragma once
+// Wired events: lists of calls that content sets up (a target object, a component type on it, an
+// operation name, optionally one constant argument), plus listeners that code adds.
+//
+// Guarantees: calls are resolved once, against the registry, when their scene or template is built
+// (Engine::Build resolves every call added inside it before creation moments run); a name that does
+// not exist is a clear error naming the call's place. Invoking calls the targets in order; a target
+// whose object or component has been destroyed is skipped. A call without a constant passes the
+// event's own arguments to the operation (which must take them); a call with one passes it.
+
+#include "platform/registry.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace phx {
+
+struct WiredCall {
+    ObjectRef target;
+    std::string componentType;
+    std::string operation;
+    std::optional<Value> argument;
+    std::string where;  // where content wrote it (a file and JSON pointer), for errors
+
+    // Filled by Resolve.
+    ComponentHandle component;
+    const OperationInfo* op = nullptr;
+};
+
+// Resolves one call; false with a message naming the missing name.
+bool ResolveWiredCall(WiredCall& call, std::string& error);
+
+class WiredEventBase {
+public:
+    WiredEventBase() = default;
+    WiredEventBase(const WiredEventBase& o) : calls_(o.calls_), listeners_(o.listeners_) {}
+    WiredEventBase& operator=(const WiredEventBase& o) {
+        calls_ = o.calls_;
+        listeners_ = o.listeners_;
+        return *this;
+    }
+    virtual ~WiredEventBase();
+
+    // A content-made call, resolved when the surrounding build ends (or by Resolve).
+    void AddCall(ObjectRef target, std::string componentType, std::string operation,
+                 std::optional<Value> argument = std::nullopt, std::string where = {});
+    // Resolves every unresolved call; false with every error, one a line.
+    bool Resolve(std::string& errors);
+    std::size_t callCount() const { return calls_.size(); }
+    std::size_t listenerCount() const { return listeners_.size(); }
+    const std::vector<WiredCall>& calls() const { return calls_; }
+    void RemoveAllListeners() { listeners_.clear(); }
+
+protected:
+    void InvokeCalls(std::span<const Value> args);
+    std::vector<WiredCall> calls_;
+    std::vector<std::function<void(std::span<const Value>)>> listeners_;
+};
+
+template <class... Args>
+class WiredEvent : public WiredEventBase {
+public:
+    // Code listeners get the event's arguments.
+    template <class F>
+    void AddListener(F&& fn) {
+        listeners_.push_back([f = std::forward<F>(fn)](std::span<const Value> values) mutable {
+            CallWith(f, values, std::index_sequence_for<Args...>{});
+        });
+    }
+
+    void Invoke(Args... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            InvokeCalls({});
+        } else {
+            const std::array<Value, sizeof...(Args)> values{ArgCodec<Args>::To(args)...};
+            InvokeCalls(values);
+        }
+    }
+
+private:
+    template <class F, std::size_t... I>
+    static void CallWith(F& f, std::span<const Value> values, std::index_sequence<I...>) {
+        f(Unpack<Args>(values[I])...);
+    }
+    template <class A>
+    static decltype(auto) Unpack(const Value& v) {
+        using D = Decay<A>;
+        if constexpr (std::is_base_of_v<Component, D>) {
+            return *dynamic_cast<D*>(std::get<ComponentHandle>(v).get());
+        } else {
+            D out{};
+            ValueCodec<D>::From(v, out);
+            return out;
+        }
+    }
+};
+
+}  // namespace phx
