@@ -54,7 +54,7 @@ void FollowingCharacter::Push(phx::Vec3 force, phx::Vec3 position) {
         if (phx::RigidBody* rb = b->PhysicsBody()) {
             rb->SetKinematic(false);
             rb->SetUseGravity(true);
-            rb->FreezeRotation(true, true, true);
+            rb->SetFreezeRotation(true, true, true);
             rb->AddForceAtPosition(force, position);
         }
     }
