@@ -19,10 +19,10 @@ namespace {
 
 class SingletonProbe : public Singleton<SingletonProbe> {
 public:
+    static inline int destroyHookCalls = 0;
     bool created = false;
-    int destroyedHook = 0;
     void OnCreate() override { created = true; }
-    void OnSingletonDestroy() override { ++destroyedHook; }
+    void OnSingletonDestroy() override { ++destroyHookCalls; }
 };
 
 class OtherSingletonProbe : public Singleton<OtherSingletonProbe> {};
@@ -148,18 +148,10 @@ TEST_F(SingletonTest, AfterTheInstanceIsDestroyedEveryAccessWarnsAndNothingIsCre
     SingletonProbe* probe = SingletonProbe::instance();
     ASSERT_NE(probe, nullptr);
     EXPECT_NE(OtherSingletonProbe::instance(), nullptr);
-    int hookCalls = -1;
-    struct Watch : phx::Component {
-        SingletonProbe* probe = nullptr;
-        int* out = nullptr;
-        void OnDestroy() override { *out = probe->destroyedHook; }  // runs after the probe's
-    };
+    SingletonProbe::destroyHookCalls = 0;
     e.Destroy(probe->gameObject());
-    auto& watch = e.CreateObject("watch").AddComponent<Watch>();
-    watch.probe = probe;
-    watch.out = &hookCalls;
-
     e.StepFrames(1);
+    EXPECT_EQ(SingletonProbe::destroyHookCalls, 1) << "the derived destruction step ran";
     phx::log::LogCapture capture;
     EXPECT_EQ(SingletonProbe::instance(), nullptr);
     EXPECT_EQ(SingletonProbe::instance(), nullptr);
@@ -170,9 +162,6 @@ TEST_F(SingletonTest, AfterTheInstanceIsDestroyedEveryAccessWarnsAndNothingIsCre
         EXPECT_EQ(line.text, kProbeQuitting);
     }
     EXPECT_NE(OtherSingletonProbe::instance(), nullptr) << "each type has its own state";
-    e.Destroy(watch.gameObject());
-    e.StepFrames(1);
-    EXPECT_EQ(hookCalls, 1) << "the derived destruction step ran once";
 }
 
 TEST_F(SingletonTest, AnAccessFromAnotherThreadWaitsForTheCreationUnderWay) {
