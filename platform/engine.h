@@ -51,6 +51,7 @@ class GameObject;
 class Component;
 class Scene;
 class Collider;
+class WiredEventBase;
 struct RoutineState;
 
 // ---------------------------------------------------------------------------------------------
@@ -216,6 +217,7 @@ public:
     bool isActiveAndEnabled() const { return live_; }
     bool started() const { return started_; }
     bool destroyRequested() const { return destroyRequested_; }
+    SlotId slot() const { return slot_; }
 
     // The registered type name ("GameController"), or the C++ name when the type is unregistered.
     virtual std::string_view TypeName() const;
@@ -438,6 +440,8 @@ struct Template {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // Frame step 1, after the clocks: read input.
+    virtual void BeginFrame() {}
     // Inside a physics step, after FixedUpdate: simulate `step` seconds and deliver trigger entries.
     virtual void FixedStep(float step) {}
     // Frame step 5, after routines and delayed calls, in the order of `order`.
@@ -566,8 +570,15 @@ public:
     void SetObjectActive(GameObject& o, bool active);
     Component& Attach(GameObject& o, std::unique_ptr<Component> c);
     void ReportMoved(GameObject& o);
+    void RemoveFromParentList(GameObject& o);
     void BeginBuild();
     void EndBuild();
+    bool building() const { return buildDepth_ > 0; }
+    // Wired events whose calls were added inside a build resolve when it ends; errors are logged
+    // and kept here until the next build.
+    void RegisterPendingWiring(WiredEventBase* event);
+    void ForgetPendingWiring(WiredEventBase* event);
+    const std::vector<std::string>& lastBuildErrors() const { return buildErrors_; }
 
 private:
     struct ObjectSlot {
@@ -585,6 +596,7 @@ private:
         double due;
         float rate;  // < 0: once
         std::uint64_t serial;
+        std::uint64_t frame;  // fires in a later frame than this
     };
     struct DelayedDestroy {
         ObjectRef object;
@@ -615,11 +627,14 @@ private:
     void DestroyNow(GameObject& o);
     void DestroyComponentNow(Component& c);
     void FreeObject(GameObject& o);
+    void FreeComponent(Component& c);
+    void FinishRoutine(RoutineState& st);
+    void CompactRoutines();
+    void ResolvePendingWiring();
     void ProcessSceneLoads();
     void DoLoad(const std::string& name, LoadSceneMode mode);
     void DoUnload(Scene& scene);
     void CompactComponents();
-    void RemoveFromParentList(GameObject& o);
     template <class F> void Guard(const char* moment, const Component& c, F&& fn);
     Scene& CreateScene(std::string name);
     Scene& keptScene();
@@ -652,6 +667,12 @@ private:
     int buildDepth_ = 0;
     std::vector<GameObject*> built_;
     std::vector<GameObject*> moved_;
+    Scene* buildScene_ = nullptr;
+    Scene* loadedLast_ = nullptr;
+    std::uint64_t fixedSteps_ = 0;
+    bool routinesDirty_ = false;
+    std::vector<WiredEventBase*> pendingWiring_;
+    std::vector<std::string> buildErrors_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -661,7 +682,7 @@ inline Engine& Component::engine() const { return object_->engine(); }
 
 template <class T>
 Ref<T>::Ref(const T* component) {
-    if (component) id_ = static_cast<const Component*>(component)->slot_;
+    if (component) id_ = static_cast<const Component*>(component)->slot();
 }
 
 namespace detail {

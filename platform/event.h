@@ -11,6 +11,7 @@
 // copy-on-write: a raise holds the list it started with, and a change during that raise copies it.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>

@@ -1,0 +1,10 @@
+#pragma once
+// The subcommands of the `phalanx` executable. Each lives in its own file and adds itself to the
+// command line; main() wires them in order.
+
+namespace CLI {
+class App;
+}
+
+void AddDemoCommand(CLI::App& app);
+void AddSaveCommands(CLI::App& app);

@@ -1,0 +1,27 @@
+// The `phalanx` executable: the game and its tools.
+
+#include "app/commands.h"
+#include "platform/log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Phalanx: steer a running crowd of soldiers through gates, traps and enemy squads."};
+    app.set_version_flag("--version", std::string("phalanx ") + PHALANX_VERSION);
+    app.require_subcommand(0, 1);
+
+    AddDemoCommand(app);
+    AddSaveCommands(app);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (app.get_subcommands().empty()) {
+        std::cout << app.help();
+    }
+    return 0;
+}

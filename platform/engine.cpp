@@ -1,0 +1,1234 @@
+#include "platform/engine.h"
+
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/routine_state.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+namespace phx {
+
+namespace {
+
+Engine* g_current = nullptr;
+
+struct SystemRegistration {
+    std::string name;
+    int order;
+    SystemFactory factory;
+};
+
+std::vector<SystemRegistration>& SystemRegistrations() {
+    static std::vector<SystemRegistration> r;
+    return r;
+}
+
+std::map<std::string, SceneBuilder, std::less<>>& SceneBuilders() {
+    static std::map<std::string, SceneBuilder, std::less<>> b;
+    return b;
+}
+
+void CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    for (GameObject* c : o.children()) CollectSubtree(*c, out);
+}
+
+}  // namespace
+
+void RegisterEngineSystem(std::string name, int order, SystemFactory factory) {
+    auto& r = SystemRegistrations();
+    for (auto& e : r)
+        if (e.name == name) {
+            e.order = order;
+            e.factory = std::move(factory);
+            return;
+        }
+    r.push_back({std::move(name), order, std::move(factory)});
+}
+
+void RegisterSceneBuilder(std::string name, SceneBuilder builder) { SceneBuilders()[std::move(name)] = std::move(builder); }
+
+bool HasSceneBuilder(std::string_view name) { return SceneBuilders().find(name) != SceneBuilders().end(); }
+
+// ---------------------------------------------------------------------------------------------
+// Handles
+
+ObjectRef::ObjectRef(const GameObject* object) {
+    if (object) id_ = object->slot();
+}
+
+GameObject* ObjectRef::get() const { return g_current ? g_current->ObjectAt(id_) : nullptr; }
+
+Component* ComponentFromSlot(SlotId id) { return g_current ? g_current->ComponentAt(id) : nullptr; }
+
+bool RoutineHandle::Running() const { return serial_ != 0 && g_current && g_current->RoutineRunning(serial_); }
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (h_) h_.destroy();
+        h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (h_) h_.destroy();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    std::string what = "unknown exception";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    log::Error("A waiting routine stopped on an error: " + what);
+    if (state) state->failed = true;
+}
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    promise_type& p = h.promise();
+    if (p.continuation && p.state && !p.state->failed) {
+        p.state->leaf = p.continuation;
+        return p.continuation;
+    }
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+    RoutineState* st = parent.promise().state;
+    h_.promise().state = st;
+    h_.promise().continuation = parent;
+    if (st) st->leaf = h_;
+    return h_;
+}
+
+namespace {
+void BeginWait(Routine::Handle h, RoutineState::Kind kind, double until) {
+    RoutineState* st = h.promise().state;
+    if (!st) return;
+    st->leaf = h;
+    st->kind = kind;
+    st->until = until;
+    st->frame = g_current ? g_current->clock().frameCount : 0;
+}
+}  // namespace
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept { BeginWait(h, RoutineState::Kind::Frame, 0.0); }
+
+void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
+    BeginWait(h, RoutineState::Kind::Seconds, (g_current ? g_current->clock().time : 0.0) + seconds);
+}
+
+void WaitRealSeconds::await_suspend(Routine::Handle h) const noexcept {
+    BeginWait(h, RoutineState::Kind::RealSeconds, (g_current ? g_current->clock().realTime : 0.0) + seconds);
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) noexcept {
+    BeginWait(h, RoutineState::Kind::Until, 0.0);
+    if (RoutineState* st = h.promise().state) st->predicate = std::move(predicate);
+}
+
+void WaitEndOfFrame::await_suspend(Routine::Handle h) const noexcept {
+    BeginWait(h, RoutineState::Kind::EndOfFrame, 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+
+Component::~Component() = default;
+
+std::string_view Component::TypeName() const { return RegisteredName(*this); }
+
+void Component::SetEnabled(bool enabled) {
+    if (object_) object_->engine().SetComponentEnabled(*this, enabled);
+    else enabled_ = enabled;
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
+
+void Component::StopRoutine(RoutineHandle& handle) {
+    engine().StopRoutine(handle.serial_);
+    handle = {};
+}
+
+void Component::StopAllRoutines() { engine().StopRoutinesOf(*this); }
+
+void Component::ScheduleCall(std::function<void()> call, OpKey key, float delay, float rate) {
+    engine().ScheduleCall(*this, std::move(call), key, delay, rate);
+}
+
+bool Component::HasCall(OpKey key) const { return engine().HasCall(*this, key); }
+void Component::CancelCall(OpKey key) { engine().CancelCalls(*this, key); }
+void Component::CancelInvoke() { engine().CancelCalls(*this, 0); }
+bool Component::IsInvoking() const { return engine().HasCall(*this, 0); }
+
+// ---------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+    layer_ = layer;
+    if (transformListener_) engine_->ReportMoved(*this);
+}
+
+void GameObject::SetActive(bool active) { engine_->SetObjectActive(*this, active); }
+
+GameObject* GameObject::FindChild(std::string_view name) const {
+    for (GameObject* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
+    if (parent == parent_) return;
+    if (parent == this || (parent && parent->IsDescendantOf(*this))) {
+        log::Error("Cannot parent '" + name_ + "' under its own descendant '" + parent->name_ + "'");
+        return;
+    }
+    const Vec3 worldPos = position();
+    const Rotation worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+
+    engine_->RemoveFromParentList(*this);
+    parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(this);
+        if (parent->scene_ != scene_) {
+            std::vector<GameObject*> sub;
+            CollectSubtree(*this, sub);
+            for (GameObject* o : sub) o->scene_ = parent->scene_;
+        }
+    } else {
+        scene_->roots_.push_back(this);
+    }
+
+    if (keepWorldPose) {
+        if (parent) {
+            localPosition_ = parent->InverseTransformPoint(worldPos);
+            localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRot);
+            const Vec3 ps = parent->lossyScale();
+            localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
+                               ps.z != 0 ? worldScale.z / ps.z : 0.0f);
+        } else {
+            localPosition_ = worldPos;
+            localRotation_ = worldRot;
+            localScale_ = worldScale;
+        }
+    }
+    worldDirty_ = false;  // force the subtree walk below to mark everything
+    MarkMoved();
+    // Active-in-hierarchy may change with the new parent.
+    engine_->SetObjectActive(*this, activeSelf_);
+}
+
+void GameObject::MarkMoved() {
+    ++transformVersion_;
+    if (transformListener_ && !movedQueued_) engine_->ReportMoved(*this);
+    if (worldDirty_) {
+        // Dirty already: every descendant is dirty and queued since the last read.
+        return;
+    }
+    worldDirty_ = true;
+    for (GameObject* c : children_) c->MarkMoved();
+}
+
+void GameObject::RecomputeWorld() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    worldDirty_ = false;
+}
+
+const Mat4& GameObject::localToWorld() const {
+    if (worldDirty_ || (parent_ && parent_->worldDirty_)) RecomputeWorld();
+    return world_;
+}
+
+Mat4 GameObject::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+void GameObject::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    MarkMoved();
+}
+void GameObject::SetLocalRotation(Rotation r) {
+    localRotation_ = r;
+    MarkMoved();
+}
+void GameObject::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkMoved();
+}
+void GameObject::SetLocalPose(Vec3 p, Rotation r) {
+    localPosition_ = p;
+    localRotation_ = r;
+    MarkMoved();
+}
+
+Vec3 GameObject::position() const { return Vec3(localToWorld()[3]); }
+
+Rotation GameObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void GameObject::SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkMoved();
+}
+
+void GameObject::SetRotation(Rotation r) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
+    MarkMoved();
+}
+
+void GameObject::SetPose(Vec3 p, Rotation r) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
+    MarkMoved();
+}
+
+void GameObject::SetForward(Vec3 direction) { SetRotation(LookRotation(direction, kVec3Up)); }
+
+void GameObject::SetUp(Vec3 direction) {
+    const float len = glm::length(direction);
+    if (len < 1e-6f) return;
+    const Vec3 to = direction / len;
+    const Vec3 from = up();
+    const float d = glm::clamp(glm::dot(from, to), -1.0f, 1.0f);
+    Rotation delta;
+    if (d > 0.999999f) {
+        return;
+    } else if (d < -0.999999f) {
+        Vec3 axis = glm::cross(from, right());
+        delta = glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    } else {
+        delta = glm::angleAxis(std::acos(d), glm::normalize(glm::cross(from, to)));
+    }
+    SetRotation(glm::normalize(delta * rotation()));
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1.0f)); }
+Vec3 GameObject::TransformDirection(Vec3 local) const { return rotation() * local; }
+Vec3 GameObject::InverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
+Vec3 GameObject::TransformVector(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 0.0f)); }
+Vec3 GameObject::InverseTransformVector(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 0.0f)); }
+
+Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
+    return engine_->Attach(*this, std::move(component));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine: construction
+
+Engine::Engine(EngineConfig config) : config_(config) {
+    if (g_current) log::Warning("A second engine was created; the newest one is current");
+    g_current = this;
+    activeScene_ = &CreateScene("Untitled");
+    activeScene_->loaded_ = true;
+    auto regs = SystemRegistrations();
+    std::stable_sort(regs.begin(), regs.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    for (auto& r : regs) {
+        if (auto s = r.factory(*this)) systems_.push_back({r.name, r.order, std::move(s)});
+    }
+}
+
+Engine::~Engine() {
+    g_current = this;
+    phase_ = FramePhase::Teardown;
+    // Objects go first, with their moments, while the services they lean on still exist.
+    for (int pass = 0; pass < 4; ++pass) {
+        bool any = false;
+        for (auto& s : scenes_) {
+            std::vector<GameObject*> roots = s->roots_;
+            for (GameObject* r : roots) {
+                if (ObjectAt(r->slot())) {
+                    DestroyNow(*r);
+                    any = true;
+                }
+            }
+        }
+        ProcessDestroyQueue();
+        if (!any) break;
+    }
+    routines_.clear();
+    calls_.clear();
+    systems_.clear();
+    objectSlots_.clear();
+    componentSlots_.clear();
+    g_current = nullptr;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+Scene& Engine::CreateScene(std::string name) {
+    auto s = std::make_unique<Scene>();
+    s->name_ = std::move(name);
+    s->handle_ = nextSceneHandle_++;
+    Scene& ref = *s;
+    // The kept scene stays last, so lookups visit loaded scenes first.
+    if (kept_) scenes_.insert(scenes_.end() - 1, std::move(s));
+    else scenes_.push_back(std::move(s));
+    return ref;
+}
+
+Scene& Engine::keptScene() {
+    if (!kept_) {
+        auto s = std::make_unique<Scene>();
+        s->name_ = "DontDestroyOnLoad";
+        s->handle_ = nextSceneHandle_++;
+        s->loaded_ = true;
+        kept_ = s.get();
+        scenes_.push_back(std::move(s));
+    }
+    return *kept_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slots
+
+SlotId Engine::AllocObject(std::unique_ptr<GameObject> o) {
+    std::uint32_t index;
+    if (!freeObjectSlots_.empty()) {
+        index = freeObjectSlots_.back();
+        freeObjectSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(objectSlots_.size());
+        objectSlots_.emplace_back();
+    }
+    ObjectSlot& s = objectSlots_[index];
+    SlotId id{index, s.generation};
+    o->slot_ = id;
+    s.object = std::move(o);
+    return id;
+}
+
+SlotId Engine::AllocComponent(std::unique_ptr<Component> c) {
+    std::uint32_t index;
+    if (!freeComponentSlots_.empty()) {
+        index = freeComponentSlots_.back();
+        freeComponentSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(componentSlots_.size());
+        componentSlots_.emplace_back();
+    }
+    ComponentSlot& s = componentSlots_[index];
+    SlotId id{index, s.generation};
+    c->slot_ = id;
+    s.component = std::move(c);
+    return id;
+}
+
+GameObject* Engine::ObjectAt(SlotId id) const {
+    if (id.generation == 0 || id.index >= objectSlots_.size()) return nullptr;
+    const ObjectSlot& s = objectSlots_[id.index];
+    return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+Component* Engine::ComponentAt(SlotId id) const {
+    if (id.generation == 0 || id.index >= componentSlots_.size()) return nullptr;
+    const ComponentSlot& s = componentSlots_[id.index];
+    return s.generation == id.generation ? s.component.get() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moments
+
+template <class F>
+void Engine::Guard(const char* moment, const Component& c, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log::Error(std::string(c.TypeName()) + "." + moment + " on '" + c.gameObject().name() + "' failed: " + e.what());
+    } catch (...) {
+        log::Error(std::string(c.TypeName()) + "." + moment + " on '" + c.gameObject().name() + "' failed");
+    }
+}
+
+void Engine::CreateComponent(Component& c) {
+    c.created_ = true;
+    Guard("OnCreate", c, [&] { c.OnCreate(); });
+}
+
+void Engine::RefreshLive(Component& c) {
+    const bool want = c.created_ && c.enabled_ && c.object_->activeInHierarchy_ && ComponentAt(c.slot_);
+    if (want == c.live_) return;
+    c.live_ = want;
+    if (want) {
+        if (!c.started_ && !c.startPending_ && !c.destroyRequested_) {
+            c.startPending_ = true;
+            pendingStarts_.push_back(&c);
+        }
+        Guard("OnEnable", c, [&] { c.OnEnable(); });
+    } else {
+        Guard("OnDisable", c, [&] { c.OnDisable(); });
+    }
+}
+
+void Engine::FlushStarts() {
+    // Starts may create components whose starts join this same flush.
+    for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+        Component* c = pendingStarts_[i];
+        if (!c) continue;
+        c->startPending_ = false;
+        if (c->destroyRequested_ || c->object_->destroyRequested_ || !c->live_ || c->started_) continue;
+        c->started_ = true;
+        Guard("Start", *c, [&] { c->Start(); });
+    }
+    pendingStarts_.clear();
+}
+
+Component& Engine::Attach(GameObject& o, std::unique_ptr<Component> cp) {
+    Component* c = cp.get();
+    c->object_ = &o;
+    AllocComponent(std::move(cp));
+    c->order_ = nextOrder_++;
+    ordered_.push_back(c);
+    o.components_.push_back(c);
+    if (o.destroyRequested_) c->destroyRequested_ = true;
+    if (!o.building_ && o.activeInHierarchy_) {
+        o.created_ = true;
+        CreateComponent(*c);
+        if (ComponentAt(c->slot_)) RefreshLive(*c);
+    }
+    return *c;
+}
+
+GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
+    auto up = std::unique_ptr<GameObject>(new GameObject(*this));
+    GameObject* o = up.get();
+    o->name_ = std::move(name);
+    AllocObject(std::move(up));
+    if (parent) {
+        o->parent_ = parent;
+        o->scene_ = parent->scene_;
+        parent->children_.push_back(o);
+        o->activeInHierarchy_ = parent->activeInHierarchy_;
+        if (parent->destroyRequested_) o->destroyRequested_ = true;
+    } else {
+        Scene* s = buildScene_ ? buildScene_ : activeScene_;
+        if (!s) s = activeScene_ = &CreateScene("Untitled");
+        o->scene_ = s;
+        s->roots_.push_back(o);
+        o->activeInHierarchy_ = true;
+    }
+    if (buildDepth_ > 0) {
+        o->building_ = true;
+        built_.push_back(o);
+    } else if (o->activeInHierarchy_) {
+        o->created_ = true;
+    }
+    return *o;
+}
+
+void Engine::BeginBuild() { ++buildDepth_; }
+
+void Engine::EndBuild() {
+    if (--buildDepth_ > 0) return;
+    std::vector<GameObject*> built;
+    built.swap(built_);
+    ResolvePendingWiring();
+    // Objects built under an object of the same build are reached through their root.
+    for (GameObject* o : built) {
+        if (!ObjectAt(o->slot_) || !o->building_) continue;
+        if (o->parent_ && o->parent_->building_) continue;
+        RunCreation(*o);
+    }
+}
+
+void Engine::RunCreation(GameObject& o) {
+    o.building_ = false;
+    if (o.activeInHierarchy_) {
+        o.created_ = true;
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component* c = o.components_[i];
+            if (!c->created_) CreateComponent(*c);
+            if (ComponentAt(c->slot_)) RefreshLive(*c);
+        }
+    }
+    std::vector<GameObject*> kids = o.children_;
+    for (GameObject* k : kids)
+        if (ObjectAt(k->slot_) && k->building_) RunCreation(*k);
+}
+
+void Engine::RecomputeActive(GameObject& o, std::vector<GameObject*>& changed) {
+    const bool now = o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
+    if (now != o.activeInHierarchy_) {
+        o.activeInHierarchy_ = now;
+        changed.push_back(&o);
+    }
+    for (GameObject* c : o.children_) RecomputeActive(*c, changed);
+}
+
+void Engine::SetObjectActive(GameObject& o, bool active) {
+    o.activeSelf_ = active;
+    std::vector<GameObject*> changed;
+    RecomputeActive(o, changed);
+    if (o.building_) return;  // moments run when the build ends
+    for (GameObject* g : changed) {
+        if (!ObjectAt(g->slot_) || g->building_) continue;
+        if (g->activeInHierarchy_ != true && g->activeInHierarchy_ != false) continue;
+        if (g->activeInHierarchy_) {
+            g->created_ = true;
+            for (std::size_t i = 0; i < g->components_.size(); ++i) {
+                Component* c = g->components_[i];
+                if (!c->created_) CreateComponent(*c);
+                if (ComponentAt(c->slot_)) RefreshLive(*c);
+            }
+        } else {
+            for (std::size_t i = 0; i < g->components_.size(); ++i) {
+                Component* c = g->components_[i];
+                RefreshLive(*c);
+                StopRoutinesOf(*c);
+                CancelCalls(*c, 0);
+            }
+        }
+    }
+}
+
+void Engine::SetComponentEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) return;
+    c.enabled_ = enabled;
+    if (!c.object_->building_) RefreshLive(c);
+}
+
+GameObject& Engine::Instantiate(const Template& t, GameObject* parent) {
+    if (!t.build) throw std::runtime_error("cannot copy an empty template '" + t.name + "'");
+    GameObject* root = nullptr;
+    Build([&] { root = &t.build(*this, parent); });
+    return *root;
+}
+
+GameObject& Engine::Instantiate(const Template& t, Vec3 position, Rotation rotation, GameObject* parent) {
+    if (!t.build) throw std::runtime_error("cannot copy an empty template '" + t.name + "'");
+    GameObject* root = nullptr;
+    Build([&] {
+        root = &t.build(*this, parent);
+        root->SetPose(position, rotation);
+    });
+    return *root;
+}
+
+void Engine::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    Scene& kept = keptScene();
+    if (root->scene_ == &kept) return;
+    RemoveFromParentList(*root);
+    kept.roots_.push_back(root);
+    std::vector<GameObject*> sub;
+    CollectSubtree(*root, sub);
+    for (GameObject* o : sub) {
+        o->scene_ = &kept;
+        o->keptAcrossLoads_ = true;
+    }
+}
+
+void Engine::RemoveFromParentList(GameObject& o) {
+    auto& list = o.parent_ ? o.parent_->children_ : o.scene_->roots_;
+    auto it = std::find(list.begin(), list.end(), &o);
+    if (it != list.end()) list.erase(it);
+}
+
+void Engine::ReportMoved(GameObject& o) {
+    if (o.movedQueued_) return;
+    o.movedQueued_ = true;
+    moved_.push_back(&o);
+}
+
+void Engine::TakeMovedObjects(std::vector<GameObject*>& out) {
+    out.clear();
+    for (GameObject* o : moved_) {
+        o->movedQueued_ = false;
+        o->localToWorld();  // a clean world pose keeps the early-out of MarkMoved sound
+        out.push_back(o);
+    }
+    moved_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void Engine::Destroy(GameObject& object, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        delayedDestroys_.push_back({ObjectRef(object), clock_.time + delaySeconds});
+        return;
+    }
+    if (object.destroyRequested_) return;
+    std::vector<GameObject*> sub;
+    CollectSubtree(object, sub);
+    for (GameObject* o : sub) {
+        o->destroyRequested_ = true;
+        for (Component* c : o->components_) c->destroyRequested_ = true;
+    }
+    destroyQueue_.push_back(ObjectRef(object));
+}
+
+void Engine::Destroy(Component& component) {
+    if (component.destroyRequested_) return;
+    component.destroyRequested_ = true;
+    componentDestroyQueue_.push_back(Ref<Component>(&component));
+}
+
+void Engine::ProcessDestroyQueue() {
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<ObjectRef> objects;
+        objects.swap(destroyQueue_);
+        for (ObjectRef& r : objects)
+            if (GameObject* o = r.get()) DestroyNow(*o);
+        std::vector<Ref<Component>> comps;
+        comps.swap(componentDestroyQueue_);
+        for (auto& r : comps)
+            if (Component* c = r.get()) DestroyComponentNow(*c);
+    }
+}
+
+void Engine::DestroyNow(GameObject& root) {
+    std::vector<GameObject*> sub;
+    CollectSubtree(root, sub);
+    for (GameObject* o : sub) {
+        o->destroyRequested_ = true;
+        for (Component* c : o->components_) c->destroyRequested_ = true;
+    }
+    // Deactivation moments, then destruction moments, parents before children.
+    for (GameObject* o : sub) {
+        const bool wasActive = o->activeInHierarchy_;
+        o->activeInHierarchy_ = false;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i];
+            if (wasActive || c->live_) RefreshLive(*c);
+            StopRoutinesOf(*c);
+            CancelCalls(*c, 0);
+        }
+    }
+    for (GameObject* o : sub)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i];
+            if (c->created_) Guard("OnDestroy", *c, [&] { c->OnDestroy(); });
+        }
+    if (!ObjectAt(root.slot_)) return;
+    for (auto& s : systems_)
+        for (GameObject* o : sub) s.system->OnObjectDestroyed(*o);
+    RemoveFromParentList(root);
+    // Components first: their destructors may still look at their object.
+    for (GameObject* o : sub)
+        for (Component* c : o->components_) FreeComponent(*c);
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it) FreeObject(**it);
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c.live_) {
+        c.live_ = false;
+        Guard("OnDisable", c, [&] { c.OnDisable(); });
+    }
+    StopRoutinesOf(c);
+    CancelCalls(c, 0);
+    if (c.created_) Guard("OnDestroy", c, [&] { c.OnDestroy(); });
+    if (!ComponentAt(c.slot_)) return;
+    auto& list = c.object_->components_;
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    FreeComponent(c);
+}
+
+void Engine::FreeComponent(Component& c) {
+    if (c.startPending_)
+        for (auto& p : pendingStarts_)
+            if (p == &c) p = nullptr;
+    auto it = std::lower_bound(ordered_.begin(), ordered_.end(), c.order_, [](Component* a, std::uint64_t order) {
+        return a ? a->order_ < order : true;
+    });
+    // Tombstones break the ordering for lower_bound; fall back to a scan when it misses.
+    if (it == ordered_.end() || *it != &c) it = std::find(ordered_.begin(), ordered_.end(), &c);
+    if (it != ordered_.end()) *it = nullptr;
+    orderedDirty_ = true;
+    ComponentSlot& s = componentSlots_[c.slot_.index];
+    if (++s.generation == 0) s.generation = 1;
+    freeComponentSlots_.push_back(c.slot_.index);
+    s.component.reset();
+}
+
+void Engine::FreeObject(GameObject& o) {
+    if (o.movedQueued_) moved_.erase(std::remove(moved_.begin(), moved_.end(), &o), moved_.end());
+    const std::uint32_t index = o.slot_.index;
+    ObjectSlot& s = objectSlots_[index];
+    if (++s.generation == 0) s.generation = 1;
+    freeObjectSlots_.push_back(index);
+    s.object.reset();
+}
+
+void Engine::CompactComponents() {
+    if (!orderedDirty_) return;
+    ordered_.erase(std::remove(ordered_.begin(), ordered_.end(), nullptr), ordered_.end());
+    orderedDirty_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines and delayed calls
+
+RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
+    RoutineHandle handle;
+    if (!owner.object_->activeInHierarchy_) {
+        log::Warning("Routine on '" + owner.gameObject().name() + "' not started: the object is inactive");
+        return handle;
+    }
+    Routine::Handle h = routine.Release();
+    if (!h) return handle;
+    auto st = std::make_unique<RoutineState>();
+    st->serial = nextRoutineSerial_++;
+    st->owner = owner.slot_;
+    st->root = h;
+    st->leaf = h;
+    h.promise().state = st.get();
+    RoutineState* raw = st.get();
+    routines_.push_back(std::move(st));
+    handle.serial_ = raw->serial;
+    raw->running = true;
+    raw->leaf.resume();
+    raw->running = false;
+    if (raw->root.done() || raw->failed || raw->stopped) FinishRoutine(*raw);
+    return handle;
+}
+
+void Engine::FinishRoutine(RoutineState& st) {
+    if (st.finished) return;
+    st.finished = true;
+    if (st.root) {
+        st.root.destroy();
+        st.root = {};
+    }
+    st.predicate = nullptr;
+    routinesDirty_ = true;
+}
+
+bool Engine::RoutineRunning(std::uint64_t serial) const {
+    for (const auto& st : routines_)
+        if (st->serial == serial) return !st->finished && !st->stopped;
+    return false;
+}
+
+void Engine::StopRoutine(std::uint64_t serial) {
+    for (auto& st : routines_)
+        if (st->serial == serial && !st->finished) {
+            st->stopped = true;
+            if (!st->running) FinishRoutine(*st);
+        }
+}
+
+void Engine::StopRoutinesOf(const Component& owner) {
+    for (auto& st : routines_)
+        if (st->owner == owner.slot_ && !st->finished) {
+            st->stopped = true;
+            if (!st->running) FinishRoutine(*st);
+        }
+}
+
+void Engine::ResumeRoutines(bool endOfFrame) {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineState& st = *routines_[i];
+        if (st.finished || st.stopped) continue;
+        bool ready = false;
+        const bool later = clock_.frameCount > st.frame;
+        switch (st.kind) {
+            case RoutineState::Kind::EndOfFrame: ready = endOfFrame; break;
+            case RoutineState::Kind::Frame: ready = !endOfFrame && later; break;
+            case RoutineState::Kind::Seconds: ready = !endOfFrame && later && clock_.time >= st.until; break;
+            case RoutineState::Kind::RealSeconds: ready = !endOfFrame && later && clock_.realTime >= st.until; break;
+            case RoutineState::Kind::Until: {
+                if (!endOfFrame && later && st.predicate) {
+                    try {
+                        ready = st.predicate();
+                    } catch (const std::exception& e) {
+                        log::Error(std::string("A waiting routine's condition failed: ") + e.what());
+                        st.stopped = true;
+                    }
+                }
+                break;
+            }
+            case RoutineState::Kind::None: break;
+        }
+        if (st.stopped) {
+            FinishRoutine(st);
+            continue;
+        }
+        if (!ready) continue;
+        st.kind = RoutineState::Kind::None;
+        st.predicate = nullptr;
+        st.running = true;
+        // Resuming may start routines: routines_ can grow, so hold the entry by pointer.
+        RoutineState* p = routines_[i].get();
+        p->leaf.resume();
+        p->running = false;
+        if (p->root.done() || p->failed || p->stopped) FinishRoutine(*p);
+    }
+    if (routinesDirty_ && phase_ == FramePhase::EndOfFrame) CompactRoutines();
+}
+
+void Engine::CompactRoutines() {
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& st) { return st->finished; }),
+                    routines_.end());
+    routinesDirty_ = false;
+}
+
+void Engine::ScheduleCall(Component& owner, std::function<void()> call, std::uintptr_t key, float delay, float rate) {
+    if (!owner.object_->activeInHierarchy_) return;
+    calls_.push_back({owner.slot_, key, std::move(call), clock_.time + std::max(0.0f, delay), rate,
+                      nextCallSerial_++, clock_.frameCount});
+}
+
+bool Engine::HasCall(const Component& owner, std::uintptr_t key) const {
+    for (const auto& c : calls_)
+        if (c.call && c.owner == owner.slot_ && (key == 0 || c.key == key)) return true;
+    return false;
+}
+
+void Engine::CancelCalls(const Component& owner, std::uintptr_t key) {
+    for (auto& c : calls_)
+        if (c.call && c.owner == owner.slot_ && (key == 0 || c.key == key)) c.call = nullptr;
+}
+
+void Engine::RunDelayedCalls() {
+    // Earliest due first; among equals, the earlier scheduled.
+    for (int guard = 0; guard < 100000; ++guard) {
+        DelayedCall* next = nullptr;
+        for (auto& c : calls_) {
+            if (!c.call || c.due > clock_.time || c.frame >= clock_.frameCount) continue;
+            if (!next || c.due < next->due || (c.due == next->due && c.serial < next->serial)) next = &c;
+        }
+        if (!next) break;
+        const SlotId owner = next->owner;
+        const std::uint64_t serial = next->serial;
+        std::function<void()> fn = next->call;
+        if (next->rate > 0.0f) {
+            next->due += next->rate;
+        } else if (next->rate == 0.0f) {
+            next->frame = clock_.frameCount;  // every frame
+        } else {
+            next->call = nullptr;
+        }
+        Component* c = ComponentAt(owner);
+        if (!c) continue;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            log::Error(std::string(c->TypeName()) + " delayed call failed: " + e.what());
+        }
+        (void)serial;
+    }
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.call; }),
+                 calls_.end());
+
+    for (std::size_t i = 0; i < delayedDestroys_.size();) {
+        if (delayedDestroys_[i].due <= clock_.time) {
+            ObjectRef r = delayedDestroys_[i].object;
+            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (GameObject* o = r.get()) Destroy(*o);
+        } else {
+            ++i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Engine::RunFrame(float realDeltaSeconds) {
+    g_current = this;
+    ++clock_.frameCount;
+    clock_.realDeltaTime = realDeltaSeconds;
+    clock_.realTime += realDeltaSeconds;
+    const float dt = std::min(realDeltaSeconds, clock_.maximumDeltaTime) * clock_.timeScale;
+    clock_.time += dt;
+    clock_.timeSinceLevelLoad += dt;
+    for (auto& s : systems_) s.system->BeginFrame();
+
+    // 2. Physics steps until physics time has caught up with game time.
+    phase_ = FramePhase::Fixed;
+    const double step = clock_.fixedDeltaTime;
+    while (step > 0.0 && static_cast<double>(fixedSteps_ + 1) * step <= clock_.time + 1e-7) {
+        ++fixedSteps_;
+        clock_.fixedTime = static_cast<double>(fixedSteps_) * step;
+        clock_.inFixedStep = true;
+        clock_.deltaTime = clock_.fixedDeltaTime;
+        FlushStarts();
+        const std::size_t n = ordered_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = ordered_[i];
+            if (c && c->live_ && c->started_) Guard("FixedUpdate", *c, [&] { c->FixedUpdate(); });
+        }
+        for (auto& s : systems_) s.system->FixedStep(clock_.fixedDeltaTime);
+        clock_.inFixedStep = false;
+    }
+    clock_.deltaTime = dt;
+
+    // 3. Update.
+    phase_ = FramePhase::Update;
+    FlushStarts();
+    {
+        const std::size_t n = ordered_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = ordered_[i];
+            if (c && c->live_ && c->started_) Guard("Update", *c, [&] { c->Update(); });
+        }
+    }
+
+    // 4. Routines, then delayed calls.
+    phase_ = FramePhase::Routines;
+    ResumeRoutines(false);
+    RunDelayedCalls();
+
+    // 5. Services that move things: navigation, animation, tweens.
+    phase_ = FramePhase::Move;
+    for (auto& s : systems_) s.system->FrameMove(dt);
+
+    // 6. Late update.
+    phase_ = FramePhase::Late;
+    FlushStarts();
+    {
+        const std::size_t n = ordered_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = ordered_[i];
+            if (c && c->live_ && c->started_) Guard("LateUpdate", *c, [&] { c->LateUpdate(); });
+        }
+    }
+
+    // 7. Rendering.
+    phase_ = FramePhase::Render;
+    if (!config_.headless)
+        for (auto& s : systems_) s.system->Render();
+
+    // 8. End of frame.
+    phase_ = FramePhase::EndOfFrame;
+    ResumeRoutines(true);
+
+    // 9. Destruction, then scene loads.
+    phase_ = FramePhase::Teardown;
+    ProcessDestroyQueue();
+    ProcessSceneLoads();
+    CompactComponents();
+    if (routinesDirty_) CompactRoutines();
+    phase_ = FramePhase::Idle;
+}
+
+void Engine::StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) RunFrame(config_.headlessFrameTime);
+}
+
+void Engine::StepSeconds(double gameSeconds) {
+    if (clock_.timeScale <= 0.0f || config_.headlessFrameTime <= 0.0f) {
+        log::Warning("StepSeconds with a frozen clock does nothing");
+        return;
+    }
+    const double target = clock_.time + gameSeconds;
+    while (clock_.time < target - 1e-9) RunFrame(config_.headlessFrameTime);
+}
+
+void Engine::NotifyApplicationPause(bool paused) {
+    const std::size_t n = ordered_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = ordered_[i];
+        if (c && c->live_) Guard("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups
+
+void Engine::WalkObjects(const std::function<bool(GameObject&)>& visit, bool includeInactive) const {
+    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
+        if (!includeInactive && !o.activeInHierarchy_) return true;
+        if (!visit(o)) return false;
+        for (std::size_t i = 0; i < o.children_.size(); ++i)
+            if (!walk(*o.children_[i])) return false;
+        return true;
+    };
+    for (const auto& s : scenes_)
+        for (std::size_t i = 0; i < s->roots_.size(); ++i)
+            if (!walk(*s->roots_[i])) return;
+}
+
+GameObject* Engine::FindObject(std::string_view name) const {
+    GameObject* found = nullptr;
+    WalkObjects([&](GameObject& o) {
+        if (o.name() == name && !o.destroyRequested_) {
+            found = &o;
+            return false;
+        }
+        return true;
+    }, false);
+    return found;
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
+    WalkObjects([&](GameObject& o) {
+        fn(o);
+        return true;
+    }, includeInactive);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+Scene* Engine::FindScene(std::string_view name) const {
+    for (const auto& s : scenes_)
+        if (s.get() != kept_ && s->loaded_ && s->name_ == name) return s.get();
+    return nullptr;
+}
+
+void Engine::LoadScene(std::string_view name, LoadSceneMode mode) {
+    pendingLoads_.push_back({std::string(name), mode, nullptr});
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = std::string(name);
+    op->mode = mode;
+    op->requestedFrame = clock_.frameCount;
+    pendingLoads_.push_back({std::string(name), mode, op});
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(std::string_view name) {
+    if (!FindScene(name)) return nullptr;
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = std::string(name);
+    op->unload = true;
+    op->requestedFrame = clock_.frameCount;
+    pendingLoads_.push_back({std::string(name), LoadSceneMode::Additive, op});
+    return op;
+}
+
+Scene& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+    if (!HasSceneBuilder(name)) throw std::runtime_error("no scene named '" + std::string(name) + "'");
+    DoLoad(std::string(name), mode);
+    return *loadedLast_;
+}
+
+void Engine::ProcessSceneLoads() {
+    std::vector<PendingLoad> waiting;
+    std::vector<PendingLoad> now;
+    now.swap(pendingLoads_);
+    for (auto& p : now) {
+        if (p.op) {
+            // Background work completes in a later frame than the request, once allowed.
+            if (p.op->requestedFrame >= clock_.frameCount) {
+                waiting.push_back(std::move(p));
+                continue;
+            }
+            if (!p.op->unload && !p.op->allowSceneActivation) {
+                p.op->progress = 0.9f;
+                waiting.push_back(std::move(p));
+                continue;
+            }
+        }
+        if (p.op && p.op->unload) {
+            if (Scene* s = FindScene(p.name)) DoUnload(*s);
+        } else if (!HasSceneBuilder(p.name)) {
+            log::Error("Scene '" + p.name + "' couldn't be loaded: no scene has that name");
+        } else {
+            try {
+                DoLoad(p.name, p.mode);
+            } catch (const std::exception& e) {
+                log::Error("Scene '" + p.name + "' couldn't be loaded: " + e.what());
+            }
+        }
+        if (p.op) {
+            p.op->progress = 1.0f;
+            p.op->isDone = true;
+        }
+    }
+    for (auto& p : pendingLoads_) waiting.push_back(std::move(p));
+    pendingLoads_.swap(waiting);
+}
+
+void Engine::DoUnload(Scene& scene) {
+    std::vector<GameObject*> roots = scene.roots_;
+    for (GameObject* r : roots)
+        if (ObjectAt(r->slot_)) DestroyNow(*r);
+    ProcessDestroyQueue();
+    scene.loaded_ = false;
+    Scene* gone = &scene;
+    if (activeScene_ == gone) activeScene_ = nullptr;
+    scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == gone; }),
+                  scenes_.end());
+    if (!activeScene_)
+        for (auto& s : scenes_)
+            if (s.get() != kept_) {
+                activeScene_ = s.get();
+                break;
+            }
+}
+
+void Engine::DoLoad(const std::string& name, LoadSceneMode mode) {
+    auto it = SceneBuilders().find(name);
+    if (it == SceneBuilders().end()) throw std::runtime_error("no scene named '" + name + "'");
+    SceneBuilder builder = it->second;  // a builder may register scenes while it runs
+    if (mode == LoadSceneMode::Single) {
+        std::vector<Scene*> old;
+        for (auto& s : scenes_)
+            if (s.get() != kept_) old.push_back(s.get());
+        for (Scene* s : old) DoUnload(*s);
+        clock_.timeSinceLevelLoad = 0.0;
+    }
+    Scene& scene = CreateScene(name);
+    scene.loaded_ = true;
+    if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = &scene;
+    loadedLast_ = &scene;
+    Scene* previousBuildScene = buildScene_;
+    buildScene_ = &scene;
+    try {
+        Build([&] { builder(*this, scene); });
+    } catch (...) {
+        buildScene_ = previousBuildScene;
+        throw;
+    }
+    buildScene_ = previousBuildScene;
+}
+
+}  // namespace phx
+
+#include "platform/wired.h"
+
+namespace phx {
+
+void Engine::RegisterPendingWiring(WiredEventBase* event) {
+    if (std::find(pendingWiring_.begin(), pendingWiring_.end(), event) == pendingWiring_.end())
+        pendingWiring_.push_back(event);
+}
+
+void Engine::ForgetPendingWiring(WiredEventBase* event) {
+    pendingWiring_.erase(std::remove(pendingWiring_.begin(), pendingWiring_.end(), event), pendingWiring_.end());
+}
+
+void Engine::ResolvePendingWiring() {
+    buildErrors_.clear();
+    std::vector<WiredEventBase*> events;
+    events.swap(pendingWiring_);
+    for (WiredEventBase* e : events) {
+        std::string errors;
+        if (!e->Resolve(errors)) {
+            log::Error(errors);
+            buildErrors_.push_back(errors);
+        }
+    }
+}
+
+}  // namespace phx

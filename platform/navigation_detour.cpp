@@ -1,0 +1,608 @@
+// The library side of navigation: baking box triangles with Recast into one Detour tile, the queries
+// the engine needs on it, and the DetourCrowd wrapper. The components in navigation.cpp see only the
+// plain types of navigation.h.
+
+#include "platform/navigation.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace phx {
+
+namespace detail {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kQueryNodes = 4096;   // search nodes of a mesh query
+constexpr int kMaxPath = 256;       // polygons of a corridor (DetourCrowd's own limit)
+
+float PolylineLength(const float* points, int count) {
+    float sum = 0.0f;
+    for (int i = 1; i < count; ++i) sum += dtVdist(points + 3 * (i - 1), points + 3 * i);
+    return sum;
+}
+
+}  // namespace detail
+
+struct NavMesh::Impl {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    int polygons = 0;
+    ~Impl();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+void NavGeometry::AddTriangle(Vec3 a, Vec3 b, Vec3 c) {
+    const int base = static_cast<int>(vertices.size() / 3);
+    for (Vec3 v : {a, b, c}) {
+        vertices.push_back(v.x);
+        vertices.push_back(v.y);
+        vertices.push_back(v.z);
+    }
+    triangles.push_back(base);
+    triangles.push_back(base + 1);
+    triangles.push_back(base + 2);
+}
+
+void NavGeometry::AddBox(const Mat4& localToWorld, Vec3 centre, Vec3 size) {
+    const Vec3 h = 0.5f * glm::abs(size);
+    const int base = static_cast<int>(vertices.size() / 3);
+    // Corner i has bit 0 → +x, bit 1 → +y, bit 2 → +z.
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 local = centre + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+        const Vec3 w = Vec3(localToWorld * Vec4(local, 1.0f));
+        vertices.push_back(w.x);
+        vertices.push_back(w.y);
+        vertices.push_back(w.z);
+    }
+    // Faces wound so that Recast (which takes counter-clockwise seen from outside, y up, as the
+    // front) sees their outward normals: top (+y) up, bottom down, sides sideways.
+    static const int kFaces[12][3] = {
+        {2, 6, 7}, {2, 7, 3},  // +y
+        {0, 1, 5}, {0, 5, 4},  // -y
+        {1, 3, 7}, {1, 7, 5},  // +x
+        {0, 4, 6}, {0, 6, 2},  // -x
+        {4, 5, 7}, {4, 7, 6},  // +z
+        {0, 2, 3}, {0, 3, 1},  // -z
+    };
+    // A mirroring transform (negative scale) turns the winding inside out.
+    const bool mirrored = glm::determinant(glm::mat3(localToWorld)) < 0.0f;
+    for (const auto& f : kFaces) {
+        triangles.push_back(base + f[0]);
+        triangles.push_back(base + (mirrored ? f[2] : f[1]));
+        triangles.push_back(base + (mirrored ? f[1] : f[2]));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bake
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+NavMesh::Impl::~Impl() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
+
+namespace {
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+// Frees Recast's intermediate products whatever path the bake leaves by.
+struct RecastScratch {
+    rcHeightfield* solid = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    ~RecastScratch() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& s, std::string* error) {
+    if (geometry.empty()) {
+        SetError(error, "no walkable geometry to bake");
+        return nullptr;
+    }
+    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) || s.agentRadius < 0.0f) {
+        SetError(error, "bake settings need a positive cell size, cell height and agent height");
+        return nullptr;
+    }
+    const float* verts = geometry.vertices.data();
+    const int nverts = static_cast<int>(geometry.vertices.size() / 3);
+    const int* tris = geometry.triangles.data();
+    const int ntris = geometry.triangleCount();
+    for (int i = 0; i < ntris * 3; ++i) {
+        if (tris[i] < 0 || tris[i] >= nverts) {
+            SetError(error, "triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(tris[i]) +
+                                " of " + std::to_string(nverts));
+            return nullptr;
+        }
+    }
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs - 1e-4f));
+    cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / cfg.cs);
+    cfg.maxSimplificationError = s.maxSimplificationError;
+    cfg.minRegionArea = static_cast<int>(s.regionMinSize);
+    cfg.mergeRegionArea = static_cast<int>(s.regionMergeSize);
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : cfg.cs * s.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+    // Room above the highest surface for the agents standing on it.
+    cfg.bmax[1] += s.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width <= 0 || cfg.height <= 0) {
+        SetError(error, "walkable geometry has no horizontal extent");
+        return nullptr;
+    }
+
+    rcContext ctx(false);
+    RecastScratch r;
+    r.solid = rcAllocHeightfield();
+    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        SetError(error, "out of memory for the voxel grid");
+        return nullptr;
+    }
+    std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *r.solid, cfg.walkableClimb)) {
+        SetError(error, "rasterising the walkable geometry failed");
+        return nullptr;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+
+    r.chf = rcAllocCompactHeightfield();
+    if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf)) {
+        SetError(error, "building the compact heightfield failed");
+        return nullptr;
+    }
+    rcFreeHeightField(r.solid);
+    r.solid = nullptr;
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf) || !rcBuildDistanceField(&ctx, *r.chf) ||
+        !rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        SetError(error, "building the walkable regions failed");
+        return nullptr;
+    }
+    r.cset = rcAllocContourSet();
+    if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset)) {
+        SetError(error, "tracing the walkable contours failed");
+        return nullptr;
+    }
+    if (r.cset->nconts == 0) {
+        SetError(error, "nothing walkable: no surface is wide and flat enough for the agents");
+        return nullptr;
+    }
+    r.pmesh = rcAllocPolyMesh();
+    if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) {
+        SetError(error, "building the polygon mesh failed");
+        return nullptr;
+    }
+    r.dmesh = rcAllocPolyMeshDetail();
+    if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh)) {
+        SetError(error, "building the height detail failed");
+        return nullptr;
+    }
+    if (r.pmesh->nverts >= 0xffff) {
+        SetError(error, "the level is too large for one navigation tile (" + std::to_string(r.pmesh->nverts) + " vertices)");
+        return nullptr;
+    }
+    for (int i = 0; i < r.pmesh->npolys; ++i) {
+        if (r.pmesh->areas[i] == RC_WALKABLE_AREA) r.pmesh->flags[i] = detail::kWalkFlag;
+    }
+
+    dtNavMeshCreateParams p{};
+    p.verts = r.pmesh->verts;
+    p.vertCount = r.pmesh->nverts;
+    p.polys = r.pmesh->polys;
+    p.polyAreas = r.pmesh->areas;
+    p.polyFlags = r.pmesh->flags;
+    p.polyCount = r.pmesh->npolys;
+    p.nvp = r.pmesh->nvp;
+    p.detailMeshes = r.dmesh->meshes;
+    p.detailVerts = r.dmesh->verts;
+    p.detailVertsCount = r.dmesh->nverts;
+    p.detailTris = r.dmesh->tris;
+    p.detailTriCount = r.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentMaxClimb;
+    std::memcpy(p.bmin, r.pmesh->bmin, sizeof(p.bmin));
+    std::memcpy(p.bmax, r.pmesh->bmax, sizeof(p.bmax));
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&p, &data, &dataSize)) {
+        SetError(error, "packing the navigation tile failed");
+        return nullptr;
+    }
+    std::unique_ptr<NavMesh> out(new NavMesh());
+    Impl& m = *out->impl_;
+    m.mesh = dtAllocNavMesh();
+    if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        SetError(error, "loading the navigation tile failed");
+        return nullptr;
+    }
+    m.query = dtAllocNavMeshQuery();
+    if (!m.query || dtStatusFailed(m.query->init(m.mesh, detail::kQueryNodes))) {
+        SetError(error, "preparing navigation queries failed");
+        return nullptr;
+    }
+    m.polygons = r.pmesh->npolys;
+    m.filter.setIncludeFlags(detail::kWalkFlag);
+    m.filter.setExcludeFlags(0);
+    out->settings_ = s;
+    out->boundsMin_ = Vec3(p.bmin[0], p.bmin[1], p.bmin[2]);
+    out->boundsMax_ = Vec3(p.bmax[0], p.bmax[1], p.bmax[2]);
+    return out;
+}
+
+int NavMesh::polygonCount() const { return impl_->polygons; }
+
+bool NavMesh::ClosestPoint(Vec3 point, Vec3 halfExtents, Vec3& out) const {
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(impl_->query->findNearestPoly(&point.x, &halfExtents.x, &impl_->filter, &ref, nearest)) || !ref)
+        return false;
+    out = Vec3(nearest[0], nearest[1], nearest[2]);
+    return true;
+}
+
+float NavMesh::PathLength(Vec3 from, Vec3 to) const {
+    Impl& m = *impl_;
+    const float ext[3] = {2.0f, 4.0f, 2.0f};
+    dtPolyRef a = 0, b = 0;
+    float pa[3], pb[3];
+    if (dtStatusFailed(m.query->findNearestPoly(&from.x, ext, &m.filter, &a, pa)) || !a) return -1.0f;
+    if (dtStatusFailed(m.query->findNearestPoly(&to.x, ext, &m.filter, &b, pb)) || !b) return -1.0f;
+    std::vector<dtPolyRef> path(detail::kMaxPath);
+    int npath = 0;
+    if (dtStatusFailed(m.query->findPath(a, b, pa, pb, &m.filter, path.data(), &npath, detail::kMaxPath)) || npath == 0)
+        return -1.0f;
+    if (path[static_cast<std::size_t>(npath - 1)] != b) return -1.0f;  // only part of the way
+    std::vector<float> straight(detail::kMaxPath * 3);
+    int nstraight = 0;
+    if (dtStatusFailed(m.query->findStraightPath(pa, pb, path.data(), npath, straight.data(), nullptr, nullptr,
+                                                 &nstraight, detail::kMaxPath, 0)))
+        return -1.0f;
+    return detail::PolylineLength(straight.data(), nstraight);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// The crowd
+
+namespace {
+
+constexpr int kAvoidanceLow = 0;
+constexpr int kAvoidanceMedium = 1;
+constexpr int kAvoidanceHigh = 2;
+
+bool Pending(unsigned char state) {
+    return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+}  // namespace
+
+struct NavCrowd::Impl {
+    struct Slot {
+        bool used = false;
+        bool halted = false;
+        bool hasWanted = false;  // a target that arrived while a path search was running
+        NavAgentParams params;
+        Vec3 wanted{0.0f};
+    };
+
+    const NavMesh::Impl* mesh = nullptr;
+    dtCrowd* crowd = nullptr;
+    dtNavMeshQuery* query = nullptr;  // ours: corridor moves, placement, remaining distance
+    dtQueryFilter filter;
+    std::vector<Slot> slots;
+    std::vector<int> waiting;  // slots with a wanted target
+    mutable std::vector<float> straight;
+
+    ~Impl() {
+        dtFreeCrowd(crowd);
+        dtFreeNavMeshQuery(query);
+    }
+
+    dtCrowdAgentParams ToDetour(const NavAgentParams& p, bool halted, const NavCrowdSettings& s) const {
+        dtCrowdAgentParams ap{};
+        ap.radius = std::max(0.0f, p.radius);
+        ap.height = std::max(0.01f, p.height);
+        ap.maxAcceleration = std::max(0.0f, p.acceleration);
+        ap.maxSpeed = halted ? 0.0f : std::max(0.0f, p.speed);
+        // Neighbours must at least be seen when they touch; walls likewise.
+        ap.collisionQueryRange = std::max(ap.radius * s.neighbourRangeFactor, ap.radius * 2.0f + 0.5f);
+        ap.pathOptimizationRange = std::max(ap.radius * 30.0f, 1.0f);
+        ap.separationWeight = s.separationWeight;
+        unsigned char flags = 0;
+        if (s.anticipateTurns) flags |= DT_CROWD_ANTICIPATE_TURNS;
+        if (s.separationWeight > 0.0f) flags |= DT_CROWD_SEPARATION;
+        if (s.optimizeVisibility) flags |= DT_CROWD_OPTIMIZE_VIS;
+        if (s.optimizeTopology) flags |= DT_CROWD_OPTIMIZE_TOPO;
+        switch (s.avoidance) {
+            case NavAvoidance::Separation: break;
+            case NavAvoidance::Low: flags |= DT_CROWD_OBSTACLE_AVOIDANCE; ap.obstacleAvoidanceType = kAvoidanceLow; break;
+            case NavAvoidance::Medium: flags |= DT_CROWD_OBSTACLE_AVOIDANCE; ap.obstacleAvoidanceType = kAvoidanceMedium; break;
+            case NavAvoidance::High: flags |= DT_CROWD_OBSTACLE_AVOIDANCE; ap.obstacleAvoidanceType = kAvoidanceHigh; break;
+        }
+        ap.updateFlags = flags;
+        ap.queryFilterType = 0;
+        return ap;
+    }
+};
+
+NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
+    : impl_(std::make_unique<Impl>()), settings_(settings) {
+    Impl& c = *impl_;
+    settings_.capacity = std::max(1, settings_.capacity);
+    c.mesh = &mesh.impl();
+    c.crowd = dtAllocCrowd();
+    c.query = dtAllocNavMeshQuery();
+    if (!c.crowd || !c.query || !c.crowd->init(settings_.capacity, settings_.maxAgentRadius, c.mesh->mesh) ||
+        dtStatusFailed(c.query->init(c.mesh->mesh, detail::kQueryNodes))) {
+        throw std::runtime_error("navigation crowd: out of memory for " + std::to_string(settings_.capacity) + " agents");
+    }
+    c.filter.setIncludeFlags(detail::kWalkFlag);
+    c.filter.setExcludeFlags(0);
+    *c.crowd->getEditableFilter(0) = c.filter;
+
+    // Sampled avoidance qualities, from cheap to good (adaptive sampling: divisions, rings, depth).
+    dtObstacleAvoidanceParams op = *c.crowd->getObstacleAvoidanceParams(0);
+    op.velBias = 0.5f;
+    op.adaptiveDivs = 5; op.adaptiveRings = 2; op.adaptiveDepth = 1;
+    c.crowd->setObstacleAvoidanceParams(kAvoidanceLow, &op);
+    op.adaptiveDivs = 5; op.adaptiveRings = 2; op.adaptiveDepth = 2;
+    c.crowd->setObstacleAvoidanceParams(kAvoidanceMedium, &op);
+    op.adaptiveDivs = 7; op.adaptiveRings = 3; op.adaptiveDepth = 3;
+    c.crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &op);
+
+    c.slots.resize(static_cast<std::size_t>(settings_.capacity));
+    c.waiting.reserve(static_cast<std::size_t>(settings_.capacity));
+    c.straight.resize(detail::kMaxPath * 3);
+}
+
+NavCrowd::~NavCrowd() = default;
+
+int NavCrowd::Add(Vec3 position, const NavAgentParams& params, Vec3 searchExtents) {
+    Impl& c = *impl_;
+    if (count_ >= settings_.capacity) return -1;
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(c.query->findNearestPoly(&position.x, &searchExtents.x, &c.filter, &ref, nearest)) || !ref)
+        return -1;
+    const dtCrowdAgentParams ap = c.ToDetour(params, false, settings_);
+    const int slot = c.crowd->addAgent(nearest, &ap);
+    if (slot < 0) return -1;
+    Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
+    s = Impl::Slot{};
+    s.used = true;
+    s.params = params;
+    ++count_;
+    return slot;
+}
+
+bool NavCrowd::Valid(int slot) const {
+    return slot >= 0 && slot < settings_.capacity && impl_->slots[static_cast<std::size_t>(slot)].used;
+}
+
+void NavCrowd::Remove(int slot) {
+    if (!Valid(slot)) return;
+    Impl& c = *impl_;
+    c.crowd->removeAgent(slot);
+    c.slots[static_cast<std::size_t>(slot)] = Impl::Slot{};
+    auto it = std::find(c.waiting.begin(), c.waiting.end(), slot);
+    if (it != c.waiting.end()) c.waiting.erase(it);
+    --count_;
+}
+
+void NavCrowd::SetParams(int slot, const NavAgentParams& params) {
+    if (!Valid(slot)) return;
+    Impl& c = *impl_;
+    Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
+    s.params = params;
+    const dtCrowdAgentParams ap = c.ToDetour(params, s.halted, settings_);
+    c.crowd->updateAgentParameters(slot, &ap);
+}
+
+void NavCrowd::SetHalted(int slot, bool halted) {
+    if (!Valid(slot)) return;
+    Impl::Slot& s = impl_->slots[static_cast<std::size_t>(slot)];
+    if (s.halted == halted) return;
+    s.halted = halted;
+    SetParams(slot, s.params);
+}
+
+bool NavCrowd::halted(int slot) const { return Valid(slot) && impl_->slots[static_cast<std::size_t>(slot)].halted; }
+
+void NavCrowd::SetTarget(int slot, Vec3 target) {
+    if (!Valid(slot)) return;
+    Impl& c = *impl_;
+    Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
+    dtCrowdAgent* ag = c.crowd->getEditableAgent(slot);
+    const float adjust2 = settings_.adjustDistance * settings_.adjustDistance;
+    if (Pending(ag->targetState) && dtVdist2DSqr(ag->targetPos, &target.x) < adjust2) {
+        // A search toward nearly this point is running; restarting it every step would starve it.
+        // Catch up once it is done.
+        if (!s.hasWanted) c.waiting.push_back(slot);
+        s.hasWanted = true;
+        s.wanted = target;
+        return;
+    }
+    if (s.hasWanted) {
+        s.hasWanted = false;
+        auto it = std::find(c.waiting.begin(), c.waiting.end(), slot);
+        if (it != c.waiting.end()) c.waiting.erase(it);
+    }
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
+        dtVdist2DSqr(ag->targetPos, &target.x) < adjust2) {
+        // Slide the end of the corridor over the surface to the new point: no search.
+        if (ag->corridor.moveTargetPosition(&target.x, c.query, &c.filter)) {
+            const float* end = ag->corridor.getTarget();
+            bool reached = dtVdist2DSqr(end, &target.x) < 1e-4f;
+            if (!reached) {
+                // Stopped short: either the point lies off the mesh (then its closest mesh point is
+                // where we stopped) or something is in the way (then a search is needed).
+                const float ext[3] = {2.0f, 4.0f, 2.0f};
+                dtPolyRef ref = 0;
+                float nearest[3];
+                if (dtStatusSucceed(c.query->findNearestPoly(&target.x, ext, &c.filter, &ref, nearest)) && ref)
+                    reached = dtVdist2DSqr(end, nearest) < 1e-2f;
+            }
+            if (reached) {
+                dtVcopy(ag->targetPos, end);
+                ag->targetRef = ag->corridor.getLastPoly();
+                ++corridorMoves_;
+                return;
+            }
+        }
+    }
+    const float ext[3] = {2.0f, 4.0f, 2.0f};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(c.query->findNearestPoly(&target.x, ext, &c.filter, &ref, nearest)) || !ref) {
+        c.crowd->resetMoveTarget(slot);  // nowhere on the mesh near it: stand
+        return;
+    }
+    c.crowd->requestMoveTarget(slot, ref, nearest);
+    ++pathRequests_;
+}
+
+void NavCrowd::ClearTarget(int slot) {
+    if (!Valid(slot)) return;
+    Impl& c = *impl_;
+    Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
+    if (s.hasWanted) {
+        s.hasWanted = false;
+        auto it = std::find(c.waiting.begin(), c.waiting.end(), slot);
+        if (it != c.waiting.end()) c.waiting.erase(it);
+    }
+    c.crowd->resetMoveTarget(slot);
+}
+
+void NavCrowd::Update(float dt) {
+    Impl& c = *impl_;
+    // Targets that waited for a search: apply them now that the search is done.
+    for (std::size_t i = 0; i < c.waiting.size();) {
+        const int slot = c.waiting[i];
+        const dtCrowdAgent* ag = c.crowd->getAgent(slot);
+        Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
+        if (Pending(ag->targetState)) {
+            ++i;
+            continue;
+        }
+        s.hasWanted = false;
+        c.waiting[i] = c.waiting.back();
+        c.waiting.pop_back();
+        SetTarget(slot, s.wanted);
+    }
+    c.crowd->update(dt, nullptr);
+    ++updates_;
+}
+
+Vec3 NavCrowd::Position(int slot) const {
+    if (!Valid(slot)) return Vec3(0.0f);
+    const float* p = impl_->crowd->getAgent(slot)->npos;
+    return Vec3(p[0], p[1], p[2]);
+}
+
+Vec3 NavCrowd::TargetPosition(int slot) const {
+    if (!Valid(slot)) return Vec3(0.0f);
+    const Impl::Slot& s = impl_->slots[static_cast<std::size_t>(slot)];
+    if (s.hasWanted) return s.wanted;
+    const float* p = impl_->crowd->getAgent(slot)->targetPos;
+    return Vec3(p[0], p[1], p[2]);
+}
+
+Vec3 NavCrowd::CrowdVelocity(int slot) const {
+    if (!Valid(slot)) return Vec3(0.0f);
+    const float* v = impl_->crowd->getAgent(slot)->vel;
+    return Vec3(v[0], v[1], v[2]);
+}
+
+Vec3 NavCrowd::DesiredVelocity(int slot) const {
+    if (!Valid(slot)) return Vec3(0.0f);
+    const float* v = impl_->crowd->getAgent(slot)->dvel;
+    return Vec3(v[0], v[1], v[2]);
+}
+
+bool NavCrowd::HasPath(int slot) const {
+    if (!Valid(slot)) return false;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(slot);
+    return ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0;
+}
+
+bool NavCrowd::PartialPath(int slot) const { return HasPath(slot) && impl_->crowd->getAgent(slot)->partial; }
+
+float NavCrowd::RemainingDistance(int slot, Vec3 destination) const {
+    if (!Valid(slot)) return 0.0f;
+    Impl& c = *impl_;
+    const dtCrowdAgent* ag = c.crowd->getAgent(slot);
+    const float* pos = ag->npos;
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0)
+        return glm::distance(Vec3(pos[0], pos[1], pos[2]), destination);
+    // The path ends at the corridor's target, on the mesh; a destination that moved since the last
+    // move (the corridor follows at the next one) counts where it is now, at the mesh's height.
+    const float* target = ag->corridor.getTarget();
+    float end[3] = {target[0], target[1], target[2]};
+    if (!ag->partial) {
+        end[0] = destination.x;
+        end[2] = destination.z;
+    }
+    const int n = ag->ncorners;
+    if (n == 0) return dtVdist(pos, end);
+    if (ag->cornerFlags[n - 1] & DT_STRAIGHTPATH_END) {
+        // In sight: the corner list already ends at the destination.
+        float sum = 0.0f;
+        const float* prev = pos;
+        for (int i = 0; i < n - 1; ++i) {
+            sum += dtVdist(prev, &ag->cornerVerts[3 * i]);
+            prev = &ag->cornerVerts[3 * i];
+        }
+        return sum + dtVdist(prev, end);
+    }
+    // Beyond the corners: string-pull the whole corridor.
+    int count = 0;
+    if (dtStatusFailed(c.query->findStraightPath(pos, end, ag->corridor.getPath(), ag->corridor.getPathCount(),
+                                                 c.straight.data(), nullptr, nullptr, &count, detail::kMaxPath, 0)) ||
+        count == 0)
+        return dtVdist(pos, end);
+    return detail::PolylineLength(c.straight.data(), count) + dtVdist(&c.straight[3 * (count - 1)], end);
+}
+
+}  // namespace phx

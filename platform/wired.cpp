@@ -1,0 +1,124 @@
+#include "platform/wired.h"
+
+#include "platform/log.h"
+
+#include <algorithm>
+
+namespace phx {
+
+namespace {
+std::string Place(const WiredCall& call) {
+    return call.where.empty() ? "wired call " + call.componentType + "." + call.operation : call.where;
+}
+
+bool Compatible(ValueType want, ValueType have) {
+    return want == have || (want == ValueType::Float && have == ValueType::Int) ||
+           ((want == ValueType::Object || want == ValueType::Component) && have == ValueType::None);
+}
+}  // namespace
+
+bool ResolveWiredCall(WiredCall& call, std::string& error) {
+    GameObject* target = call.target.get();
+    if (!target) {
+        error = Place(call) + ": the target object does not exist";
+        return false;
+    }
+    const TypeInfo* type = Registry::Get().Find(call.componentType);
+    if (!type) {
+        error = Place(call) + ": there is no component type '" + call.componentType + "'";
+        return false;
+    }
+    Component* found = nullptr;
+    for (Component* c : target->components())
+        if (c && std::type_index(typeid(*c)) == type->type) {
+            found = c;
+            break;
+        }
+    if (!found) {
+        error = Place(call) + ": object '" + target->name() + "' has no " + call.componentType + " component";
+        return false;
+    }
+    const OperationInfo* op = type->FindOperation(call.operation);
+    if (!op) {
+        std::string names;
+        for (const auto& o : type->operations) names += (names.empty() ? "" : ", ") + o.name;
+        error = Place(call) + ": " + call.componentType + " has no operation '" + call.operation + "'" +
+                (names.empty() ? " (it has none)" : " (it has: " + names + ")");
+        return false;
+    }
+    if (call.argument) {
+        if (op->parameters.size() != 1) {
+            error = Place(call) + ": " + call.componentType + "." + call.operation + " takes no argument, but one is given";
+            return false;
+        }
+        if (!Compatible(op->parameters[0], TypeOf(*call.argument))) {
+            error = Place(call) + ": " + call.componentType + "." + call.operation + " takes a " +
+                    ValueTypeName(op->parameters[0]) + ", not " + DescribeValue(*call.argument);
+            return false;
+        }
+    }
+    call.component = ComponentHandle{Ref<Component>(found).id()};
+    call.op = op;
+    return true;
+}
+
+WiredEventBase::~WiredEventBase() {
+    if (Engine* e = Engine::Current()) e->ForgetPendingWiring(this);
+}
+
+void WiredEventBase::AddCall(ObjectRef target, std::string componentType, std::string operation,
+                             std::optional<Value> argument, std::string where) {
+    calls_.push_back({target, std::move(componentType), std::move(operation), std::move(argument), std::move(where), {}, nullptr});
+    if (Engine* e = Engine::Current(); e && e->building()) e->RegisterPendingWiring(this);
+}
+
+bool WiredEventBase::Resolve(std::string& errors) {
+    bool ok = true;
+    for (auto& call : calls_) {
+        if (call.op) continue;
+        std::string error;
+        if (!ResolveWiredCall(call, error)) {
+            ok = false;
+            errors += (errors.empty() ? "" : "\n") + error;
+        }
+    }
+    return ok;
+}
+
+void WiredEventBase::InvokeCalls(std::span<const Value> args) {
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        WiredCall& call = calls_[i];
+        if (!call.op) {
+            // Calls made in code outside a build resolve on first use.
+            std::string error;
+            if (!call.target.get() || !ResolveWiredCall(call, error)) {
+                if (call.target.get()) log::Error(error);
+                continue;
+            }
+        }
+        Component* c = call.component.get();
+        if (!c) continue;
+        try {
+            if (call.argument) {
+                call.op->invoke(*c, std::span<const Value>(&*call.argument, 1));
+            } else if (call.op->parameters.empty()) {
+                call.op->invoke(*c, {});
+            } else {
+                call.op->invoke(*c, args);
+            }
+        } catch (const std::exception& e) {
+            log::Error(Place(call) + " failed: " + e.what());
+        }
+    }
+    // Listeners may add listeners; those run from the next invocation.
+    const std::size_t n = listeners_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            listeners_[i](args);
+        } catch (const std::exception& e) {
+            log::Error(std::string("A wired event listener failed: ") + e.what());
+        }
+    }
+}
+
+}  // namespace phx

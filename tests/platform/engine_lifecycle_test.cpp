@@ -1,0 +1,289 @@
+// The order of lifecycle moments, destruction and handles.
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace phx;
+
+namespace {
+
+std::vector<std::string> g_trace;
+
+// Records every moment it sees as "<name>.<moment>".
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string n = "r") : tag_(std::move(n)) {}
+    void OnCreate() override { Log("create"); }
+    void OnEnable() override { Log("enable"); }
+    void OnDisable() override { Log("disable"); }
+    void Start() override { Log("start"); }
+    void Update() override {
+        if (traceFrames) Log("update");
+    }
+    void FixedUpdate() override {
+        if (traceFrames) Log("fixed");
+        if (onFixed) {
+            auto f = std::move(onFixed);
+            onFixed = nullptr;
+            f();
+        }
+    }
+    void LateUpdate() override {
+        if (traceFrames) Log("late");
+    }
+    void OnDestroy() override { Log("destroy"); }
+
+    void Log(const char* m) { g_trace.push_back(tag_ + "." + m); }
+
+    std::string tag_;
+    bool traceFrames = false;
+    std::function<void()> onFixed;
+};
+
+Template RecorderTemplate(std::string rootTag, std::string childTag) {
+    return Template{"recorder", [rootTag, childTag](Engine& e, GameObject* parent) -> GameObject& {
+                        GameObject& root = e.CreateObject("copy", parent);
+                        root.AddComponent<Recorder>(rootTag);
+                        GameObject& child = e.CreateObject("copy-child", &root);
+                        child.AddComponent<Recorder>(childTag);
+                        return root;
+                    }};
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_trace.clear(); }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, SceneLoadCopiesDeactivationAndEarlyDestructionFollowTheEngineOrder) {
+    RegisterSceneBuilder("lifecycle-scene", [](Engine& e, Scene&) {
+        GameObject& a = e.CreateObject("a");
+        a.AddComponent<Recorder>("a");
+        GameObject& b = e.CreateObject("b", &a);
+        b.AddComponent<Recorder>("b");
+        // Inactive from the start: created only when first activated.
+        GameObject& c = e.CreateObject("c");
+        c.AddComponent<Recorder>("c");
+        c.SetActive(false);
+        // Lookups during creation see the whole new scene.
+        a.AddComponent<Recorder>("a2");
+    });
+
+    Engine e;
+    e.SetHeadlessFrameTime(0.02f);  // one physics step a frame
+    e.LoadScene("lifecycle-scene");
+    e.StepFrames(1);  // the load happens at the end of frame 1
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.create", "a.enable", "a2.create", "a2.enable", "b.create",
+                                                 "b.enable"}));
+    g_trace.clear();
+
+    Recorder* a = e.FindObject("a")->GetComponent<Recorder>();
+    ASSERT_NE(a, nullptr);
+    a->traceFrames = true;
+    // A copy made in the middle of a physics step is created at once and starts at the next phase.
+    a->onFixed = [&] {
+        g_trace.push_back("copy-begin");
+        e.Instantiate(RecorderTemplate("t", "tc"));
+        g_trace.push_back("copy-end");
+        // Destroyed before its start: it never starts, and goes at the end of the frame.
+        GameObject& doomed = e.CreateObject("doomed");
+        doomed.AddComponent<Recorder>("d");
+        e.Destroy(doomed);
+    };
+    e.StepFrames(1);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{
+                           // the scene's starts, flushed at the beginning of the first physics step
+                           "a.start", "a2.start", "b.start",
+                           "a.fixed", "copy-begin", "t.create", "t.enable", "tc.create", "tc.enable", "copy-end",
+                           "d.create", "d.enable",
+                           // new starts are flushed before the frame's update
+                           "t.start", "tc.start", "a.update", "a.late",
+                           // deferred destruction at the end of the frame
+                           "d.disable", "d.destroy"}));
+    g_trace.clear();
+    a->traceFrames = false;
+
+    // Activation creates the inactive object; deactivation runs only on a real change.
+    GameObject* c = nullptr;
+    e.ForEachObject([&](GameObject& o) {
+        if (o.name() == "c") c = &o;
+    });
+    ASSERT_NE(c, nullptr);
+    c->SetActive(true);
+    c->SetActive(true);
+    e.StepFrames(1);
+    c->SetActive(false);
+    c->SetActive(false);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"c.create", "c.enable", "c.start", "c.disable"}));
+    g_trace.clear();
+
+    // A parent that is switched off masks its children: both get their deactivation once.
+    GameObject* parent = e.FindObject("a");
+    parent->SetActive(false);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.disable", "a2.disable", "b.disable"}));
+    g_trace.clear();
+    GameObject* b = parent->FindChild("b");
+    b->SetActive(false);  // own flag off while masked: nothing changes now
+    parent->SetActive(true);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.enable", "a2.enable"}));
+}
+
+TEST_F(LifecycleTest, DestructionTakesEffectAtTheEndOfTheFrame) {
+    Engine e;
+    GameObject& o = e.CreateObject("o");
+    auto& r = o.AddComponent<Recorder>("o");
+    GameObject& child = e.CreateObject("child", &o);
+    child.AddComponent<Recorder>("child");
+    e.StepFrames(1);
+    g_trace.clear();
+
+    ObjectRef ref = o;
+    ObjectRef childRef = child;
+    Ref<Recorder> comp = r;
+    r.traceFrames = true;
+    r.onFixed = [&] { e.Destroy(o); };
+    e.SetHeadlessFrameTime(0.02f);
+    e.StepFrames(1);
+    // Still updated in the frame of the request; gone after it, children with it.
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"o.fixed", "o.update", "o.late", "o.disable", "child.disable",
+                                                 "o.destroy", "child.destroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(ref.get(), nullptr);
+}
+
+TEST_F(LifecycleTest, HandlesStayValidUntilTheEndOfTheFrameAndNeverComeBack) {
+    Engine e;
+    GameObject& o = e.CreateObject("o");
+    ObjectRef ref = o;
+    e.Destroy(o);
+    EXPECT_TRUE(ref);  // requested, not yet gone
+    e.StepFrames(1);
+    EXPECT_FALSE(ref);
+    // The slot is reused by a new object, but the stale handle does not follow it.
+    GameObject& n = e.CreateObject("n");
+    EXPECT_EQ(n.slot().index, ref.id().index);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(ObjectRef(n));
+}
+
+TEST_F(LifecycleTest, DestroyAfterADelayCountsGameSeconds) {
+    Engine e;
+    e.SetHeadlessFrameTime(0.1f);
+    GameObject& o = e.CreateObject("o");
+    ObjectRef ref = o;
+    e.Destroy(o, 0.6f);
+    e.StepFrames(5);  // 0.5 s
+    EXPECT_TRUE(ref);
+    e.SetTimeScale(0.0f);
+    e.StepFrames(10);
+    EXPECT_TRUE(ref);  // a frozen clock holds it
+    e.SetTimeScale(1.0f);
+    e.StepFrames(2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, SwitchingAComponentOffStopsOnlyItsFrameMoments) {
+    Engine e;
+    e.SetHeadlessFrameTime(0.02f);
+    GameObject& o = e.CreateObject("o");
+    auto& r = o.AddComponent<Recorder>("o");
+    e.StepFrames(1);
+    g_trace.clear();
+    r.traceFrames = true;
+    r.SetEnabled(false);
+    e.StepFrames(1);
+    r.SetEnabled(true);
+    e.StepFrames(1);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"o.disable", "o.enable", "o.fixed", "o.update", "o.late"}));
+}
+
+TEST_F(LifecycleTest, ComponentsRunInCreationOrderAcrossObjects) {
+    Engine e;
+    GameObject& x = e.CreateObject("x");
+    GameObject& y = e.CreateObject("y");
+    auto& y1 = y.AddComponent<Recorder>("y1");
+    auto& x1 = x.AddComponent<Recorder>("x1");
+    auto& y2 = y.AddComponent<Recorder>("y2");
+    for (Recorder* r : {&y1, &x1, &y2}) r->traceFrames = true;
+    e.StepFrames(1);
+    std::vector<std::string> updates;
+    for (auto& s : g_trace)
+        if (s.ends_with(".update")) updates.push_back(s);
+    EXPECT_EQ(updates, (std::vector<std::string>{"y1.update", "x1.update", "y2.update"}));
+}
+
+TEST_F(LifecycleTest, SingleLoadReplacesScenesButKeepsObjectsMarkedToSurvive) {
+    RegisterSceneBuilder("one", [](Engine& e, Scene&) { e.CreateObject("from-one").AddComponent<Recorder>("one"); });
+    RegisterSceneBuilder("two", [](Engine& e, Scene&) { e.CreateObject("from-two").AddComponent<Recorder>("two"); });
+    Engine e;
+    e.LoadSceneNow("one");
+    GameObject& keeper = e.CreateObject("keeper");
+    keeper.AddComponent<Recorder>("keeper");
+    e.DontDestroyOnLoad(keeper);
+    e.StepFrames(1);
+    g_trace.clear();
+
+    e.LoadScene("two");
+    EXPECT_EQ(e.activeScene()->name(), "one");  // a load happens at the end of the frame
+    e.StepFrames(1);
+    EXPECT_EQ(e.activeScene()->name(), "two");
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"one.disable", "one.destroy", "two.create", "two.enable"}));
+    EXPECT_NE(e.FindObject("keeper"), nullptr);
+    EXPECT_EQ(e.FindObject("from-one"), nullptr);
+    EXPECT_EQ(e.clock().timeSinceLevelLoad, 0.0);
+}
+
+TEST_F(LifecycleTest, BackgroundLoadWaitsForActivationAndFinishesInALaterFrame) {
+    RegisterSceneBuilder("bg", [](Engine& e, Scene&) { e.CreateObject("bg-object"); });
+    Engine e;
+    auto op = e.LoadSceneAsync("bg");
+    op->allowSceneActivation = false;
+    e.StepFrames(3);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    op->allowSceneActivation = true;
+    e.StepFrames(1);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_NE(e.FindObject("bg-object"), nullptr);
+
+    EXPECT_EQ(e.UnloadSceneAsync("no-such-scene"), nullptr);
+    auto un = e.UnloadSceneAsync("bg");
+    ASSERT_NE(un, nullptr);
+    e.StepFrames(2);
+    EXPECT_TRUE(un->isDone);
+    EXPECT_EQ(e.FindScene("bg"), nullptr);
+}
+
+TEST_F(LifecycleTest, UnknownSceneIsAnErrorThatKeepsTheCurrentScene) {
+    Engine e;
+    e.CreateObject("here");
+    log::LogCapture cap;
+    e.LoadScene("does-not-exist");
+    e.StepFrames(1);
+    EXPECT_TRUE(cap.Contains(log::Level::Error, "does-not-exist"));
+    EXPECT_NE(e.FindObject("here"), nullptr);
+    EXPECT_THROW(e.LoadSceneNow("does-not-exist"), std::runtime_error);
+}
+
+TEST_F(LifecycleTest, AFailingMomentIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    Engine e;
+    e.CreateObject("bad").AddComponent<Thrower>();
+    auto& r = e.CreateObject("good").AddComponent<Recorder>("good");
+    r.traceFrames = true;
+    log::LogCapture cap;
+    e.StepFrames(1);
+    EXPECT_TRUE(cap.Contains(log::Level::Error, "boom"));
+    EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "good.update"), g_trace.end());
+}

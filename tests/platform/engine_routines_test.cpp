@@ -1,0 +1,222 @@
+// Waiting routines, delayed calls and clocks.
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace phx;
+
+namespace {
+
+struct Waiter : Component {
+    std::vector<std::uint64_t> resumedAt;  // frame counts
+    std::vector<std::string> marks;
+
+    void Mark() { resumedAt.push_back(engine().clock().frameCount); }
+
+    Routine Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            co_await NextFrame{};
+            Mark();
+        }
+    }
+    Routine Seconds(float s) {
+        co_await WaitSeconds{s};
+        Mark();
+    }
+    Routine RealSeconds(float s) {
+        co_await WaitRealSeconds{s};
+        Mark();
+    }
+    Routine Until(const bool* flag) {
+        co_await WaitUntil{[flag] { return *flag; }};
+        Mark();
+    }
+    Routine EndOfFrameThenFrame() {
+        co_await WaitEndOfFrame{};
+        marks.push_back("eof@" + std::to_string(engine().clock().frameCount));
+        co_await NextFrame{};
+        marks.push_back("frame@" + std::to_string(engine().clock().frameCount));
+    }
+    Routine Child() {
+        marks.push_back("child-begin");
+        co_await NextFrame{};
+        marks.push_back("child-end");
+    }
+    Routine Parent() {
+        marks.push_back("parent-begin");
+        co_await Child();
+        marks.push_back("parent-end");
+    }
+    Routine Throws() {
+        co_await NextFrame{};
+        throw std::runtime_error("routine failed");
+    }
+
+    int called = 0;
+    void Ping() { ++called; }
+    void Other() { called += 100; }
+};
+
+struct Fixture : ::testing::Test {
+    Engine e;
+    Waiter* w = nullptr;
+    void SetUp() override {
+        e.SetHeadlessFrameTime(0.1f);
+        w = &e.CreateObject("w").AddComponent<Waiter>();
+        e.StepFrames(1);  // frame 1
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixture, FrameWaitsResumeInTheNextFrames) {
+    w->StartRoutine(w->Frames(3));  // started between frames 1 and 2
+    e.StepFrames(4);
+    EXPECT_EQ(w->resumedAt, (std::vector<std::uint64_t>{2, 3, 4}));
+}
+
+TEST_F(Fixture, SecondWaitsUseGameTimeAndNeverResumeInTheStartingFrame) {
+    w->StartRoutine(w->Seconds(0.25f));  // game time 0.1 -> due at >= 0.35
+    w->StartRoutine(w->Seconds(0.0f));   // resumes at the next step 4
+    e.StepFrames(4);
+    EXPECT_EQ(w->resumedAt, (std::vector<std::uint64_t>{2, 4}));
+}
+
+TEST_F(Fixture, TimeScaleZeroFreezesGameWaitsButNotRealWaits) {
+    w->StartRoutine(w->Seconds(0.15f));
+    w->StartRoutine(w->RealSeconds(0.15f));
+    e.SetTimeScale(0.0f);
+    e.StepFrames(3);
+    EXPECT_EQ(w->resumedAt, (std::vector<std::uint64_t>{3}));  // the real wait only
+    EXPECT_NEAR(e.clock().time, 0.1, 1e-6);
+    e.SetTimeScale(1.0f);
+    e.StepFrames(2);
+    EXPECT_EQ(w->resumedAt, (std::vector<std::uint64_t>{3, 6}));
+}
+
+TEST_F(Fixture, PredicateWaitsAreCheckedEachLaterFrame) {
+    bool flag = true;  // already true: still resumes only in a later frame
+    w->StartRoutine(w->Until(&flag));
+    EXPECT_TRUE(w->resumedAt.empty());
+    e.StepFrames(1);
+    EXPECT_EQ(w->resumedAt, (std::vector<std::uint64_t>{2}));
+}
+
+TEST_F(Fixture, EndOfFrameResumesAtTheEndOfTheCurrentFrame) {
+    struct Starter : Component {
+        Waiter* w;
+        bool done = false;
+        void Update() override {
+            if (!done) w->StartRoutine(w->EndOfFrameThenFrame());
+            done = true;
+        }
+    };
+    auto& s = e.CreateObject("s").AddComponent<Starter>();
+    s.w = w;
+    e.StepFrames(2);
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"eof@2", "frame@3"}));
+}
+
+TEST_F(Fixture, NestedRoutinesContinueTheParent) {
+    w->StartRoutine(w->Parent());
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"parent-begin", "child-begin"}));
+    e.StepFrames(1);
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"parent-begin", "child-begin", "child-end", "parent-end"}));
+}
+
+TEST_F(Fixture, RoutinesStopOnDeactivationAndDestructionButNotWhenSwitchedOff) {
+    RoutineHandle h = w->StartRoutine(w->Frames(10));
+    e.StepFrames(1);
+    w->SetEnabled(false);
+    e.StepFrames(1);
+    EXPECT_EQ(w->resumedAt.size(), 2u);  // switching off does not stop it
+    EXPECT_TRUE(h.Running());
+    w->gameObject().SetActive(false);
+    EXPECT_FALSE(h.Running());
+    w->gameObject().SetActive(true);
+    w->SetEnabled(true);
+    e.StepFrames(2);
+    EXPECT_EQ(w->resumedAt.size(), 2u);  // it does not come back
+
+    RoutineHandle h2 = w->StartRoutine(w->Frames(10));
+    e.Destroy(w->gameObject());
+    EXPECT_TRUE(h2.Running());  // until the end of the frame
+    e.StepFrames(1);
+    EXPECT_FALSE(h2.Running());
+}
+
+TEST_F(Fixture, RoutineOnAnInactiveObjectDoesNotStart) {
+    w->gameObject().SetActive(false);
+    log::LogCapture cap;
+    RoutineHandle h = w->StartRoutine(w->Frames(1));
+    EXPECT_FALSE(h.Running());
+    EXPECT_TRUE(cap.Contains(log::Level::Warning, "inactive"));
+}
+
+TEST_F(Fixture, ARoutineThatThrowsIsLoggedAndEnds) {
+    log::LogCapture cap;
+    RoutineHandle h = w->StartRoutine(w->Throws());
+    e.StepFrames(1);
+    EXPECT_FALSE(h.Running());
+    EXPECT_TRUE(cap.Contains(log::Level::Error, "routine failed"));
+}
+
+TEST_F(Fixture, StopRoutineByHandle) {
+    RoutineHandle h = w->StartRoutine(w->Frames(5));
+    e.StepFrames(1);
+    w->StopRoutine(h);
+    e.StepFrames(3);
+    EXPECT_EQ(w->resumedAt.size(), 1u);
+    EXPECT_FALSE(h.Running());
+}
+
+TEST_F(Fixture, DelayedAndRepeatingCallsFollowGameTimeAndStopWithTheObject) {
+    w->Invoke(&Waiter::Ping, 0.25f);              // due at 0.35
+    w->InvokeRepeating(&Waiter::Other, 0.1f, 0.2f);  // 0.2, 0.4, 0.6, ...
+    EXPECT_TRUE(w->IsInvoking(&Waiter::Ping));
+    e.StepFrames(1);  // t = 0.2
+    EXPECT_EQ(w->called, 100);
+    e.StepFrames(2);  // t = 0.4
+    EXPECT_EQ(w->called, 201);
+    EXPECT_FALSE(w->IsInvoking(&Waiter::Ping));
+    w->CancelInvoke(&Waiter::Other);
+    e.StepFrames(3);
+    EXPECT_EQ(w->called, 201);
+
+    w->InvokeRepeating(&Waiter::Other, 0.0f, 0.1f);
+    w->gameObject().SetActive(false);  // stops with the object
+    w->gameObject().SetActive(true);
+    e.StepFrames(3);
+    EXPECT_EQ(w->called, 201);
+}
+
+TEST_F(Fixture, PhysicsStepsCatchUpWithGameTimeAndCapLongFrames) {
+    struct Counter : Component {
+        int steps = 0;
+        float seenDelta = 0;
+        void FixedUpdate() override {
+            ++steps;
+            seenDelta = engine().clock().deltaTime;
+        }
+    };
+    auto& c = e.CreateObject("c").AddComponent<Counter>();
+    e.StepFrames(1);  // 0.1 s of game time = 5 steps of 0.02
+    EXPECT_EQ(c.steps, 5);
+    EXPECT_FLOAT_EQ(c.seenDelta, 0.02f);
+    EXPECT_FLOAT_EQ(e.clock().deltaTime, 0.1f);
+    c.steps = 0;
+    e.RunFrame(2.0f);  // a stall: only 0.3333 s of game time is caught up
+    EXPECT_NEAR(e.clock().deltaTime, 0.3333f, 1e-6);
+    EXPECT_EQ(c.steps, 16);
+    EXPECT_NEAR(e.clock().realTime, 2.2, 1e-6);
+}
+
+TEST_F(Fixture, StepSecondsAdvancesGameTime) {
+    const double t0 = e.clock().time;
+    e.StepSeconds(1.0);
+    EXPECT_NEAR(e.clock().time - t0, 1.0, 1e-6);
+}
