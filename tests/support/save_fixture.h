@@ -12,7 +12,7 @@ namespace phx::test {
 
 class SaveFixture : public ::testing::Test {
 protected:
-    SaveFixture() { Singleton<UserPreferences>::ResetForTests(); }
+    SaveFixture() { Singleton<UserPreferences>::ResetForNextEngine(); }
     ~SaveFixture() override = default;
 
     UserPreferences& prefs() { return *UserPreferences::instance(); }

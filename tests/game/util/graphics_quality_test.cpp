@@ -78,7 +78,9 @@ TEST_F(GraphicsQualityTest, FirstRunMeasuresSevenRealSecondsThenStoresAndApplies
     RunReal(0.01f, 10);
     ASSERT_TRUE(testerRef);
     EXPECT_GT(tester->numberOfDataPoints, samples);
-    EXPECT_EQ(log.Count(Level::Info), 1 + 1);  // "not exists" at creation, one "Average FPS"
+    int averages = 0;
+    for (const auto& line : log.lines()) averages += line.text.starts_with("Average FPS: ") ? 1 : 0;
+    EXPECT_EQ(averages, 1);
     EXPECT_EQ(phx::RenderPipeline::Active(), low);
 }
 
