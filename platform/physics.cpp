@@ -174,7 +174,7 @@ void World::Join(Collider& c) {
 }
 
 void World::Purge(const Collider& c) {
-    std::erase_if(previous, [&](const Overlap& o) { return o.trigger == &c || o.other == &c; });
+    std::erase_if(previous, [&](const TriggerOverlap& o) { return o.trigger == &c || o.other == &c; });
 }
 
 void World::Leave(Collider& c) {
@@ -263,6 +263,9 @@ void World::AddObject(btCollisionObject* co, int layer, bool dynamicBody) {
     int mask = static_cast<int>(layerMasks[static_cast<std::size_t>(layer) & 31u]);
     if (dynamicBody) dynamics->addRigidBody(static_cast<btRigidBody*>(co), group, mask);
     else dynamics->addCollisionObject(co, group, mask);
+    // Sweep and prune keeps a new proxy's bounds only in its edges; queries read the proxy's copy,
+    // which only a bounds update fills in.
+    dynamics->updateSingleAabb(co);
     ++broadphaseCount;
 }
 
@@ -301,6 +304,7 @@ void World::EnsureCapacity(int count) {
     for (const Saved& s : saved) {
         if (s.dynamicBody) dynamics->addRigidBody(static_cast<btRigidBody*>(s.co), s.group, s.mask);
         else dynamics->addCollisionObject(s.co, s.group, s.mask);
+        dynamics->updateSingleAabb(s.co);
     }
 }
 
@@ -588,7 +592,7 @@ void World::DetectTriggers() {
 
     entriesOut.clear();
     std::size_t i = 0;
-    for (const Overlap& now : current) {
+    for (const TriggerOverlap& now : current) {
         while (i < previous.size() && previous[i] < now) ++i;
         if (i < previous.size() && previous[i] == now) continue;
         entriesOut.push_back({Ref<Collider>(now.trigger), Ref<Collider>(now.other)});

@@ -7,6 +7,7 @@
 #include "platform/physics_world.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,6 @@ using physics_detail::CapsuleShape;
 using physics_detail::ToBt;
 using physics_detail::World;
 
-namespace physics_detail {
-
 namespace {
 bool Wanted(const Collider& c, LayerMask mask, QueryTriggers triggers) {
     if (triggers == QueryTriggers::Ignore && c.isTrigger) return false;
@@ -28,7 +27,9 @@ bool Wanted(const Collider& c, LayerMask mask, QueryTriggers triggers) {
 }
 }  // namespace
 
-int World::Overlap(const btConvexShape& shape, const btTransform& t, LayerMask mask, QueryTriggers triggers,
+namespace physics_detail {
+
+int World::Query(const btConvexShape& shape, const btTransform& t, LayerMask mask, QueryTriggers triggers,
                    std::span<Collider*> out, std::vector<Collider*>* all) {
     Prepare();
     btVector3 lo, hi;
@@ -75,13 +76,13 @@ btTransform Pose(Vec3 position, Rotation rotation) {
 int Physics::OverlapSphere(Vec3 center, float radius, LayerMask mask, std::span<Collider*> results,
                            QueryTriggers triggers) {
     btSphereShape sphere(std::max(radius, 0.0f));
-    return world_->Overlap(sphere, Pose(center, IdentityRotation()), mask, triggers, results, nullptr);
+    return world_->Query(sphere, Pose(center, IdentityRotation()), mask, triggers, results, nullptr);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
     std::vector<Collider*> all;
     btSphereShape sphere(std::max(radius, 0.0f));
-    world_->Overlap(sphere, Pose(center, IdentityRotation()), mask, triggers, {}, &all);
+    world_->Query(sphere, Pose(center, IdentityRotation()), mask, triggers, {}, &all);
     return all;
 }
 
@@ -89,7 +90,7 @@ int Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Rotation rotation, LayerM
                         QueryTriggers triggers) {
     BoxShape box;
     box.Set(ToBt(glm::abs(halfExtents)));
-    return world_->Overlap(box, Pose(center, rotation), mask, triggers, results, nullptr);
+    return world_->Query(box, Pose(center, rotation), mask, triggers, results, nullptr);
 }
 
 std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Rotation rotation, LayerMask mask,
@@ -97,7 +98,7 @@ std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Rotati
     std::vector<Collider*> all;
     BoxShape box;
     box.Set(ToBt(glm::abs(halfExtents)));
-    world_->Overlap(box, Pose(center, rotation), mask, triggers, {}, &all);
+    world_->Query(box, Pose(center, rotation), mask, triggers, {}, &all);
     return all;
 }
 
@@ -111,7 +112,7 @@ int Physics::SphereSweep(Vec3 origin, float radius, Vec3 direction, float distan
     CapsuleShape capsule(1);
     capsule.Set(std::max(radius, 0.0f), 0.5f * distance);
     btTransform t(shortestArcQuat(btVector3(0, 1, 0), d), ToBt(origin) + d * (0.5f * distance));
-    return world_->Overlap(capsule, t, mask, triggers, results, nullptr);
+    return world_->Query(capsule, t, mask, triggers, results, nullptr);
 }
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, RaycastHit& hit,
@@ -135,6 +136,8 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
 
         Closest(const btVector3& f, const btVector3& d, float r, LayerMask m, QueryTriggers q)
             : from(f), reach(r), mask(m), triggers(q) {
+            // GJK's convex cast: far closer points and normals on round shapes than the default.
+            m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
             for (int i = 0; i < 3; ++i) {
                 invDir[i] = d[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / d[i];
                 sign[i] = invDir[i] < 0.0f;

@@ -83,15 +83,15 @@ struct ObjectEntry {
 };
 
 // A trigger overlapping a collider, ordered by (trigger serial, collider serial).
-struct Overlap {
+struct TriggerOverlap {
     std::uint32_t triggerSerial;
     std::uint32_t otherSerial;
     Collider* trigger;
     Collider* other;
-    bool operator<(const Overlap& o) const {
+    bool operator<(const TriggerOverlap& o) const {
         return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
     }
-    bool operator==(const Overlap& o) const { return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial; }
+    bool operator==(const TriggerOverlap& o) const { return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial; }
 };
 
 struct Entry {
@@ -140,7 +140,7 @@ struct World {
     int collidersInWorld = 0;
     int bodiesInWorld = 0;
 
-    std::vector<Overlap> previous, current;
+    std::vector<TriggerOverlap> previous, current;
     std::vector<Entry> entriesOut;
     std::vector<Collider*> found;  // query scratch
 
@@ -184,7 +184,7 @@ struct World {
     static bool Overlapping(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb);
     static bool Contains(const btConvexShape& shape, const btTransform& t, const btVector3& point);
 
-    int Overlap(const btConvexShape& shape, const btTransform& t, LayerMask mask, QueryTriggers triggers,
+    int Query(const btConvexShape& shape, const btTransform& t, LayerMask mask, QueryTriggers triggers,
                 std::span<Collider*> out, std::vector<Collider*>* all);
 
     static ColliderLink& Link(const Collider& c) { return *c.link_; }
