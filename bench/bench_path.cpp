@@ -54,3 +54,16 @@ void BM_PathPointAtDistance(benchmark::State& state) {
 BENCHMARK(BM_PathPointAtDistance);
 
 }  // namespace
+
+namespace {
+// Building happens once per level load; the grid in front of the closest-point search is most of it.
+void BM_PathBuild(benchmark::State& state) {
+    const phx::SmoothPath reference = LevelPath();
+    const std::vector<phx::Vec3> pts = reference.controlPoints();
+    for (auto _ : state) {
+        phx::SmoothPath path(pts, false);
+        benchmark::DoNotOptimize(path.length());
+    }
+}
+BENCHMARK(BM_PathBuild)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -82,7 +82,8 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
 }
 
 Bytes Base64Decode(std::string_view text) {
-    // Validate first, so that the error can say where; nettle would only say "no".
+    // Validate first, so that the error can say where; nettle would only say "no". Stray bits in the
+    // last group (which no correct encoder writes) are refused by nettle.
     std::string clean;
     clean.reserve(text.size());
     std::size_t padding = 0;
@@ -107,7 +108,8 @@ Bytes Base64Decode(std::string_view text) {
     Bytes out(BASE64_DECODE_LENGTH(clean.size()) + 1);
     std::size_t length = out.size();
     if (!base64_decode_update(&ctx, &length, out.data(), clean.size(), clean.data()) || !base64_decode_final(&ctx)) {
-        throw CryptoError("not Base64");
+        // Everything else was checked above: what is left is a last group with stray low bits.
+        throw CryptoError("not Base64: the last group has bits set beyond the data");
     }
     out.resize(length);
     return out;

@@ -7,7 +7,8 @@
 //   multiple of 8. DesCbcDecrypt checks the length and every padding byte before removing them.
 // - Base64 is the standard alphabet (A-Z a-z 0-9 + /) with "=" padding, no line breaks.
 //   Base64Decode ignores ASCII white space (as the runtime the save format comes from does) and
-//   rejects anything else outside the alphabet, misplaced "=" and lengths that are not whole groups.
+//   rejects anything else outside the alphabet, misplaced "=", lengths that are not whole groups and
+//   a last group whose unused bits are not zero.
 // - Errors in the data throw CryptoError with a text saying what is wrong ("not Base64: ...",
 //   "bad padding or wrong key", ...). A key or initialisation vector that is not 8 bytes is a
 //   programming error and throws std::invalid_argument.

@@ -16,7 +16,9 @@ void RecordKitCall(std::string_view kit, std::string_view event, JsonValue args)
     const Engine* engine = Engine::Current();
     line.Set("time", JsonValue::Number(engine ? engine->clock().time : 0.0));
     const std::string text = line.Dump();
-    log::Info("[" + std::string(kit) + "] " + text);
+    std::string logLine = "[";  // appended piecewise: GCC 12 warns falsely (-Wrestrict) on the + chain
+    logLine.append(kit).append("] ").append(text);
+    log::Info(logLine);
     try {
         Storage::AppendToFile(KitRecordPath(), text + "\n");
     } catch (const std::exception& e) {

@@ -13,6 +13,10 @@ constexpr float kRepeatTolerance = 1e-5f;
 constexpr std::uint32_t kLeafIntervals = 8;
 constexpr std::uint32_t kMinIntervalsPerSegment = 4;
 constexpr std::uint32_t kMaxIntervalsPerSegment = 4096;
+constexpr float kGridCell = 2.0f;     // world units per grid cell edge, at least
+constexpr float kGridMargin = 8.0f;   // the grid covers points this far beside the path's bounds
+constexpr float kGridMarginUp = 4.0f; // and this far above and below them
+constexpr std::size_t kMaxGridCells = std::size_t{1} << 18;
 
 float Dist2(Vec3 a, Vec3 b) {
     const Vec3 d = a - b;
@@ -21,6 +25,16 @@ float Dist2(Vec3 a, Vec3 b) {
 
 Vec3 Eval(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, float u) {
     return ((a * u + b) * u + c) * u + d;
+}
+
+float PointBoxDist2(Vec3 p, Vec3 lo, Vec3 hi) {
+    const Vec3 d = glm::max(glm::max(lo - p, p - hi), Vec3(0.0f));
+    return glm::dot(d, d);
+}
+
+float BoxBoxDist2(Vec3 alo, Vec3 ahi, Vec3 blo, Vec3 bhi) {
+    const Vec3 d = glm::max(glm::max(alo - bhi, blo - ahi), Vec3(0.0f));
+    return glm::dot(d, d);
 }
 
 }  // namespace
@@ -44,6 +58,9 @@ void SmoothPath::Build(std::span<const Vec3> points, bool closed, float spacing)
     seg_.clear();
     u_.clear();
     nodes_.clear();
+    cellStart_.clear();
+    cellLeaves_.clear();
+    gridDims_ = {0, 0, 0};
     closed_ = closed;
     length_ = 0.0f;
     if (!(spacing > 0.0f)) spacing = kDefaultSpacing;
@@ -126,6 +143,59 @@ void SmoothPath::Build(std::span<const Vec3> points, bool closed, float spacing)
     const auto intervals = static_cast<std::uint32_t>(pos_.size() - 1);
     nodes_.reserve(2 * (intervals / kLeafIntervals + 1));
     BuildTree(0, intervals);
+    BuildGrid();
+}
+
+void SmoothPath::BuildGrid() {
+    const Vec3 margin(kGridMargin, kGridMarginUp, kGridMargin);
+    const Vec3 lo = nodes_[0].lo - margin, hi = nodes_[0].hi + margin;
+    const Vec3 extent = hi - lo;
+    float cell = kGridCell;
+    const double volume = static_cast<double>(extent.x) * extent.y * extent.z;
+    if (volume / (static_cast<double>(cell) * cell * cell) > static_cast<double>(kMaxGridCells))
+        cell = static_cast<float>(std::cbrt(volume / static_cast<double>(kMaxGridCells))) * 1.01f;
+    gridOrigin_ = lo;
+    gridCell_ = cell;
+    gridInvCell_ = 1.0f / cell;
+    for (int k = 0; k < 3; ++k) gridDims_[k] = std::max(1, static_cast<int>(std::ceil(extent[k] / cell)));
+    const std::size_t cells = static_cast<std::size_t>(gridDims_[0]) * gridDims_[1] * gridDims_[2];
+    cellStart_.assign(cells + 1, 0);
+
+    const float halfDiagonal = 0.5f * cell * std::sqrt(3.0f);
+    std::vector<std::pair<float, std::uint32_t>> found;
+    std::vector<std::int32_t> stack;
+    std::size_t index = 0;
+    for (int z = 0; z < gridDims_[2]; ++z)
+        for (int y = 0; y < gridDims_[1]; ++y)
+            for (int x = 0; x < gridDims_[0]; ++x, ++index) {
+                cellStart_[index] = static_cast<std::uint32_t>(cellLeaves_.size());
+                const Vec3 blo = lo + Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * cell;
+                const Vec3 bhi = blo + Vec3(cell);
+                const Vec3 centre = blo + Vec3(0.5f * cell);
+                // Every point of the cell is within (centre's nearest distance + half diagonal) of
+                // the path, so only leaves whose boxes come that close can hold its nearest point.
+                const float reach = std::sqrt(TreeSearch(centre).d2) + halfDiagonal;
+                if (reach > kGridMargin + 2.0f * halfDiagonal) continue;  // far cell: the tree answers
+                const float reach2 = reach * reach;
+                found.clear();
+                stack.assign(1, 0);
+                while (!stack.empty()) {
+                    const std::int32_t ni = stack.back();
+                    stack.pop_back();
+                    const Node& n = nodes_[static_cast<std::size_t>(ni)];
+                    if (BoxBoxDist2(blo, bhi, n.lo, n.hi) > reach2) continue;
+                    if (n.right < 0) {
+                        found.emplace_back(PointBoxDist2(centre, n.lo, n.hi), static_cast<std::uint32_t>(ni));
+                    } else {
+                        stack.push_back(n.right);
+                        stack.push_back(ni + 1);
+                    }
+                }
+                // Nearest first, so the first leaf already gives a tight bound for the rest.
+                std::sort(found.begin(), found.end());
+                for (const auto& f : found) cellLeaves_.push_back(f.second);
+            }
+    cellStart_[cells] = static_cast<std::uint32_t>(cellLeaves_.size());
 }
 
 std::int32_t SmoothPath::BuildTree(std::uint32_t begin, std::uint32_t end) {
@@ -223,63 +293,79 @@ SmoothPath::Frame SmoothPath::FrameAtDistance(float distance, PathEnd end) const
     return f;
 }
 
-SmoothPath::Closest SmoothPath::FindClosest(Vec3 p) const {
-    if (pos_.empty()) return {};
-    if (pos_.size() == 1) return {pos_[0], 0.0f};
+void SmoothPath::ScanLeaf(const Node& leaf, Vec3 p, Hit& hit) const {
+    for (std::uint32_t i = leaf.begin; i < leaf.end; ++i) {
+        const Vec3 a = pos_[i];
+        const Vec3 ab = pos_[i + 1] - a;
+        const float len2 = glm::dot(ab, ab);
+        const float f = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d2 = Dist2(p, a + ab * f);
+        if (d2 < hit.d2) hit = {i, f, d2};
+    }
+}
 
-    auto boxDist2 = [&p](const Node& n) {
-        const Vec3 d = glm::max(glm::max(n.lo - p, p - n.hi), Vec3(0.0f));
-        return glm::dot(d, d);
-    };
-
-    float best = std::numeric_limits<float>::infinity();
-    std::uint32_t bestInterval = 0;
-    float bestF = 0.0f;
-    bool found = false;
-
+SmoothPath::Hit SmoothPath::TreeSearch(Vec3 p) const {
+    Hit hit;
     struct Entry {
         std::int32_t node;
         float d2;
     };
     Entry stack[64];  // depth is log2 of the leaf count; far below 64 for any path
     int sp = 0;
-    stack[sp++] = {0, boxDist2(nodes_[0])};
+    stack[sp++] = {0, PointBoxDist2(p, nodes_[0].lo, nodes_[0].hi)};
     while (sp > 0) {
         const Entry e = stack[--sp];
-        if (!(e.d2 < best)) continue;
+        if (!(e.d2 < hit.d2)) continue;
         const Node& node = nodes_[static_cast<std::size_t>(e.node)];
         if (node.right < 0) {
-            for (std::uint32_t i = node.begin; i < node.end; ++i) {
-                const Vec3 a = pos_[i];
-                const Vec3 ab = pos_[i + 1] - a;
-                const float len2 = glm::dot(ab, ab);
-                const float f = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-                const float d2 = Dist2(p, a + ab * f);
-                if (d2 < best) {
-                    best = d2;
-                    bestInterval = i;
-                    bestF = f;
-                    found = true;
-                }
-            }
+            ScanLeaf(node, p, hit);
             continue;
         }
         const std::int32_t l = e.node + 1, r = node.right;
-        const float dl = boxDist2(nodes_[static_cast<std::size_t>(l)]);
-        const float dr = boxDist2(nodes_[static_cast<std::size_t>(r)]);
-        // Push the farther child first so the nearer one is searched first and tightens `best`.
+        const Node& ln = nodes_[static_cast<std::size_t>(l)];
+        const Node& rn = nodes_[static_cast<std::size_t>(r)];
+        const float dl = PointBoxDist2(p, ln.lo, ln.hi);
+        const float dr = PointBoxDist2(p, rn.lo, rn.hi);
+        // Push the farther child first so the nearer one is searched first and tightens the bound.
         const Entry nearE = dl <= dr ? Entry{l, dl} : Entry{r, dr};
         const Entry farE = dl <= dr ? Entry{r, dr} : Entry{l, dl};
-        if (farE.d2 < best) stack[sp++] = farE;
-        if (nearE.d2 < best) stack[sp++] = nearE;
+        if (farE.d2 < hit.d2) stack[sp++] = farE;
+        if (nearE.d2 < hit.d2) stack[sp++] = nearE;
     }
-    if (!found) return {pos_[0], 0.0f};  // only a NaN query gets here
+    return hit;
+}
+
+SmoothPath::Hit SmoothPath::Search(Vec3 p) const {
+    const Vec3 g = (p - gridOrigin_) * gridInvCell_;
+    // Written as negated "inside" tests so that a NaN coordinate falls through to the tree.
+    if (!(g.x >= 0.0f && g.y >= 0.0f && g.z >= 0.0f && g.x < static_cast<float>(gridDims_[0]) &&
+          g.y < static_cast<float>(gridDims_[1]) && g.z < static_cast<float>(gridDims_[2])))
+        return TreeSearch(p);
+    const std::size_t cell =
+        (static_cast<std::size_t>(g.z) * static_cast<std::size_t>(gridDims_[1]) + static_cast<std::size_t>(g.y)) *
+            static_cast<std::size_t>(gridDims_[0]) +
+        static_cast<std::size_t>(g.x);
+    const std::uint32_t begin = cellStart_[cell], end = cellStart_[cell + 1];
+    if (begin == end) return TreeSearch(p);
+    Hit hit;
+    for (std::uint32_t k = begin; k < end; ++k) {
+        const Node& leaf = nodes_[cellLeaves_[k]];
+        if (PointBoxDist2(p, leaf.lo, leaf.hi) < hit.d2) ScanLeaf(leaf, p, hit);
+    }
+    return hit;
+}
+
+SmoothPath::Closest SmoothPath::FindClosest(Vec3 p) const {
+    if (pos_.empty()) return {};
+    if (pos_.size() == 1) return {pos_[0], 0.0f};
+    const Hit hit = Search(p);
+    if (!(hit.d2 < std::numeric_limits<float>::infinity())) return {pos_[0], 0.0f};  // a NaN query
 
     // Refine on the cubic itself: Newton steps on (C(u) - p) . C'(u) = 0, kept inside the interval.
-    const std::uint32_t i = bestInterval;
+    const std::uint32_t i = hit.interval;
     const Cubic& c = cubics_[seg_[i]];
     const float u0 = u_[i], u1 = IntervalEndU(i);
-    float u = u0 + bestF * (u1 - u0);
+    float u = u0 + hit.f * (u1 - u0);
     Vec3 point = Eval(c.a, c.b, c.c, c.d, u);
     float uu = u;
     for (int k = 0; k < 4; ++k) {

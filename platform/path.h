@@ -23,18 +23,27 @@
 // arc-length table holds the running arc length at each sample (three-point Gauss-Legendre per
 // interval). A distance maps to a sample interval by binary search and to u inside it by a linear
 // guess and Newton steps on the arc length; the curve is evaluated there.
-// The closest-point search walks a bounding-volume tree over runs of 8 consecutive sample intervals
-// (the polyline through the samples), nearest box first, pruning boxes farther than the best so far;
-// the winning interval's projection is then refined by a few Newton steps on the cubic, and its
+// Closest point, on the polyline through the samples first:
+// - A bounding-volume tree over runs of at most 8 consecutive sample intervals, searched nearest
+//   box first, pruning boxes farther than the best so far: O(log n) for any point.
+// - In front of it, a uniform grid of 2-unit cells over the path's bounds plus 8 units sideways and
+//   4 up and down. Each cell near the path keeps the few tree leaves that can hold the nearest point
+//   of any point inside it (leaves whose box is within the cell centre's nearest distance plus half
+//   a cell diagonal), nearest first; a query inside such a cell scans only those, skipping a leaf
+//   whose box is farther than the best so far. Elsewhere the tree answers.
+// Then the winning interval's projection is refined by a few Newton steps on the cubic, and its
 // distance along is the table's entry plus the arc length to that u. So
 // PointAtDistance(FindClosest(p).distance) gives FindClosest(p).point back (up to rounding).
 //
 // Data: per segment four cubic coefficients; per sample its position, distance, segment and u;
-// per tree node a box, its interval range and its right child (the left child follows it).
+// per tree node a box, its interval range and its right child (the left child follows it); per grid
+// cell a range of leaf indices. The grid is capped at 2^18 cells (larger cells for huge paths).
 
 #include "platform/types.h"
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -95,6 +104,11 @@ private:
         std::uint32_t interval;
         float u;
     };
+    struct Hit {  // nearest point of the sample polyline found so far
+        std::uint32_t interval = 0;
+        float f = 0.0f;
+        float d2 = std::numeric_limits<float>::infinity();
+    };
 
     Where Locate(float resolvedDistance) const;
     float IntervalEndU(std::uint32_t interval) const;
@@ -102,6 +116,10 @@ private:
     static float ArcLength(const Cubic& c, float ua, float ub);
     Vec3 Tangent(const Where& w) const;
     std::int32_t BuildTree(std::uint32_t begin, std::uint32_t end);
+    void BuildGrid();
+    void ScanLeaf(const Node& leaf, Vec3 p, Hit& hit) const;
+    Hit TreeSearch(Vec3 p) const;
+    Hit Search(Vec3 p) const;
 
     std::vector<Vec3> points_;
     bool closed_ = false;
@@ -112,6 +130,12 @@ private:
     std::vector<std::uint32_t> seg_;
     std::vector<float> u_;
     std::vector<Node> nodes_;
+    Vec3 gridOrigin_{0.0f};
+    float gridCell_ = 1.0f;
+    float gridInvCell_ = 1.0f;
+    std::array<int, 3> gridDims_{0, 0, 0};
+    std::vector<std::uint32_t> cellStart_;   // per cell, its first entry in cellLeaves_; one extra at the end
+    std::vector<std::uint32_t> cellLeaves_;  // tree leaf nodes, nearest to the cell's centre first
 };
 
 }  // namespace phx

@@ -81,7 +81,7 @@ TEST(CryptoBase64, StandardVectors) {
 
 TEST(CryptoBase64, WhiteSpaceIsSkippedAndEverythingElseIsAnError) {
     EXPECT_EQ(crypto::TextOf(crypto::Base64Decode("Zm9v\r\nYmFy\n")), "foobar");
-    const char* bad[] = {"Zm9v!mFy", "Zm9", "Zg==Zg==", "Z===", "Zm9v\xc3\xa9"};
+    const char* bad[] = {"Zm9v!mFy", "Zm9", "Zg==Zg==", "Z===", "Zm9v\xc3\xa9", "Zh=="};
     for (const char* text : bad) {
         try {
             crypto::Base64Decode(text);

@@ -158,7 +158,7 @@ TEST(SmoothPath, ClosestPointOnAndOffThePath) {
 }
 
 TEST(SmoothPath, ClosestPointMatchesAnExhaustiveSearch) {
-    // Catches pruning faults: the tree search must never settle for a farther interval.
+    // Catches pruning faults: neither the grid nor the tree may settle for a farther interval.
     const SmoothPath path(Winding(40, 7.5f), false);
     const std::vector<Vec3> dense = Dense(path);
     std::mt19937 rng(7);
@@ -168,6 +168,11 @@ TEST(SmoothPath, ClosestPointMatchesAnExhaustiveSearch) {
         const Vec3 q = f.point + side(rng) * f.normal + Vec3(0, up(rng), 0);
         const auto c = path.FindClosest(q);
         EXPECT_LE(glm::distance(c.point, q), BruteSeparation(dense, q) + 1e-4f) << i;
+    }
+    // Far from the path (outside the search grid) the same must hold.
+    for (const Vec3 q : {Vec3(60, 0, 150), Vec3(-40, 30, -20), Vec3(0, -25, 320), Vec3(3, 200, 100)}) {
+        const auto c = path.FindClosest(q);
+        EXPECT_LE(glm::distance(c.point, q), BruteSeparation(dense, q) + 1e-4f) << q.x << " " << q.y << " " << q.z;
     }
 }
 

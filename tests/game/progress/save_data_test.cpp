@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "support/save_fixture.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +254,25 @@ TEST(EncryptedFileTest, MissingFileReadsEmptyAndTextsRoundTrip) {
     const std::string long_text(1000, 'x');
     EncryptedFile::WriteFile("notes.txt", long_text);
     EXPECT_EQ(EncryptedFile::ReadFile("notes.txt"), long_text);
+}
+
+namespace {
+class SingletonAccessTest : public phx::test::SaveFixture {};
+}  // namespace
+
+TEST_F(SingletonAccessTest, FirstAccessLoadsTheFileAtOnceAndTheOwnerOutlivesSceneLoads) {
+    PlayerData saved = ChangedRecord();
+    phx::Storage::WriteFileAtomic(dir.File("userPreferences.dat"), UserPreferences::Encode(saved));
+    phx::RegisterSceneBuilder("save-empty", [](phx::Engine&, phx::Scene&) {});
+    engine.LoadSceneNow("save-empty");
+
+    UserPreferences* prefs = UserPreferences::instance();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->playerData, saved);  // the first reader already sees the saved values
+    EXPECT_EQ(prefs->gameObject().name(), "(singleton) UserPreferences");
+
+    engine.LoadSceneNow("save-empty");
+    engine.StepFrames(1);
+    EXPECT_EQ(UserPreferences::instance(), prefs);
+    EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 41);
 }
