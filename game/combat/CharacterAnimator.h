@@ -21,5 +21,5 @@ public:
 
 private:
     phx::Ref<phx::Animator> animator_;
-    std::uint32_t speedId = 0, blockingId = 0, weaponId = 0, attackId = 0;
+    int speedId = 0, blockingId = 0, weaponId = 0, attackId = 0;
 };

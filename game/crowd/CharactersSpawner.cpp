@@ -13,6 +13,8 @@
 PHX_REGISTER_COMPONENT(CharactersSpawner, [](auto& t) { t.Operation("Kill", &CharactersSpawner::Kill); });
 PHX_REGISTER_COMPONENT(EnemiesSpawner, [](auto& t) { t.Field("spawnsAmount", &EnemiesSpawner::spawnsAmount); });
 
+CharactersGroup* CharactersSpawner::group() const { return group_.get(); }
+
 void CharactersSpawner::OnCreate() {
     spotFinder = GetComponent<SpotFinder>();
     // At the scene's root: the handler stays where the spawner was and does not follow it.

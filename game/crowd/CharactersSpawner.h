@@ -16,7 +16,7 @@ public:
 
     int Spawned() const { return static_cast<int>(characters.size()); }
     const std::vector<phx::Ref<Character>>& SpawnedCharacters() const { return characters; }
-    CharactersGroup* group() const { return group_.get(); }
+    CharactersGroup* group() const;
     phx::GameObject* objectsHandler() const { return objectsHandler_.get(); }
 
     void Spawn(int amount, float speed);

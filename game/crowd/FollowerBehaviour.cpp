@@ -29,6 +29,9 @@ PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
     t.Operation("StopFight", &FollowerBehaviour::StopFight);
 });
 
+CharactersSpawner* FollowerBehaviour::spawner() const { return spawner_.get(); }
+const phx::LevelPath* FollowerBehaviour::levelPath() const { return levelPath_.get(); }
+
 void FollowerBehaviour::OnCreate() {
     spawner_ = GetComponent<CharactersSpawner>();
     spotFinder = GetComponent<SpotFinder>();

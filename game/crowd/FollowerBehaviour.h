@@ -31,8 +31,8 @@ public:
     float FollowersSpeed() const { return movementSpeed * 1.2f; }
     int WarriorsAmount() const;
     float OnTrackProgress() const;
-    CharactersSpawner* spawner() const { return spawner_.get(); }
-    const phx::LevelPath* levelPath() const { return levelPath_.get(); }
+    CharactersSpawner* spawner() const;
+    const phx::LevelPath* levelPath() const;
 
     void SetInput(phx::Vec2 value) override { input = value; }
     void ChangeWarriorsAmount(int amount);

@@ -2,7 +2,7 @@
 
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
-#include "game/util/Extensions.h"
+#include "game/util/DrawableExtension.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -99,9 +99,9 @@ phx::Routine LoadingCanvasController::LoadingFade(std::string sceneName, phx::Lo
 
 void LoadingScene::Start() {
     phx::PublisherKit::Start();
-    phx::display::SetVSyncCount(0);
-    phx::display::SetTargetFrameRate(60);
-    phx::display::SetScreenSleepTimeout(phx::display::kNeverSleep);
+    phx::Display::SetVSyncCount(0);
+    phx::Display::SetTargetFrameRate(60);
+    phx::Display::SetScreenSleepTimeout(phx::Display::kNeverSleep);
     StartRoutine(DelayedLevelStart());
 }
 

@@ -92,17 +92,26 @@ TEST_F(CrowdTest, StopsJustBeforeTheEndAndProgressIsClamped) {
     EXPECT_GT(progress.back(), 0.7f);
 }
 
-TEST_F(CrowdTest, SoldiersWalkToTheirSlots) {
+TEST_F(CrowdTest, SoldiersWalkToTheirSlotsAndKeepApart) {
     BuildLevel(LevelOptions{.startingAmount = 7});
-    Run();
-    Steps(300);  // 6 s
+    engine.StepFrames(1);
+    Steps(300);  // 6 s standing: the new soldiers walk to their slots around the anchor
     const auto& list = spawner->SpawnedCharacters();
     ASSERT_EQ(list.size(), 7u);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Vec3 slot = spots->GetSpot(static_cast<int>(i));
         const Vec3 at = list[i]->gameObject().position();
         EXPECT_LT(glm::length(Vec2(at.x - slot.x, at.z - slot.z)), 0.6f) << "soldier " << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            const Vec3 other = list[j]->gameObject().position();
+            EXPECT_GT(glm::length(Vec2(at.x - other.x, at.z - other.z)), 0.3f) << i << " and " << j;
+        }
     }
+    // Running, they trail the anchor where their speed falls to the crowd's: about 2.4 units behind.
+    GameAction::StartFollowingPath.Raise();
+    Steps(400);
+    const Vec3 first = list[0]->gameObject().position();
+    EXPECT_NEAR(crowd->gameObject().position().z - first.z, 2.4f, 0.5f);
 }
 
 TEST_F(CrowdTest, SpawnPlacesTheFirstAtTheSpawnerTheRestAtTheGroupMarkerAndGrowsThem) {
