@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -97,6 +98,10 @@ BENCHMARK(BM_NavBake)->Unit(benchmark::kMillisecond);
 phx::NavCrowdSettings CrowdSettings(std::int64_t avoidance) {
     phx::NavCrowdSettings s;
     s.avoidance = static_cast<phx::NavAvoidance>(avoidance);
+    if (const char* e = std::getenv("NAV_RANGE")) s.neighbourRangeFactor = std::atof(e);
+    if (const char* e = std::getenv("NAV_MAXR")) s.maxAgentRadius = std::atof(e);
+    if (const char* e = std::getenv("NAV_TOPO")) s.optimizeTopology = std::atoi(e);
+    if (const char* e = std::getenv("NAV_TURNS")) s.anticipateTurns = std::atoi(e);
     return s;
 }
 

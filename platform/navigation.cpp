@@ -150,6 +150,19 @@ void Navigation::RemoveAgent(NavigationAgent& agent) {
     agent.velocity_ = Vec3(0.0f);
 }
 
+namespace {
+float YawOf(const GameObject& o) {
+    const Vec3 f = o.rotation() * kVec3Forward;
+    return std::atan2(f.x, f.z);
+}
+float WrapAngle(float a) {
+    const float pi = glm::pi<float>();
+    while (a > pi) a -= 2.0f * pi;
+    while (a < -pi) a += 2.0f * pi;
+    return a;
+}
+}  // namespace
+
 void Navigation::Join(NavigationAgent& agent) {
     if (!crowd_) return;
     const NavAgentParams p{agent.radius, agent.height, agent.speed, agent.acceleration};
@@ -166,6 +179,9 @@ void Navigation::Join(NavigationAgent& agent) {
     agent.slot_ = slot;
     agent.applied_ = p;
     agent.previous_ = crowd_->Position(slot);
+    agent.written_ = agent.gameObject().position();
+    agent.writtenVersion_ = agent.gameObject().transformVersion();
+    agent.yaw_ = YawOf(agent.gameObject());
     agent.velocity_ = Vec3(0.0f);
     agent.destinationDirty_ = agent.hasDestination_;
     agent.remainingAt_ = ~std::uint64_t{0};
@@ -223,8 +239,12 @@ void Navigation::FrameMove(float dt) {
             // Someone else touched the transform. A new position is a warp; scale or rotation is not.
             const Vec3 now = o.position();
             const Vec3 d = now - a->written_;
-            if (glm::dot(d, d) > 1e-6f) Leave(*a);
-            else a->writtenVersion_ = o.transformVersion();
+            if (glm::dot(d, d) > 1e-6f) {
+                Leave(*a);
+            } else {
+                a->writtenVersion_ = o.transformVersion();
+                a->yaw_ = YawOf(o);
+            }
         }
         if (a->slot_ < 0) {
             Join(*a);
@@ -240,10 +260,17 @@ void Navigation::FrameMove(float dt) {
             if (a->hasDestination_) crowd_->SetTarget(a->slot_, a->destination_);
             else crowd_->ClearTarget(a->slot_);
         }
-        const bool halt = a->hasDestination_ && a->stoppingDistance > 0.0f &&
-                          crowd_->HasPath(a->slot_) &&
-                          crowd_->RemainingDistance(a->slot_, a->destination_) <= a->stoppingDistance;
-        crowd_->SetHalted(a->slot_, halt);
+        if (a->stoppingDistance > 0.0f || crowd_->halted(a->slot_)) {
+            // Brake in time to stand at the stopping distance; stay standing until the destination
+            // has moved clearly away.
+            bool halt = false;
+            if (a->hasDestination_ && a->stoppingDistance > 0.0f && crowd_->HasPath(a->slot_)) {
+                const float brake = a->acceleration > 0.0f ? glm::dot(a->velocity_, a->velocity_) / (2.0f * a->acceleration) : 0.0f;
+                const float margin = crowd_->halted(a->slot_) ? 0.1f : 0.0f;
+                halt = crowd_->RemainingDistance(a->slot_, a->destination_) <= a->stoppingDistance + brake + margin;
+            }
+            crowd_->SetHalted(a->slot_, halt);
+        }
         a->previous_ = crowd_->Position(a->slot_);
     }
 
@@ -258,24 +285,21 @@ void Navigation::WritePose(NavigationAgent& a, float dt) {
     const Vec3 p = crowd_->Position(a.slot_);
     a.velocity_ = (p - a.previous_) / dt;
     // Face where it goes: yaw toward the horizontal velocity, at most angularSpeed this frame.
+    // Standing or shuffling agents (under 0.1 units a second) keep their heading.
     const Vec3 v = a.velocity_;
-    const float h2 = v.x * v.x + v.z * v.z;
-    if (h2 > 1e-4f) {
-        const Vec3 f = o.rotation() * kVec3Forward;
-        const float current = std::atan2(f.x, f.z);
-        const float wanted = std::atan2(v.x, v.z);
-        float delta = wanted - current;
-        const float pi = glm::pi<float>();
-        while (delta > pi) delta -= 2.0f * pi;
-        while (delta < -pi) delta += 2.0f * pi;
-        const float limit = glm::radians(std::max(0.0f, a.angularSpeed)) * dt;
-        delta = std::clamp(delta, -limit, limit);
-        const float yaw = current + delta;
-        o.SetPose(p, glm::angleAxis(yaw, kVec3Up));
-    } else {
-        o.SetPosition(p);
+    bool turned = false;
+    if (v.x * v.x + v.z * v.z > 0.01f) {
+        float delta = WrapAngle(std::atan2(v.x, v.z) - a.yaw_);
+        if (std::fabs(delta) > 1e-4f) {
+            const float limit = glm::radians(std::max(0.0f, a.angularSpeed)) * dt;
+            delta = std::clamp(delta, -limit, limit);
+            a.yaw_ = WrapAngle(a.yaw_ + delta);
+            turned = true;
+        }
     }
-    a.written_ = o.position();
+    if (turned) o.SetPose(p, glm::angleAxis(a.yaw_, kVec3Up));
+    else o.SetPosition(p);
+    a.written_ = p;
     a.writtenVersion_ = o.transformVersion();
 }
 

@@ -51,9 +51,11 @@ namespace phx {
 // Baking
 
 struct NavBakeSettings {
-    float cellSize = 0.25f;          // horizontal voxel size; half the agent radius keeps edges exact
-    float cellHeight = 0.1f;         // vertical voxel size
-    float agentRadius = 0.5f;        // the mesh keeps this far from its edges
+    float cellSize = 0.2f;           // horizontal voxel size; the steepest walkable slope is also
+                                     // limited to atan(agentMaxClimb / (2 × cellSize)): 45° here
+    float cellHeight = 0.05f;        // vertical voxel size; the mesh lies up to this above a surface
+    float agentRadius = 0.5f;        // the mesh keeps this (rounded up to whole cells), and from drops
+                                     // one cell more, from its edges
     float agentHeight = 2.0f;        // clearance under ceilings
     float agentMaxClimb = 0.4f;      // highest step walked over
     float agentMaxSlope = 45.0f;     // steepest walkable slope, degrees
@@ -120,10 +122,10 @@ enum class NavAvoidance {
 
 struct NavCrowdSettings {
     int capacity = 2048;               // agents before the crowd grows
-    float maxAgentRadius = 1.0f;       // sizes the neighbour grid
+    float maxAgentRadius = 0.5f;       // sizes the neighbour grid (cells of 3 × this)
     NavAvoidance avoidance = NavAvoidance::Separation;
     float separationWeight = 2.0f;     // how hard neighbours push apart (speed units)
-    float neighbourRangeFactor = 4.0f; // neighbours and walls are looked for within radius × this
+    float neighbourRangeFactor = 2.4f; // neighbours are looked for within radius × this (and separation reaches as far)
     float adjustDistance = 2.0f;       // a destination that moved less than this moves the corridor end
     bool anticipateTurns = true;
     bool optimizeTopology = true;      // occasional corridor re-search (cheap, queued)
@@ -182,6 +184,8 @@ public:
     struct Impl;
 
 private:
+    void Settle(float dt);
+
     std::unique_ptr<Impl> impl_;
     NavCrowdSettings settings_;
     int count_ = 0;
@@ -255,6 +259,7 @@ private:
     Vec3 previous_{0.0f};               // crowd position before the last move
     Vec3 written_{0.0f};                // the position we last gave the object
     std::uint32_t writtenVersion_ = 0;  // the object's transform version after our last write
+    float yaw_ = 0.0f;                  // heading about world up, radians (0 looks along +z)
     bool placementWarned_ = false;
     // Remaining distance cache: valid for one crowd update and one destination.
     mutable std::uint64_t remainingAt_ = ~std::uint64_t{0};

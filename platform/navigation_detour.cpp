@@ -311,6 +311,9 @@ constexpr int kAvoidanceLow = 0;
 constexpr int kAvoidanceMedium = 1;
 constexpr int kAvoidanceHigh = 2;
 
+// Targets closer than this (squared) are the same point.
+constexpr float kSameTarget2 = 0.01f * 0.01f;
+
 bool Pending(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -321,7 +324,10 @@ bool Pending(unsigned char state) {
 struct NavCrowd::Impl {
     struct Slot {
         bool used = false;
-        bool halted = false;
+        bool halted = false;     // braking for the stopping distance
+        bool atGoal = false;     // reached its target point
+        bool settled = false;    // stands against others that reached the same point
+        float before[3] = {0, 0, 0};  // position before the last update
         bool hasWanted = false;  // a target that arrived while a path search was running
         NavAgentParams params;
         Vec3 wanted{0.0f};
@@ -334,6 +340,7 @@ struct NavCrowd::Impl {
     std::vector<Slot> slots;
     std::vector<int> waiting;  // slots with a wanted target
     mutable std::vector<float> straight;
+    std::vector<dtPolyRef> pathScratch;
 
     ~Impl() {
         dtFreeCrowd(crowd);
@@ -346,8 +353,9 @@ struct NavCrowd::Impl {
         ap.height = std::max(0.01f, p.height);
         ap.maxAcceleration = std::max(0.0f, p.acceleration);
         ap.maxSpeed = halted ? 0.0f : std::max(0.0f, p.speed);
-        // Neighbours must at least be seen when they touch; walls likewise.
-        ap.collisionQueryRange = std::max(ap.radius * s.neighbourRangeFactor, ap.radius * 2.0f + 0.5f);
+        // Neighbours must at least be seen before they touch, whatever their size. The range also
+        // bounds separation, and the neighbour grid's cost grows with its square.
+        ap.collisionQueryRange = std::max(ap.radius * s.neighbourRangeFactor, ap.radius + s.maxAgentRadius + 0.2f);
         ap.pathOptimizationRange = std::max(ap.radius * 30.0f, 1.0f);
         ap.separationWeight = s.separationWeight;
         unsigned char flags = 0;
@@ -395,6 +403,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
     c.slots.resize(static_cast<std::size_t>(settings_.capacity));
     c.waiting.reserve(static_cast<std::size_t>(settings_.capacity));
     c.straight.resize(detail::kMaxPath * 3);
+    c.pathScratch.resize(detail::kMaxPath);
 }
 
 NavCrowd::~NavCrowd() = default;
@@ -436,7 +445,7 @@ void NavCrowd::SetParams(int slot, const NavAgentParams& params) {
     Impl& c = *impl_;
     Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
     s.params = params;
-    const dtCrowdAgentParams ap = c.ToDetour(params, s.halted, settings_);
+    const dtCrowdAgentParams ap = c.ToDetour(params, s.halted || s.settled, settings_);
     c.crowd->updateAgentParameters(slot, &ap);
 }
 
@@ -455,6 +464,14 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
     Impl& c = *impl_;
     Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
     dtCrowdAgent* ag = c.crowd->getEditableAgent(slot);
+    if (s.atGoal || s.settled) {
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dtVdist2DSqr(ag->targetPos, &target.x) < kSameTarget2) return;
+        s.atGoal = false;
+        if (s.settled) {
+            s.settled = false;
+            SetParams(slot, s.params);
+        }
+    }
     const float adjust2 = settings_.adjustDistance * settings_.adjustDistance;
     if (Pending(ag->targetState) && dtVdist2DSqr(ag->targetPos, &target.x) < adjust2) {
         // A search toward nearly this point is running; restarting it every step would starve it.
@@ -471,7 +488,20 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
     }
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
         dtVdist2DSqr(ag->targetPos, &target.x) < adjust2) {
-        // Slide the end of the corridor over the surface to the new point: no search.
+        // Still inside the corridor's last polygon (convex, so reachable): only the end point moves.
+        const dtPolyRef last = ag->corridor.getLastPoly();
+        float inside[3];
+        bool over = false;
+        if (dtStatusSucceed(c.query->closestPointOnPoly(last, &target.x, inside, &over)) && over) {
+            const int npath = ag->corridor.getPathCount();
+            std::copy_n(ag->corridor.getPath(), npath, c.pathScratch.data());
+            ag->corridor.setCorridor(inside, c.pathScratch.data(), npath);
+            dtVcopy(ag->targetPos, inside);
+            ag->targetRef = last;
+            ++corridorMoves_;
+            return;
+        }
+        // Otherwise slide the end of the corridor over the surface to the new point: no search.
         if (ag->corridor.moveTargetPosition(&target.x, c.query, &c.filter)) {
             const float* end = ag->corridor.getTarget();
             bool reached = dtVdist2DSqr(end, &target.x) < 1e-4f;
@@ -512,6 +542,11 @@ void NavCrowd::ClearTarget(int slot) {
         auto it = std::find(c.waiting.begin(), c.waiting.end(), slot);
         if (it != c.waiting.end()) c.waiting.erase(it);
     }
+    s.atGoal = false;
+    if (s.settled) {
+        s.settled = false;
+        SetParams(slot, s.params);
+    }
     c.crowd->resetMoveTarget(slot);
 }
 
@@ -531,8 +566,43 @@ void NavCrowd::Update(float dt) {
         c.waiting.pop_back();
         SetTarget(slot, s.wanted);
     }
+    for (int i = 0; i < settings_.capacity; ++i) {
+        Impl::Slot& s = c.slots[static_cast<std::size_t>(i)];
+        if (s.used) dtVcopy(s.before, c.crowd->getAgent(i)->npos);
+    }
     c.crowd->update(dt, nullptr);
     ++updates_;
+    Settle(dt);
+}
+
+void NavCrowd::Settle(float dt) {
+    // Agents sent to one point cannot all stand on it; pressing on, they would squeeze into each
+    // other. An agent that reached its point counts as arrived; one that is held up touching an
+    // arrived agent with the same point arrives too and stands (speed 0), so the group settles
+    // around the point and collision resolution keeps it apart. A new point makes it walk again.
+    Impl& c = *impl_;
+    for (int i = 0; i < settings_.capacity; ++i) {
+        Impl::Slot& s = c.slots[static_cast<std::size_t>(i)];
+        if (!s.used || s.settled) continue;
+        const dtCrowdAgent* ag = c.crowd->getAgent(i);
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->partial) continue;
+        if (!s.atGoal && dtVdist2DSqr(ag->npos, ag->targetPos) < ag->params.radius * ag->params.radius) s.atGoal = true;
+        // Only an agent held up by the others settles; one still sliding around them fills the gaps.
+        const float moved = std::sqrt(dtVdist2DSqr(ag->npos, s.before));
+        if (moved > 0.5f * ag->params.maxSpeed * dt) continue;
+        for (int k = 0; k < ag->nneis; ++k) {
+            const int j = ag->neis[k].idx;
+            const Impl::Slot& o = c.slots[static_cast<std::size_t>(j)];
+            if (!(o.atGoal || o.settled)) continue;
+            const dtCrowdAgent* nei = c.crowd->getAgent(j);
+            const float touch = ag->params.radius + nei->params.radius + 0.05f;
+            if (ag->neis[k].dist > touch * touch) break;  // sorted nearest first
+            if (dtVdist2DSqr(ag->targetPos, nei->targetPos) >= kSameTarget2) continue;
+            s.settled = true;
+            SetParams(i, s.params);
+            break;
+        }
+    }
 }
 
 Vec3 NavCrowd::Position(int slot) const {

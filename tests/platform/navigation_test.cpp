@@ -1,0 +1,363 @@
+// Navigation: baking walkable surfaces, agents moving as a crowd, remaining distance, on and off.
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/navigation.h"
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace phx;
+
+namespace {
+
+// Horizontal distance: the mesh lies a voxel height (at most 0.05) above the surfaces it was baked from.
+float Flat(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+
+class NavigationTest : public ::testing::Test {
+protected:
+    Engine engine;
+    Navigation* nav = Navigation::Of(engine);
+
+    // A walkable box with its top face at `top`, centred on (x, z).
+    GameObject& Floor(Vec3 topCentre, Vec3 size, Rotation rotation = IdentityRotation()) {
+        GameObject& o = engine.CreateObject("Floor");
+        o.SetPose(topCentre - rotation * Vec3(0.0f, size.y * 0.5f, 0.0f), rotation);
+        o.AddComponent<NavigationSurface>().size = size;
+        return o;
+    }
+
+    NavigationAgent& Agent(Vec3 at, const char* name = "Agent") {
+        GameObject& o = engine.CreateObject(name);
+        o.SetPosition(at);
+        return o.AddComponent<NavigationAgent>();
+    }
+
+    // A ramp rising `rise` over `run` (along +z) from `start`, as a thin tilted box.
+    GameObject& Ramp(Vec3 start, float run, float rise, float width) {
+        const float angle = std::atan2(rise, run);
+        const float length = std::sqrt(run * run + rise * rise);
+        const Rotation r = AngleAxis(-glm::degrees(angle), kVec3Right);
+        return Floor(start + Vec3(0.0f, rise * 0.5f, run * 0.5f), Vec3(width, 0.2f, length), r);
+    }
+
+    void Frames(int n) { engine.StepFrames(n); }
+};
+
+TEST_F(NavigationTest, BakesAtTheFirstMoveAfterSurfacesAppearAndOnDemand) {
+    ASSERT_NE(nav, nullptr);
+    Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
+    EXPECT_EQ(nav->mesh(), nullptr);
+    Frames(1);
+    ASSERT_NE(nav->mesh(), nullptr);
+    EXPECT_GT(nav->mesh()->polygonCount(), 0);
+    // The mesh keeps the agent radius (3 cells of 0.2, and one more from a drop) from the edges and
+    // lies on the top face.
+    Vec3 p;
+    ASSERT_TRUE(nav->mesh()->ClosestPoint(Vec3(4.9f, 0.0f, 0.0f), Vec3(2, 2, 2), p));
+    EXPECT_LE(p.x, 4.5f + 1e-3f);
+    EXPECT_GE(p.x, 4.2f - 1e-3f);
+    EXPECT_GE(p.y, -1e-3f);
+    EXPECT_LE(p.y, 0.05f + 1e-3f);
+
+    // A floor added later is in the mesh only after the next bake.
+    Floor(Vec3(0, 0, 20), Vec3(10, 1, 10));
+    EXPECT_FALSE(nav->mesh()->ClosestPoint(Vec3(0, 0, 20), Vec3(0.5f, 0.5f, 0.5f), p));
+    EXPECT_TRUE(nav->Bake());
+    EXPECT_TRUE(nav->mesh()->ClosestPoint(Vec3(0, 0, 20), Vec3(0.5f, 0.5f, 0.5f), p));
+}
+
+TEST_F(NavigationTest, NothingWalkableBakesNoMesh) {
+    EXPECT_FALSE(nav->Bake());
+    EXPECT_EQ(nav->mesh(), nullptr);
+    GameObject& f = Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
+    f.GetComponent<NavigationSurface>()->walkable = false;
+    EXPECT_FALSE(nav->Bake());
+    // Too narrow for an agent of radius 0.5 once the edges are kept clear.
+    GameObject& ledge = Floor(Vec3(0, 0, 0), Vec3(0.6f, 1, 10));
+    (void)ledge;
+    log::LogCapture capture;
+    EXPECT_FALSE(nav->Bake());
+    EXPECT_TRUE(capture.Contains(log::Level::Warning, "Navigation mesh not baked"));
+}
+
+TEST_F(NavigationTest, ASurfaceSwitchedOffLeavesTheMeshAtTheNextMove) {
+    GameObject& a = Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
+    Floor(Vec3(0, 0, 30), Vec3(10, 1, 10));
+    Frames(1);
+    Vec3 p;
+    ASSERT_TRUE(nav->mesh()->ClosestPoint(Vec3(0, 0, 0), Vec3(0.5f), p));
+    a.SetActive(false);
+    Frames(1);
+    ASSERT_NE(nav->mesh(), nullptr);
+    EXPECT_FALSE(nav->mesh()->ClosestPoint(Vec3(0, 0, 0), Vec3(0.5f), p));
+}
+
+struct SlopeCase {
+    float degrees;
+    bool walkable;
+};
+
+class NavigationSlopeTest : public NavigationTest, public ::testing::WithParamInterface<SlopeCase> {};
+
+TEST_P(NavigationSlopeTest, RampsUpToTheSlopeLimitAreWalkable) {
+    const SlopeCase c = GetParam();
+    const float rise = 3.0f;
+    const float run = rise / std::tan(glm::radians(c.degrees));
+    Floor(Vec3(0, 0, 5), Vec3(6, 1, 10));
+    Ramp(Vec3(0, 0, 10), run, rise, 6);
+    Floor(Vec3(0, rise, 10 + run + 5), Vec3(6, 1, 10));
+    ASSERT_TRUE(nav->Bake());
+    const float length = nav->mesh()->PathLength(Vec3(0, 0, 2), Vec3(0, rise, 10 + run + 8));
+    if (c.walkable) {
+        EXPECT_GT(length, 0.0f);
+    } else {
+        EXPECT_LT(length, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, NavigationSlopeTest,
+                         ::testing::Values(SlopeCase{10, true}, SlopeCase{30, true}, SlopeCase{42, true},
+                                           SlopeCase{50, false}, SlopeCase{70, false}));
+
+TEST_F(NavigationTest, FiftyAgentsSentToOnePointArriveWithoutEndingUpInsideEachOther) {
+    Floor(Vec3(0, 0, 30), Vec3(10, 1, 60));
+    std::vector<NavigationAgent*> agents;
+    for (int i = 0; i < 50; ++i)
+        agents.push_back(&Agent(Vec3(-4.0f + 2.0f * static_cast<float>(i % 5), 0, 5.0f + 2.0f * static_cast<float>(i / 5))));
+    const Vec3 goal(0, 0, 45);
+    for (NavigationAgent* a : agents) a->SetDestination(goal);
+    engine.StepSeconds(20.0);
+
+    float nearest = 1e9f;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        const Vec3 p = agents[i]->gameObject().position();
+        ASSERT_TRUE(agents[i]->isOnNavMesh());
+        // Fifty discs of diameter 1 on the 8.5 walkable units of the strip fill a block about 6.5
+        // deep around the point: its corners lie about 5.4 away.
+        EXPECT_LT(Flat(p, goal), 6.5f) << "agent " << i;
+        EXPECT_LT(glm::length(agents[i]->velocity()), 0.2f) << "agent " << i;
+        for (std::size_t j = i + 1; j < agents.size(); ++j)
+            nearest = std::min(nearest, Flat(p, agents[j]->gameObject().position()));
+    }
+    // Touching is 1.0 apart.
+    EXPECT_GT(nearest, 0.95f);
+}
+
+TEST_F(NavigationTest, RemainingDistanceOnABentCorridorFallsLikeThePathLength) {
+    // A corridor 4 wide that winds up +z, right, up, back left and up again; between its legs there is
+    // no floor. From the start the crowd's four corners do not reach the goal; after the first bend
+    // they do.
+    const std::vector<Vec3> bends = {{0, 0, 0}, {0, 0, 10}, {16, 0, 10}, {16, 0, 20}, {0, 0, 20}, {0, 0, 30}};
+    for (std::size_t i = 1; i < bends.size(); ++i) {
+        const Vec3 a = bends[i - 1], b = bends[i];
+        const Vec3 size = a.x == b.x ? Vec3(4, 1, std::fabs(b.z - a.z) + 4) : Vec3(std::fabs(b.x - a.x) + 4, 1, 4);
+        Floor((a + b) * 0.5f, size);
+    }
+    NavigationAgent& a = Agent(Vec3(0, 0, 1));
+    const Vec3 goal(0, 0, 29);
+    a.SetDestination(goal);
+    // Before any move there is no path: the straight line.
+    EXPECT_NEAR(a.remainingDistance(), glm::distance(Vec3(0, 0, 1), goal), 1e-3f);
+    Frames(1);
+    ASSERT_TRUE(nav->mesh());
+    const float path = nav->mesh()->PathLength(a.gameObject().position(), goal);
+    ASSERT_GT(path, 0.0f);
+    const float straight = glm::distance(a.gameObject().position(), goal);
+    ASSERT_GT(path, straight + 15.0f);
+    EXPECT_NEAR(a.remainingDistance(), path, 0.1f);
+
+    // As it walks, the remaining distance falls by the distance walked (not by the straight line's
+    // shrinking), with the destination out of sight and then in sight.
+    float walked = 0.0f;
+    float before = a.remainingDistance();
+    Vec3 last = a.gameObject().position();
+    for (int i = 0; i < 60 * 16; ++i) {
+        Frames(1);
+        const Vec3 now = a.gameObject().position();
+        walked += glm::distance(now, last);
+        last = now;
+        if (i % 60 == 59) {
+            const float r = a.remainingDistance();
+            EXPECT_NEAR(before - r, walked, 0.1f + walked * 0.05f) << "second " << (i + 1) / 60;
+            EXPECT_NEAR(r, nav->mesh()->PathLength(now, goal), 0.3f) << "second " << (i + 1) / 60;
+            before = r;
+            walked = 0.0f;
+        }
+    }
+    engine.StepSeconds(15.0);
+    EXPECT_LT(a.remainingDistance(), 0.1f);
+    EXPECT_LT(Flat(a.gameObject().position(), goal), 0.1f);
+}
+
+TEST_F(NavigationTest, RemainingDistanceIsZeroWithoutADestinationOrWhenOff) {
+    Floor(Vec3(0, 0, 10), Vec3(10, 1, 30));
+    NavigationAgent& a = Agent(Vec3(0, 0, 0));
+    Frames(1);
+    EXPECT_EQ(a.remainingDistance(), 0.0f);
+    a.SetDestination(Vec3(0, 0, 20));
+    Frames(1);
+    EXPECT_GT(a.remainingDistance(), 19.0f);
+    a.ResetPath();
+    EXPECT_EQ(a.remainingDistance(), 0.0f);
+    a.SetDestination(Vec3(0, 0, 20));
+    a.SetEnabled(false);
+    EXPECT_EQ(a.remainingDistance(), 0.0f);
+}
+
+TEST_F(NavigationTest, VelocityOfAnAgentOnARampHasAVerticalPart) {
+    Floor(Vec3(0, 0, 10), Vec3(6, 1, 20));
+    Ramp(Vec3(0, 0, 20), 10, 3, 6);
+    Floor(Vec3(0, 3, 35), Vec3(6, 1, 10));
+    NavigationAgent& a = Agent(Vec3(0, 0, 12));
+    a.SetDestination(Vec3(0, 3, 36));
+    float maxUp = 0.0f;
+    for (int i = 0; i < 60 * 12; ++i) {
+        Frames(1);
+        const Vec3 p = a.gameObject().position();
+        const Vec3 v = a.velocity();
+        if (p.z > 21.5f && p.z < 28.5f) {
+            maxUp = std::max(maxUp, v.y);
+            // Climbing 3 over 10: the vertical part follows the slope.
+            if (v.z > 1.0f) {
+                EXPECT_NEAR(v.y / v.z, 0.3f, 0.08f) << "at z " << p.z;
+            }
+        }
+    }
+    EXPECT_GT(maxUp, 0.5f);
+    EXPECT_NEAR(a.gameObject().position().y, 3.0f, 0.2f);
+    EXPECT_NEAR(a.gameObject().position().z, 36.0f, 0.2f);
+}
+
+TEST_F(NavigationTest, AnAgentSwitchedOffStaysWhereItIsAndComesBackThere) {
+    Floor(Vec3(0, 0, 20), Vec3(10, 1, 50));
+    NavigationAgent& a = Agent(Vec3(0, 0, 0));
+    a.SetDestination(Vec3(0, 0, 40));
+    engine.StepSeconds(2.0);
+    const Vec3 stop = a.gameObject().position();
+    ASSERT_GT(stop.z, 3.0f);
+    a.SetEnabled(false);
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_EQ(a.velocity(), Vec3(0.0f));
+    engine.StepSeconds(1.0);
+    EXPECT_EQ(a.gameObject().position(), stop);
+
+    // Back on, it rejoins where its object is, with no destination until it is given one.
+    a.SetEnabled(true);
+    Frames(3);
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_LT(glm::distance(a.gameObject().position(), stop), 1e-3f);
+    EXPECT_FALSE(a.hasDestination());
+
+    // Moved while off, it comes back where it was put.
+    a.SetEnabled(false);
+    a.gameObject().SetPosition(Vec3(3, 0, 10));
+    a.SetEnabled(true);
+    Frames(1);
+    EXPECT_LT(Flat(a.gameObject().position(), Vec3(3, 0, 10)), 1e-3f);
+    a.SetDestination(Vec3(3, 0, 30));
+    engine.StepSeconds(8.0);
+    EXPECT_LT(Flat(a.gameObject().position(), Vec3(3, 0, 30)), 0.1f);
+}
+
+TEST_F(NavigationTest, ADestinationTakesEffectAtTheNextMoveAndTheAgentFacesItsWay) {
+    Floor(Vec3(10, 0, 0), Vec3(30, 1, 10));
+    NavigationAgent& a = Agent(Vec3(0, 0, 0));
+    Frames(1);
+    a.SetDestination(Vec3(20, 0, 0));
+    EXPECT_TRUE(a.pathPending());
+    EXPECT_NEAR(a.gameObject().position().x, 0.0f, 1e-4f);
+    Frames(1);
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_GT(a.gameObject().position().x, 0.0f);
+    engine.StepSeconds(2.0);
+    // Speed 3.5 at most; turned from +z to +x at 120 degrees a second within a second.
+    EXPECT_LE(glm::length(a.velocity()), 3.5f + 1e-3f);
+    EXPECT_GT(a.velocity().x, 3.0f);
+    EXPECT_NEAR(a.gameObject().forward().x, 1.0f, 1e-3f);
+}
+
+TEST_F(NavigationTest, AnAgentMovedByTheGameWarpsThere) {
+    Floor(Vec3(0, 0, 20), Vec3(10, 1, 50));
+    NavigationAgent& a = Agent(Vec3(0, 0, 0));
+    a.SetDestination(Vec3(0, 0, 40));
+    Frames(10);
+    a.gameObject().SetPosition(Vec3(-2, 0, 30));
+    Frames(1);
+    const Vec3 p = a.gameObject().position();
+    EXPECT_NEAR(p.x, -2.0f, 0.1f);
+    EXPECT_NEAR(p.z, 30.0f, 0.2f);
+    // Scaling the object (a spawn or death tween) is no warp.
+    a.gameObject().SetLocalScale(Vec3(0.5f));
+    const Vec3 before = a.gameObject().position();
+    Frames(1);
+    EXPECT_GT(a.gameObject().position().z, before.z);
+    EXPECT_LT(a.gameObject().position().z - before.z, 0.1f);
+}
+
+TEST_F(NavigationTest, StoppingDistanceStopsShortOfTheDestination) {
+    Floor(Vec3(0, 0, 20), Vec3(10, 1, 50));
+    NavigationAgent& a = Agent(Vec3(0, 0, 0));
+    a.stoppingDistance = 3.0f;
+    a.SetDestination(Vec3(0, 0, 30));
+    engine.StepSeconds(15.0);
+    EXPECT_NEAR(a.remainingDistance(), 3.0f, 0.3f);
+    EXPECT_LT(glm::length(a.velocity()), 0.05f);
+}
+
+TEST_F(NavigationTest, MoreAgentsThanTheCrowdHoldsGrowIt) {
+    nav->crowdSettings().capacity = 4;
+    Floor(Vec3(0, 0, 10), Vec3(10, 1, 30));
+    std::vector<NavigationAgent*> agents;
+    for (int i = 0; i < 10; ++i) agents.push_back(&Agent(Vec3(-4.0f + static_cast<float>(i), 0, 0)));
+    Frames(1);
+    for (NavigationAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+    ASSERT_NE(nav->crowd(), nullptr);
+    EXPECT_GE(nav->crowd()->capacity(), 10);
+    for (int i = 0; i < 10; ++i) agents.push_back(&Agent(Vec3(-4.0f + static_cast<float>(i), 0, 3)));
+    Frames(1);
+    for (NavigationAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+}
+
+TEST_F(NavigationTest, AnAgentFarFromTheMeshWaitsAndSaysSo) {
+    Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
+    log::LogCapture capture;
+    NavigationAgent& a = Agent(Vec3(0, 0, 50), "Lost");
+    a.SetDestination(Vec3(0, 0, 0));
+    Frames(3);
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_EQ(a.gameObject().position(), Vec3(0, 0, 50));
+    EXPECT_NEAR(a.remainingDistance(), 50.0f, 1e-3f);
+    EXPECT_EQ(capture.Count(log::Level::Warning), 1);
+    EXPECT_TRUE(capture.Contains("'Lost' is not close enough"));
+}
+
+TEST_F(NavigationTest, RegisteredWithTheirFieldsAndOperations) {
+    const TypeInfo* agent = Registry::Get().Find("NavigationAgent");
+    ASSERT_NE(agent, nullptr);
+    for (const char* f : {"speed", "acceleration", "angularSpeed", "radius", "height", "stoppingDistance"})
+        EXPECT_NE(agent->FindField(f), nullptr) << f;
+    EXPECT_EQ(std::get<float>(agent->FindField("speed")->defaultValue), 3.5f);
+    EXPECT_EQ(std::get<float>(agent->FindField("angularSpeed")->defaultValue), 120.0f);
+    EXPECT_NE(agent->FindOperation("SetDestination"), nullptr);
+    const TypeInfo* surface = Registry::Get().Find("NavigationSurface");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_NE(surface->FindField("size"), nullptr);
+}
+
+TEST_F(NavigationTest, DestroyedAgentsLeaveTheCrowd) {
+    Floor(Vec3(0, 0, 10), Vec3(10, 1, 30));
+    NavigationAgent& a = Agent(Vec3(0, 0, 0));
+    Agent(Vec3(2, 0, 0));
+    Frames(1);
+    EXPECT_EQ(nav->crowd()->count(), 2);
+    engine.Destroy(a.gameObject());
+    Frames(1);
+    EXPECT_EQ(nav->crowd()->count(), 1);
+    EXPECT_EQ(nav->agentCount(), 1);
+}
+
+}  // namespace
