@@ -15,7 +15,8 @@
 //   Queries never allocate and never return NaN: no points gives the origin, one point gives that
 //   point (length 0, direction +z), and a NaN input gives the start.
 //
-// Assumes: authored points are finite; the path is rebuilt (Build) when they change.
+// Assumes: authored points are finite; the path is rebuilt (Build) when they change. Queries are
+// const and keep no state, so several readers may share one path.
 //
 // Algorithm: a centripetal Catmull-Rom spline (knot spacing = sqrt of the chord), which has no cusps or
 // self-intersections within a segment; an open path's ends use mirrored phantom points. Each segment
@@ -25,7 +26,7 @@
 // guess and Newton steps on the arc length; the curve is evaluated there.
 // Closest point, on the polyline through the samples first:
 // - A bounding-volume tree over runs of at most 8 consecutive sample intervals, searched nearest
-//   box first, pruning boxes farther than the best so far: O(log n) for any point.
+//   box first, pruning boxes farther than the best so far: about log n work for any point.
 // - In front of it, a uniform grid of 2-unit cells over the path's bounds plus 8 units sideways and
 //   4 up and down. Each cell near the path keeps the few tree leaves that can hold the nearest point
 //   of any point inside it (leaves whose box is within the cell centre's nearest distance plus half
@@ -37,7 +38,8 @@
 //
 // Data: per segment four cubic coefficients; per sample its position, distance, segment and u;
 // per tree node a box, its interval range and its right child (the left child follows it); per grid
-// cell a range of leaf indices. The grid is capped at 2^18 cells (larger cells for huge paths).
+// cell a range of leaf indices. The grid is capped at 2^18 cells (larger cells for huge paths); for a
+// 300-unit level path it is a few hundred kilobytes and Build takes about 10 ms.
 
 #include "platform/types.h"
 

@@ -24,9 +24,7 @@ PHX_REGISTER_COMPONENT(GuidewayWalker, [](auto& t) {
     t.Operation("UpdateStartPosition", &GuidewayWalker::UpdateStartPosition);
 });
 
-void GuidewayWalker::OnCreate() {
-    // walkerBody = GetComponent<phx::RigidBody>(); when the physics body component lands.
-}
+void GuidewayWalker::OnCreate() { walkerBody = GetComponent<phx::RigidBody>(); }
 
 void GuidewayWalker::SetInitialState() {
     if (guideway) {
@@ -53,9 +51,9 @@ phx::Vec3 GuidewayWalker::WalkDirection() const {
 }
 
 void GuidewayWalker::MoveBody(phx::Vec3 position) {
-    // Body call goes here: walkerBody->MovePosition(position). A kinematic body follows its object,
-    // so placing the object inside the physics step does the same.
-    gameObject().SetPosition(position);
+    // The body (kinematic in content) is placed at this step. Without one the object moves itself.
+    if (walkerBody) walkerBody->MovePosition(position);
+    else gameObject().SetPosition(position);
 }
 
 void GuidewayWalker::FixedUpdate() {

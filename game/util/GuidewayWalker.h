@@ -1,5 +1,5 @@
 #pragma once
-// Moves its object (its physics body, once bodies exist) along a Guideway at a set speed (local path units per second),
+// Moves its object's physics body along a Guideway at a set speed (local path units per second),
 // once, back and forth, or in a loop, optionally easing toward the end it heads for. Every physics
 // step while it is moving it places the body at the point of its distance and raises WalkerMoved.
 
@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/event.h"
+#include "platform/physics.h"
 
 #include <cstdint>
 
@@ -25,7 +26,7 @@ public:
     bool moveSmoothing = false;
     std::int32_t moveDirection = 0;  // 1, 0 or -1
     float distTraveled = 0.0f;
-    // walkerBody: the physics body on the same object goes here once bodies exist (looked up in OnCreate).
+    phx::Ref<phx::RigidBody> walkerBody;  // on the same object, looked up on creation
     float smoothTime = 0.3f;
     float smoothingVelocity = 0.0f;
     static constexpr float epsilon = 0.001f;

@@ -2,6 +2,7 @@
 #include "game/util/GuidewayWalker.h"
 
 #include "platform/engine.h"
+#include "platform/physics.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,15 @@ protected:
         return *g;
     }
 
-    // A walker set up as content would set it.
+    // A walker on a kinematic body, set up as content would set it.
     GuidewayWalker& MakeWalker(Guideway& g, WalkerMoveType type, float speed, float startPosition = 0.0f,
                                WalkerMoveDirection start = WalkerMoveDirection::Forward) {
         GuidewayWalker* w = nullptr;
         engine.Build([&] {
             auto& o = engine.CreateObject("Walker");
+            auto& body = o.AddComponent<phx::RigidBody>();
+            body.isKinematic = true;
+            body.useGravity = false;
             w = &o.AddComponent<GuidewayWalker>();
             w->guideway = &g;
             w->moveType = type;
@@ -129,6 +133,7 @@ TEST_F(GuidewayTest, WalkerStartsAtItsStartPositionAndDirection) {
     Guideway& g = MakeGuideway({{0, 0, 0}, {10, 0, 0}}, false);
     GuidewayWalker& w = MakeWalker(g, WalkerMoveType::OneShot, 0.0f, 0.5f, WalkerMoveDirection::Backwards);
     EXPECT_EQ(w.moveDirection, 0);  // before its first frame it is not moving
+    EXPECT_EQ(w.walkerBody.get(), w.GetComponent<phx::RigidBody>());
     engine.StepFrames(1);
     EXPECT_EQ(w.moveDirection, -1);
     EXPECT_NEAR(w.distTraveled, 5.0f, 1e-5f);  // speed 0
@@ -215,6 +220,24 @@ TEST_F(GuidewayTest, SmoothedWalkKeepsToItsSpeedAndStopsAtTheEnd) {
     EXPECT_LE(fastest, 5.0f * 0.02f * 1.0001f);
     EXPECT_GT(fastest, 5.0f * 0.02f * 0.95f);
     EXPECT_NEAR(w.distTraveled, 10.0f, 1e-4f);
+}
+
+TEST_F(GuidewayTest, WalkerMovesTheBodyAtTheStep) {
+    Guideway& g = MakeGuideway({{0, 0, 0}, {10, 0, 0}}, false);
+    GuidewayWalker& w = MakeWalker(g, WalkerMoveType::OneShot, 5.0f);
+    // The body is placed during the step, and its object with it: 0.1 along after one step.
+    engine.StepFrames(1);
+    ExpectNear(w.gameObject().position(), {0.1f, 0, 0});
+    // Without a body the object moves itself.
+    GuidewayWalker* bare = nullptr;
+    engine.Build([&] {
+        bare = &engine.CreateObject("Bare").AddComponent<GuidewayWalker>();
+        bare->guideway = &g;
+        bare->speed = 5.0f;
+    });
+    EXPECT_FALSE(bare->walkerBody);
+    engine.StepFrames(2);
+    ExpectNear(bare->gameObject().position(), {0.2f, 0, 0});
 }
 
 TEST_F(GuidewayTest, WalkerWithoutGuidewayDoesNothing) {
