@@ -235,3 +235,29 @@ void BM_BulletFloor(benchmark::State& state) {
 BENCHMARK(BM_BulletFloor)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Spawning: N soldiers created at once in formation and brought into the world by one step, then
+// destroyed (a level load and unload).
+void BM_PhysicsSpawn(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Formation f(n);
+    for (auto _ : state) {
+        phx::Engine engine;
+        phx::Physics& physics = phx::Physics::Of(engine);
+        engine.Build([&] {
+            for (int i = 0; i < n; ++i) {
+                auto& o = engine.CreateObject("Soldier");
+                o.SetPosition(f.Position(i));
+                o.AddComponent<phx::CapsuleCollider>();
+                o.AddComponent<phx::RigidBody>().isKinematic = true;
+            }
+        });
+        physics.FixedStep(kStep);
+        benchmark::DoNotOptimize(physics.stats().colliders);
+    }
+}
+BENCHMARK(BM_PhysicsSpawn)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

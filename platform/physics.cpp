@@ -21,7 +21,7 @@ namespace physics_detail {
 namespace {
 
 constexpr float kWorldExtent = 10000.0f;  // the broadphase's bounds; objects beyond still work, less well
-constexpr int kInitialCapacity = 1024;    // broadphase handles; doubled when full
+constexpr int kInitialCapacity = 4096;    // broadphase handles; doubled when full (a rebuild)
 constexpr float kFriction = 0.6f;
 constexpr float kLooseMargin = 0.1f;  // loose bounds of static and kinematic objects
 constexpr float kLooseGrid = 0.25f;
@@ -131,6 +131,7 @@ ObjectEntry& World::Ensure(GameObject& o) {
 
 void World::FreeEntry(ObjectEntry& e) {
     std::erase(dirty, &e);
+    e.object->SetTransformListener(false);  // nothing here to keep in step any more
     std::uint32_t i = e.slot.index;
     if (i < entries.size() && entries[i].get() == &e) entries[i].reset();
 }
