@@ -1,7 +1,77 @@
-// `phalanx save ...`: the save file's tools (filled in with the save data).
+// `phalanx save ...`: the save file's tools.
+//
+//   phalanx save show  [--data-dir D]   prints the decrypted record as indented JSON
+//   phalanx save reset [--data-dir D]   writes the defaults (a damaged file is kept beside first)
+//
+// `show` only reads: with a damaged file it prints the file and the fault to stderr, exits with
+// status 1 and leaves the file as it was.
 
 #include "app/commands.h"
+#include "game/progress/UserPreferences.h"
+#include "platform/engine.h"
+#include "platform/storage.h"
 
 #include <CLI/CLI.hpp>
 
-void AddSaveCommands(CLI::App&) {}
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct SaveOptions {
+    std::string dataDir;
+};
+
+std::string SavePath() {
+    UserPreferences probe;  // only for its file name; not in any scene
+    return probe.SavePath();
+}
+
+void Show(const SaveOptions& options) {
+    phx::Storage::SetDataDir(options.dataDir);
+    const std::string path = SavePath();
+    if (!phx::Storage::FileExists(path)) {
+        std::cerr << "No save file at " << path << "; a new game starts from this record:\n";
+        std::cout << PlayerData{}.ToJson().Dump(2) << "\n";
+        return;
+    }
+    try {
+        std::cout << UserPreferences::ReadSaveFile(path).ToJson().Dump(2) << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "phalanx save show: " << e.what() << "\n";
+        throw CLI::RuntimeError(1);
+    }
+}
+
+void Reset(const SaveOptions& options) {
+    phx::Storage::SetDataDir(options.dataDir);
+    try {
+        phx::Engine engine;
+        UserPreferences* prefs = UserPreferences::instance();  // loads, keeping a damaged file beside
+        if (!prefs) throw std::runtime_error("the save data owner is not available");
+        prefs->Clear();
+        std::cout << "Save file " << prefs->SavePath() << " reset to the defaults\n";
+    } catch (const CLI::Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::cerr << "phalanx save reset: " << e.what() << "\n";
+        throw CLI::RuntimeError(1);
+    }
+}
+
+}  // namespace
+
+void AddSaveCommands(CLI::App& app) {
+    CLI::App* save = app.add_subcommand("save", "Show or reset the save file");
+    save->require_subcommand(1);
+    auto options = std::make_shared<SaveOptions>();
+
+    CLI::App* show = save->add_subcommand("show", "Print the saved record as indented JSON");
+    show->add_option("--data-dir", options->dataDir, "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
+    show->callback([options] { Show(*options); });
+
+    CLI::App* reset = save->add_subcommand("reset", "Write the default record to the save file");
+    reset->add_option("--data-dir", options->dataDir, "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
+    reset->callback([options] { Reset(*options); });
+}

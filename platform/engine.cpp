@@ -958,6 +958,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
     const float dt = std::min(realDeltaSeconds, clock_.maximumDeltaTime) * clock_.timeScale;
     clock_.time += dt;
     clock_.timeSinceLevelLoad += dt;
+    for (auto& s : systems_) s.system->BeginFrame();
 
     // 2. Physics steps until physics time has caught up with game time.
     phase_ = FramePhase::Fixed;

@@ -440,6 +440,8 @@ struct Template {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // Frame step 1, after the clocks: read input.
+    virtual void BeginFrame() {}
     // Inside a physics step, after FixedUpdate: simulate `step` seconds and deliver trigger entries.
     virtual void FixedStep(float step) {}
     // Frame step 5, after routines and delayed calls, in the order of `order`.

@@ -82,6 +82,7 @@ public:
 private:
     template <class F, std::size_t... I>
     static void CallWith(F& f, std::span<const Value> values, std::index_sequence<I...>) {
+        (void)values;  // unused for an event without arguments
         f(Unpack<Args>(values[I])...);
     }
     template <class A>

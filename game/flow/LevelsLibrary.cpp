@@ -1,0 +1,34 @@
+#include "game/flow/LevelsLibrary.h"
+
+#include "platform/log.h"
+
+#include <string>
+
+void LevelsLibrary::LoadRepeatableLevels() {
+    std::vector<LevelData> list;
+    for (const LevelData& level : levels)
+        if (level.IsRepeatable) list.push_back(level);
+    repeatableLevels = std::move(list);
+}
+
+const LevelData* LevelsLibrary::GetLevel(std::int32_t levelIndex) {
+    const auto count = static_cast<std::int64_t>(levels.size());
+    if (levels.empty()) {
+        phx::log::Warning("The level catalogue is empty: there is no level for index " + std::to_string(levelIndex));
+        return nullptr;
+    }
+    if (levelIndex < 0) {
+        phx::log::Warning("Level index " + std::to_string(levelIndex) + " is negative: playing the first level");
+        return &levels.front();
+    }
+    if (levelIndex < count) return &levels[static_cast<std::size_t>(levelIndex)];
+
+    if (!repeatableLevels) LoadRepeatableLevels();
+    if (repeatableLevels->empty()) {
+        phx::log::Warning("Level index " + std::to_string(levelIndex) +
+                          " is past the catalogue's end and no level is repeatable: playing the last level");
+        return &levels.back();
+    }
+    const auto repeatable = static_cast<std::int64_t>(repeatableLevels->size());
+    return &(*repeatableLevels)[static_cast<std::size_t>((levelIndex - count) % repeatable)];
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The result panel (level completed or failed): shows the coins won and runs the controller's
+// callback when its button is pressed.
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+#include <cstdint>
+#include <functional>
+
+class UI_CompletedPanel : public phx::Component {
+public:
+    phx::Ref<phx::Text> coinsText;  // the failed panel's template needs none
+    std::function<void()> callback;
+
+    // Stores the callback; coins >= 0 go into coinsText as a plain decimal, a negative number leaves
+    // the authored text.
+    void Initialize(std::function<void()> newCallback, std::int32_t coins);
+    // Wired to the panel's button; each press runs the callback once, when one is set.
+    void OnButtonPressed();
+};

@@ -1,0 +1,8 @@
+#include "game/util/FPS_CAP.h"
+
+#include "platform/display.h"
+#include "platform/registry.h"
+
+void FPS_CAP::OnCreate() { phx::Display::SetTargetFrameRate(CAP_AT); }
+
+PHX_REGISTER_COMPONENT(FPS_CAP, [](auto& t) { t.Field("CAP_AT", &FPS_CAP::CAP_AT); });

@@ -1,0 +1,9 @@
+#pragma once
+// Data asset: the render configuration of each chosen quality.
+
+#include "platform/render_pipeline.h"
+
+struct GraphicsQualityRenderPipelines {
+    phx::RenderPipelineAsset lowSettings;
+    phx::RenderPipelineAsset mediumSettings;
+};

@@ -1,0 +1,212 @@
+#include "platform/input.h"
+
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace phx {
+
+static const bool kInputRegistered = [] {
+    RegisterEngineSystem("input", 0, [](Engine& e) { return std::make_unique<InputSystem>(e); });
+    return true;
+}();
+
+PHX_REGISTER_COMPONENT(OnScreenJoystick, [](auto& t) { t.Field("radius", &OnScreenJoystick::radius); });
+
+bool ParseKeyName(std::string_view name, KeyPress& out) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    struct Named {
+        const char* name;
+        Key key;
+    };
+    static const Named names[] = {{"back", Key::Back}, {"escape", Key::Back}, {"r", Key::R},
+                                  {"space", Key::Space}, {"left", Key::Left}, {"right", Key::Right},
+                                  {"up", Key::Up}, {"down", Key::Down}};
+    for (const auto& k : names)
+        if (n == k.name) {
+            out = {k.key, k.key == Key::R ? 'r' : '\0'};
+            return true;
+        }
+    if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') {
+        out = {Key::Letter, n[0]};
+        return true;
+    }
+    return false;
+}
+
+void InputSystem::PointerDown(Vec2 screen) {
+    pendingDown_ = true;
+    held_ = true;
+    position_ = screen;
+    pressPosition_ = screen;
+}
+
+void InputSystem::PointerMove(Vec2 screen) { position_ = screen; }
+
+void InputSystem::PointerUp() {
+    if (pendingDown_) {
+        pendingUp_ = true;  // a tap inside one frame still counts as a press of that frame
+    } else {
+        held_ = false;
+    }
+}
+
+void InputSystem::KeyDown(KeyPress key) { pendingKeys_.push_back(key); }
+
+bool InputSystem::KeyDownThisFrame(KeyPress key) const {
+    for (const KeyPress& k : keysThisFrame_) {
+        if (k == key) return true;
+        if (key.key == Key::R && k.key == Key::Letter && k.letter == 'r') return true;
+        if (key.key == Key::Letter && key.letter == 'r' && k.key == Key::R) return true;
+    }
+    return false;
+}
+
+void InputSystem::SetScript(std::vector<ScriptLine> lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.time < b.time; });
+    script_ = std::move(lines);
+    nextLine_ = 0;
+}
+
+void InputSystem::ApplyLine(const ScriptLine& line) {
+    const Vec2 anchor(screenSize_.x * 0.5f, screenSize_.y * (2.0f / 3.0f));
+    switch (line.kind) {
+        case ScriptLine::Kind::Tap:
+            // One finger: a tap lifts it off the joystick; the next stick line presses it again.
+            PointerDown(Vec2(screenSize_.x * 0.5f, screenSize_.y / 6.0f));
+            PointerUp();
+            scriptStickHeld_ = false;
+            break;
+        case ScriptLine::Kind::Stick: {
+            Vec2 d = line.stick;
+            if (glm::length(d) > 1.0f) d = glm::normalize(d);
+            if (d == Vec2(0.0f)) {
+                if (scriptStickHeld_) PointerUp();
+                scriptStickHeld_ = false;
+                break;
+            }
+            if (!scriptStickHeld_ || !held_) PointerDown(anchor);
+            PointerMove(anchor + Vec2(d.x, -d.y) * kJoystickRadius);
+            scriptStickHeld_ = true;
+            break;
+        }
+        case ScriptLine::Kind::Key: KeyDown(line.key); break;
+    }
+}
+
+void InputSystem::BeginFrame() {
+    while (nextLine_ < script_.size() && script_[nextLine_].time <= engine_.clock().time + 1e-9)
+        ApplyLine(script_[nextLine_++]);
+    downThisFrame_ = pendingDown_;
+    pendingDown_ = false;
+    if (pendingUp_) {
+        pendingUp_ = false;
+        held_ = false;
+    }
+    keysThisFrame_.swap(pendingKeys_);
+    pendingKeys_.clear();
+}
+
+InputSystem* Input::system() {
+    Engine* e = Engine::Current();
+    return e ? e->system<InputSystem>() : nullptr;
+}
+
+bool Input::GetPointerDown() {
+    InputSystem* s = system();
+    return s && s->pointerDownThisFrame();
+}
+
+bool Input::GetKeyDown(Key key) {
+    InputSystem* s = system();
+    return s && s->KeyDownThisFrame({key, key == Key::R ? 'r' : '\0'});
+}
+
+bool Input::GetKeyDown(char letter) {
+    InputSystem* s = system();
+    return s && s->KeyDownThisFrame({Key::Letter, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))});
+}
+
+RuntimePlatform Input::platform() {
+    InputSystem* s = system();
+    return s ? s->platform() : RuntimePlatform::Headless;
+}
+
+Vec2 OnScreenJoystick::Direction() const {
+    const InputSystem* s = Input::system();
+    if (!s || !s->pointerHeld() || radius <= 0.0f) return Vec2(0.0f);
+    // Only a press on the lower two thirds of the screen grabs the stick.
+    if (s->pointerPressPosition().y < s->screenSize().y / 3.0f) return Vec2(0.0f);
+    const Vec2 drag = s->pointerPosition() - s->pointerPressPosition();
+    Vec2 d(drag.x / radius, -drag.y / radius);
+    const float len = glm::length(d);
+    if (len > 1.0f) d /= len;
+    return d;
+}
+
+namespace {
+
+bool ParseNumber(std::string_view text, double& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e;
+}
+
+}  // namespace
+
+std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, const std::string& fileName) {
+    std::vector<InputSystem::ScriptLine> lines;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int lineNo = 0;
+    double lastTime = 0.0;
+    auto fail = [&](const std::string& what) {
+        throw std::runtime_error(fileName + ":" + std::to_string(lineNo) + ": " + what);
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty() || w[0][0] == '#') continue;
+        InputSystem::ScriptLine line;
+        if (!ParseNumber(w[0], line.time) || line.time < 0.0)
+            fail("expected a time in game seconds at the start of the line, got '" + w[0] + "'");
+        if (line.time < lastTime) fail("times must not go backwards (" + w[0] + " after " + std::to_string(lastTime) + ")");
+        lastTime = line.time;
+        if (w.size() < 2) fail("expected 'tap', 'stick <x> <y>' or 'key <name>' after the time");
+        if (w[1] == "tap" && w.size() == 2) {
+            line.kind = InputSystem::ScriptLine::Kind::Tap;
+        } else if (w[1] == "stick" && w.size() == 4) {
+            double x, y;
+            if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < -1 || x > 1 || y < -1 || y > 1)
+                fail("stick wants two numbers in -1..1, got '" + w[2] + " " + w[3] + "'");
+            line.kind = InputSystem::ScriptLine::Kind::Stick;
+            line.stick = Vec2(static_cast<float>(x), static_cast<float>(y));
+        } else if (w[1] == "key" && w.size() == 3) {
+            line.kind = InputSystem::ScriptLine::Kind::Key;
+            if (!ParseKeyName(w[2], line.key)) fail("unknown key '" + w[2] + "'");
+        } else {
+            fail("expected 'tap', 'stick <x> <y>' or 'key <name>', got '" + raw + "'");
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<InputSystem::ScriptLine> LoadInputScript(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error(path + ": cannot open the input file");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ParseInputScript(ss.str(), path);
+}
+
+}  // namespace phx

@@ -1,0 +1,116 @@
+#pragma once
+// Input: the primary pointer, keys, the running platform and the on-screen joystick.
+//
+// Guarantees: "went down this frame" is true for exactly the frame whose step 1 saw the press, from
+// any source (SDL events when windowed, a scripted file when headless). The joystick starts where a
+// press lands on the lower two thirds of the screen; its direction is the drag from there divided by
+// its radius, clamped to length 1 (screen up is +y), and 0 when released.
+//
+// Data: one InputSystem per engine holds this frame's pointer and key state; feeders (the window's
+// event pump, ScriptedInput) push presses into it between frames or at step 1.
+//
+// Scripted input is a text file of timed lines, applied at the first frame whose game time has
+// reached the line's time:
+//   <game seconds> tap               the pointer goes down and up (upper third of the screen)
+//   <game seconds> stick <x> <y>     hold the joystick at that direction (0 0 releases it)
+//   <game seconds> key <name>        a key goes down (names: back, r, space, left, right, up, down, a-z)
+// Blank lines and lines starting with # are ignored.
+
+#include "platform/engine.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace phx {
+
+enum class Key { None, Back, R, Space, Left, Right, Up, Down, Letter };
+
+enum class RuntimePlatform { Linux, Windows, MacOS, Android, IPhone, Headless };
+
+struct KeyPress {
+    Key key = Key::None;
+    char letter = 0;  // for Key::Letter: 'a'..'z'
+    bool operator==(const KeyPress&) const = default;
+};
+
+// Parses a key name of the scripted format; false for an unknown name.
+bool ParseKeyName(std::string_view name, KeyPress& out);
+
+class InputSystem : public EngineSystem {
+public:
+    explicit InputSystem(Engine& engine) : engine_(engine) {}
+
+    void BeginFrame() override;
+
+    // Feeding (between frames or during step 1).
+    void PointerDown(Vec2 screen);
+    void PointerMove(Vec2 screen);
+    void PointerUp();
+    void KeyDown(KeyPress key);
+    void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    void SetPlatform(RuntimePlatform p) { platform_ = p; }
+
+    // Reading.
+    bool pointerDownThisFrame() const { return downThisFrame_; }
+    bool pointerHeld() const { return held_; }
+    Vec2 pointerPosition() const { return position_; }
+    Vec2 pointerPressPosition() const { return pressPosition_; }
+    bool KeyDownThisFrame(KeyPress key) const;
+    Vec2 screenSize() const { return screenSize_; }
+    RuntimePlatform platform() const { return platform_; }
+
+    // Scripted input for headless runs; replaces any script given before.
+    struct ScriptLine {
+        double time = 0.0;
+        enum class Kind { Tap, Stick, Key } kind = Kind::Tap;
+        Vec2 stick{0.0f};
+        KeyPress key;
+    };
+    void SetScript(std::vector<ScriptLine> lines);
+    bool scriptFinished() const { return nextLine_ >= script_.size(); }
+
+    static constexpr float kJoystickRadius = 150.0f;  // pixels of the reference portrait screen
+
+private:
+    void ApplyLine(const ScriptLine& line);
+
+    Engine& engine_;
+    Vec2 screenSize_{1080.0f, 1920.0f};
+    RuntimePlatform platform_ = RuntimePlatform::Headless;
+    bool held_ = false;
+    bool pendingDown_ = false;
+    bool pendingUp_ = false;
+    bool downThisFrame_ = false;
+    Vec2 position_{0.0f};
+    Vec2 pressPosition_{0.0f};
+    std::vector<KeyPress> pendingKeys_;
+    std::vector<KeyPress> keysThisFrame_;
+    std::vector<ScriptLine> script_;
+    std::size_t nextLine_ = 0;
+    bool scriptStickHeld_ = false;
+};
+
+// Static access for game code, through the current engine.
+class Input {
+public:
+    static bool GetPointerDown();
+    static bool GetKeyDown(Key key);
+    static bool GetKeyDown(char letter);
+    static RuntimePlatform platform();
+    static InputSystem* system();
+};
+
+// Reads a scripted input file. Throws std::runtime_error naming the file and line on bad input.
+std::vector<InputSystem::ScriptLine> LoadInputScript(const std::string& path);
+std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, const std::string& fileName);
+
+// The on-screen joystick widget.
+class OnScreenJoystick : public Component {
+public:
+    float radius = InputSystem::kJoystickRadius;
+    // Direction in -1..1 on both axes, length at most 1; 0 when released.
+    Vec2 Direction() const;
+};
+
+}  // namespace phx

@@ -1,0 +1,130 @@
+#pragma once
+// JSON for plain records: a small value tree of our own, read from and written to text.
+//
+// Guarantees:
+// - Objects keep their keys in the order they were set (or read), and Dump writes them in that
+//   order; Dump() without an indent is compact: no white space between tokens. Integers are written
+//   in decimal, texts as UTF-8 (only the characters JSON requires are escaped).
+// - Parse reads one JSON value covering the whole text (a UTF-8 byte-order mark is skipped) and throws
+//   JsonError "not JSON: ..." with the byte offset of the first fault. A repeated key keeps its first
+//   position and its last value. Nesting deeper than kMaxDepth is refused rather than risking the stack.
+// - JsonFields reads a record's fields from an object: a missing key leaves the field as it is; a
+//   value of the wrong kind throws JsonError naming the place as a JSON pointer ("/upgradable/upgradables/0/level").
+// Assumes: records are small (a save file, a data asset); values are copied freely.
+// Built on nlohmann_json (ordered_json); game code sees only these types.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace phx {
+
+class JsonError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct JsonMember;
+
+class JsonValue {
+public:
+    enum class Kind { Null, Bool, Integer, Number, String, Array, Object };
+    static constexpr int kMaxDepth = 256;
+
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
+
+    static JsonValue Null() { return {}; }
+    static JsonValue Bool(bool b);
+    static JsonValue Integer(std::int64_t i);
+    static JsonValue Number(double d);
+    static JsonValue String(std::string s);
+    static JsonValue Array();
+    static JsonValue Object();
+
+    Kind kind() const { return kind_; }
+    bool IsNull() const { return kind_ == Kind::Null; }
+    bool IsBool() const { return kind_ == Kind::Bool; }
+    bool IsInteger() const { return kind_ == Kind::Integer; }
+    bool IsNumber() const { return kind_ == Kind::Integer || kind_ == Kind::Number; }  // either kind
+    bool IsString() const { return kind_ == Kind::String; }
+    bool IsArray() const { return kind_ == Kind::Array; }
+    bool IsObject() const { return kind_ == Kind::Object; }
+
+    // Readers of a value of the matching kind (others: std::logic_error).
+    bool AsBool() const;
+    std::int64_t AsInteger() const;
+    double AsNumber() const;  // integers too
+    const std::string& AsString() const;
+
+    // Arrays.
+    const std::vector<JsonValue>& items() const;
+    JsonValue& Push(JsonValue v);
+
+    // Objects: members in order. Set replaces the value of a present key in place, else appends.
+    const std::vector<JsonMember>& members() const;
+    JsonValue& Set(std::string key, JsonValue v);
+    const JsonValue* Find(std::string_view key) const;
+
+    // Compact text when indent < 0; otherwise one member or item a line, indented by `indent` spaces.
+    std::string Dump(int indent = -1) const;
+    static JsonValue Parse(std::string_view text);
+
+    bool operator==(const JsonValue& o) const;
+
+private:
+    Kind kind_ = Kind::Null;
+    bool bool_ = false;
+    std::int64_t integer_ = 0;
+    double number_ = 0.0;
+    std::string string_;
+    std::vector<JsonValue> items_;
+    std::vector<JsonMember> members_;
+};
+
+struct JsonMember {
+    std::string key;
+    JsonValue value;
+    bool operator==(const JsonMember&) const = default;
+};
+
+// "an integer", "a string", ...: for error texts.
+const char* JsonKindName(JsonValue::Kind kind);
+
+// A JSON pointer one step below `pointer` (escaping "~" and "/" in the key).
+std::string JsonPointer(std::string_view pointer, std::string_view key);
+std::string JsonPointer(std::string_view pointer, std::size_t index);
+
+// Reads the fields of one record from a JSON object found at `pointer`.
+class JsonFields {
+public:
+    // Throws JsonError when `value` is not an object.
+    JsonFields(const JsonValue& value, std::string pointer);
+
+    // Each returns whether the key was present; a present value of the wrong kind throws.
+    bool Read(std::string_view key, bool& out) const;
+    bool Read(std::string_view key, std::int32_t& out) const;  // a whole number in 32-bit range
+    bool Read(std::string_view key, float& out) const;
+    bool Read(std::string_view key, std::string& out) const;
+    bool Read(std::string_view key, std::vector<std::string>& out) const;
+    bool Read(std::string_view key, std::vector<float>& out) const;
+
+    const JsonValue* Find(std::string_view key) const { return object_.Find(key); }
+    std::string PointerTo(std::string_view key) const { return JsonPointer(pointer_, key); }
+    const std::string& pointer() const { return pointer_; }
+
+    // "at /Coins: expected a 32-bit integer, found a string"
+    [[noreturn]] static void Mismatch(std::string_view pointer, std::string_view expected, const JsonValue& found);
+
+private:
+    const JsonValue& object_;
+    std::string pointer_;
+};
+
+}  // namespace phx

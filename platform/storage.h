@@ -1,0 +1,62 @@
+#pragma once
+// The persistent data folder and whole-file access to the files in it.
+//
+// Guarantees:
+// - DataDir() is the folder given with SetDataDir (the `--data-dir` option) when one was given,
+//   otherwise $XDG_DATA_HOME/phalanx when XDG_DATA_HOME is an absolute path, otherwise
+//   $HOME/.local/share/phalanx (./phalanx-data when HOME is unset too). It has no trailing separator.
+// - WriteFileAtomic replaces a file as a whole or not at all: a crash, a full disk or a failed write
+//   leaves the previous file as it was. Readers see either the old bytes or the new ones.
+// - Every failure throws StorageError, whose text names the file and says what went wrong.
+// Assumes: a POSIX file system, where rename() within one folder atomically replaces the target.
+//
+// Algorithm of the atomic write: create a new temporary file beside the target (same folder, so the
+// rename cannot cross file systems), write all bytes, flush and fsync it, close it, rename it over
+// the target, then fsync the folder so that the rename itself survives a power cut. On any failure
+// the temporary file is removed and the target is untouched.
+//
+// Data: one process-wide setting (the data folder given on the command line).
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace phx {
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace Storage {
+
+// The folder given on the command line; an empty text goes back to the default folder.
+void SetDataDir(std::string dir);
+// The persistent data folder, without a trailing separator. It may not exist yet; writes create it.
+std::string DataDir();
+
+// Joins two path parts with exactly one separator between non-empty parts.
+std::string JoinPath(std::string_view a, std::string_view b);
+
+// Whether a regular file exists at `path`.
+bool FileExists(const std::string& path);
+
+// The whole content of the file.
+std::string ReadFile(const std::string& path);
+
+// Replaces (or creates) the file with `content`, atomically; creates missing parent folders.
+void WriteFileAtomic(const std::string& path, std::string_view content);
+
+// Appends `text` to the end of the file, creating it (and missing parent folders) when needed.
+void AppendToFile(const std::string& path, std::string_view text);
+
+// Renames a file; fails when `to` exists already.
+void MoveFile(const std::string& from, const std::string& to);
+
+// For tests: called with the temporary file's path after it has been written, synced and closed,
+// just before the rename. A hook that throws makes the write fail at that point.
+void SetBeforeRenameHookForTests(std::function<void(const std::string& tempPath)> hook);
+
+}  // namespace Storage
+}  // namespace phx

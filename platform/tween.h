@@ -1,0 +1,203 @@
+#pragma once
+// Tweens: scale tweens of objects, opacity fades of group-opacity widgets, and sequences of tweens,
+// callbacks and intervals, advanced by the tween system in frame step 5.
+//
+// Guarantees:
+// - A tween advances on game time (the frame's scaled time) unless SetRealTime(true); a real-time
+//   tween uses the unscaled frame time, so a time scale of 0 does not hold it.
+// - A tween made, restarted or resumed earlier in a frame than step 5 does not advance in that
+//   step (it shows its start there): its position is the clock time since it began, to the frame.
+// - Eases: out-quad t(2 - t) is the default of a single tween; linear, in-out-quad and in-back
+//   (s = 1.70158) on request. A sequence's own timeline is always linear.
+// - A tween reads its start value when it begins playing (after its delay) and keeps it for loops
+//   and restarts. Loops: n plays or endless (-1); restart loops jump back to the start, yoyo loops
+//   play forward and backward alternately. An endless tween never completes. A loop of length 0
+//   plays once per frame.
+// - After its last loop a tween completes: its completion callback runs, then, with auto-kill on
+//   (the default), it is killed. With auto-kill off it stays, complete, and can be restarted.
+// - Kill stops a tween where it is: values stay, no completion callback. Restart goes back to the
+//   beginning (values rewound to the start), delay included, and plays.
+// - Pause, Play, Restart and Kill by target act on every tween of exactly that target (the object
+//   of a scale tween, the widget of a fade) that is not inside a sequence: a sequence owns its
+//   tweens, and they are steered through it (their own control calls are ignored).
+// - A tween whose target, or whose linked object (SetLink), has been destroyed is killed silently
+//   at its next step; so is a sequence when one of its tweens' targets is gone. A sequence of
+//   callbacks into an object should be linked to that object.
+// - Handles are an index plus a generation: a handle of a killed tween is inert (its calls do
+//   nothing, IsActive is false), also after its slot has been reused.
+// - Callbacks may create, kill, pause and restart tweens, their own included; a tween made during
+//   step 5 first advances in the next frame.
+// - Advancing allocates nothing: records are pooled and every list is sized when a tween is made.
+//
+// Sequences: Append places a tween (its delay and finite loops included; endless loops count as
+// one) or an interval after everything appended so far; Join places a tween at the start of the
+// last appended item; AppendCallback places a call at the current end. A callback runs when the
+// timeline reaches its time moving forward (also time 0 at the start of every forward play); a
+// yoyo loop's backward half runs none. Items are built before the sequence first plays; later
+// additions are refused with a warning.
+//
+// Assumes: one engine at a time (handles resolve through Engine::Current()).
+//
+// Algorithm: each step, every top-level tween in creation order: delay, then its timeline moves by
+// the frame's time, loop by loop. A single tween sets from + (to - from) * ease(t / duration). A
+// sequence moves each of its tweens to its place on the timeline (in item order forward, reverse
+// order backward, rewound in reverse order when a restart loop begins) and runs the callbacks it
+// passes; a control call made from a callback (restart, pause, kill) ends that tween's step.
+//
+// Data: a slot table of pooled records with generation counters and a creation-ordered list of
+// live ids; killed records are freed by a compaction at the start and end of each step, never
+// while a callback of theirs may be running.
+
+#include "platform/engine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace phx {
+
+class GroupOpacity;
+
+enum class Ease { Linear, OutQuad, InOutQuad, InBack };
+
+// The eased progress of t in 0..1.
+float EaseValue(Ease ease, float t);
+
+enum class LoopType { Restart, Yoyo };
+
+struct TweenId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 never names a live tween
+    bool operator==(const TweenId&) const = default;
+    bool IsNull() const { return generation == 0; }
+};
+
+// The controls shared by single tweens and sequences. Setters chain; on an inert handle every call
+// does nothing and every query answers "not there".
+template <class Self>
+class TweenControls {
+public:
+    TweenId id() const { return id_; }
+    bool IsActive() const;    // made and not killed
+    bool IsPlaying() const;   // active, not paused, not complete
+    bool IsComplete() const;  // active and complete (auto-kill off)
+    int CompletedLoops() const;
+
+    Self& SetEase(Ease ease);       // single tweens only: a sequence's timeline stays linear
+    Self& SetDelay(float seconds);  // before the first play and after each restart
+    Self& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: endless; 0 counts as 1
+    Self& SetAutoKill(bool autoKill);
+    Self& SetRealTime(bool realTime = true);
+    Self& SetLink(const GameObject& owner);  // killed silently when the owner is destroyed
+    Self& OnComplete(std::function<void()> callback);
+
+    Self& Pause();
+    Self& Play();
+    Self& Restart();
+    void Kill();  // values stay; no completion
+
+protected:
+    TweenId id_;
+};
+
+class Tween : public TweenControls<Tween> {
+public:
+    Tween() = default;
+    explicit Tween(TweenId id) { id_ = id; }
+};
+
+class Sequence : public TweenControls<Sequence> {
+public:
+    Sequence() = default;
+    explicit Sequence(TweenId id) { id_ = id; }
+    operator Tween() const { return Tween(id_); }
+
+    Sequence& Append(const Tween& tween);
+    Sequence& Join(const Tween& tween);
+    Sequence& AppendInterval(float seconds);
+    Sequence& AppendCallback(std::function<void()> callback);
+    float Duration() const;  // one loop, without the delay
+};
+
+// The game's door to the current engine's tween system.
+class Tweens {
+public:
+    // Tweens an object's local scale to `to` over `duration` seconds.
+    static Tween Scale(GameObject& object, Vec3 to, float duration);
+    static Tween Scale(GameObject& object, float uniform, float duration) {
+        return Scale(object, Vec3(uniform), duration);
+    }
+    // Tweens a group-opacity widget's alpha to `to` over `duration` seconds.
+    static Tween Fade(GroupOpacity& group, float to, float duration);
+    static Sequence NewSequence();
+
+    // By target: the number of tweens acted on.
+    static int Pause(const GameObject& target);
+    static int Pause(const Component& target);
+    static int Play(const GameObject& target);
+    static int Play(const Component& target);
+    static int Restart(const GameObject& target);
+    static int Restart(const Component& target);
+    static int Kill(const GameObject& target);
+    static int Kill(const Component& target);
+    static int KillAll();
+
+    // Live top-level tweens and sequences (tweens inside sequences are not counted).
+    static int ActiveCount();
+};
+
+// The engine service (frame step 5, order 400). Game code reaches it through Tweens.
+class TweenSystem : public EngineSystem {
+public:
+    explicit TweenSystem(Engine& engine);
+    ~TweenSystem() override;
+
+    // The current engine's tween system, or null.
+    static TweenSystem* Current();
+    Engine& engine() const { return engine_; }
+
+    void FrameMove(float deltaTime) override;
+
+    struct Record;
+    enum class Kind : std::uint8_t { Scale, Fade, Sequence };
+
+    // Used by the handles and Tweens.
+    TweenId Make(Kind kind, GameObject* object, GroupOpacity* opacity, Vec3 to, float duration);
+    Record* Find(TweenId id) const;  // live records only
+    void Pause(Record& r);
+    void Play(Record& r);
+    void Restart(Record& r);
+    void Kill(Record& r);
+    enum class TargetOp { Pause, Play, Restart, Kill };
+    int ForTarget(SlotId target, bool component, TargetOp op);
+    int KillAll();
+    int ActiveCount() const;
+    bool Append(Record& sequence, TweenId tween, bool join);
+    bool AppendInterval(Record& sequence, float seconds);
+    bool AppendCallback(Record& sequence, std::function<void()> callback);
+
+private:
+    std::uint64_t HoldStamp() const;
+    void Compact();
+    void Step(Record& r, float gameDelta, float realDelta);
+    void Advance(Record& r, float dt);
+    bool ApplySpan(Record& r, float from, float to, bool fresh, bool backward);
+    void ApplySingle(Record& r, float timelineTime);
+    void MoveChild(Record& child, float localTime);
+    void Rewind(Record& r);
+    void Startup(Record& r);
+    bool TargetsAlive(const Record& r) const;
+    void Complete(Record& r);
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<Record>> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<TweenId> order_;  // creation order; ids of killed records are compacted away
+    std::uint64_t stepSerial_ = 0;
+    std::uint64_t steppedFrame_ = ~0ull;
+    bool inStep_ = false;
+    bool dirty_ = false;
+};
+
+}  // namespace phx

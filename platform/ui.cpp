@@ -1,0 +1,97 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace phx {
+namespace {
+float Clamp01(float v) {
+    if (!(v >= 0.0f)) return 0.0f;  // NaN too
+    return v > 1.0f ? 1.0f : v;
+}
+}  // namespace
+
+float GroupOpacity::EffectiveAlpha(const GameObject& object) {
+    float alpha = 1.0f;
+    for (const GameObject* o = &object; o; o = o->parent())
+        for (Component* c : o->components())
+            if (auto* g = dynamic_cast<GroupOpacity*>(c); g && g->isActiveAndEnabled()) alpha *= g->alpha;
+    return alpha;
+}
+
+bool GroupOpacity::EffectiveInteractable(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent())
+        for (Component* c : o->components())
+            if (auto* g = dynamic_cast<GroupOpacity*>(c); g && g->isActiveAndEnabled() && !g->interactable) return false;
+    return true;
+}
+
+void Image::SetFillAmount(float amount) { fillAmount = Clamp01(amount); }
+
+void Button::SetSpriteState(const SpriteState& s) {
+    highlightedSprite = s.highlightedSprite;
+    pressedSprite = s.pressedSprite;
+    selectedSprite = s.selectedSprite;
+    disabledSprite = s.disabledSprite;
+}
+
+bool Button::IsInteractable() const {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    if (!GroupOpacity::EffectiveInteractable(gameObject())) return false;
+    const Canvas* canvas = GetComponentInParent<Canvas>(true);
+    return !canvas || canvas->IsShown();
+}
+
+bool Button::Press() {
+    if (!IsInteractable()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+void CanvasScaler::SetMatchWidthOrHeight(float match) { matchWidthOrHeight = Clamp01(match); }
+
+float CanvasScaler::ScaleFactor(Vec2 screenSize) const {
+    if (screenSize.x <= 0.0f || screenSize.y <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f)
+        return 1.0f;
+    const float logWidth = std::log2(screenSize.x / referenceResolution.x);
+    const float logHeight = std::log2(screenSize.y / referenceResolution.y);
+    const float m = Clamp01(matchWidthOrHeight);
+    return std::exp2(logWidth + (logHeight - logWidth) * m);
+}
+
+PHX_REGISTER_COMPONENT_NAMED(Canvas, "Canvas", [](auto& t) { t.Field("sortingOrder", &Canvas::sortingOrder); });
+PHX_REGISTER_COMPONENT_NAMED(GroupOpacity, "GroupOpacity", [](auto& t) {
+    t.Field("alpha", &GroupOpacity::alpha);
+    t.Field("interactable", &GroupOpacity::interactable);
+    t.Field("blocksRaycasts", &GroupOpacity::blocksRaycasts);
+});
+PHX_REGISTER_COMPONENT_NAMED(Text, "Text", [](auto& t) {
+    t.Field("text", &Text::text);
+    t.Field("color", &Text::color);
+    t.Field("fontSize", &Text::fontSize);
+});
+PHX_REGISTER_COMPONENT_NAMED(Image, "Image", [](auto& t) {
+    t.Field("sprite", &Image::sprite);
+    t.Field("color", &Image::color);
+    t.Field("filled", &Image::filled);
+    t.Field("fillAmount", &Image::fillAmount);
+});
+PHX_REGISTER_COMPONENT_NAMED(Button, "Button", [](auto& t) {
+    t.Field("interactable", &Button::interactable);
+    t.Field("highlightedSprite", &Button::highlightedSprite);
+    t.Field("pressedSprite", &Button::pressedSprite);
+    t.Field("selectedSprite", &Button::selectedSprite);
+    t.Field("disabledSprite", &Button::disabledSprite);
+    t.Operation("Click", &Button::Click);
+});
+PHX_REGISTER_COMPONENT_NAMED(CanvasScaler, "CanvasScaler", [](auto& t) {
+    t.Field("referenceResolution", &CanvasScaler::referenceResolution);
+    t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+});
+PHX_REGISTER_COMPONENT_NAMED(TextLabel3D, "TextLabel3D", [](auto& t) {
+    t.Field("text", &TextLabel3D::text);
+    t.Field("color", &TextLabel3D::color);
+    t.Field("fontSize", &TextLabel3D::fontSize);
+});
+
+}  // namespace phx

@@ -1,0 +1,89 @@
+// `phalanx save show` and `phalanx save reset`, run as the built binary on a temporary data folder.
+
+#include "game/progress/PlayerData.h"
+#include "game/progress/UserPreferences.h"
+#include "platform/storage.h"
+#include "support/temp_data_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class SaveCommandTest : public ::testing::Test {
+protected:
+    CommandResult Phalanx(const std::string& args) {
+        const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
+        const std::string command = std::string("'") + PHALANX_BINARY + "' " + args + " --data-dir '" + data.path() +
+                                    "' >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        CommandResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = phx::Storage::ReadFile(out);
+        r.err = phx::Storage::ReadFile(err);
+        return r;
+    }
+    std::string SaveFile() const { return data.path() + "/userPreferences.dat"; }
+
+    phx::test::TempDataDir scratch;  // command output (declared first: `data` sets the data folder last)
+    phx::test::TempDataDir data;
+};
+
+}  // namespace
+
+TEST_F(SaveCommandTest, ResetWritesTheDefaultsAndShowPrintsThem) {
+    const CommandResult reset = Phalanx("save reset");
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(UserPreferences::ReadSaveFile(SaveFile()), PlayerData{});
+
+    PlayerData changed;
+    changed.Coins = 1234;
+    changed.upgradable.SetLevel("speed", 2);
+    phx::Storage::WriteFileAtomic(SaveFile(), UserPreferences::Encode(changed));
+    const CommandResult show = Phalanx("save show");
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.out, changed.ToJson().Dump(2) + "\n");
+    EXPECT_NE(show.out.find("\n  \"Coins\": 1234,\n"), std::string::npos) << show.out;
+}
+
+TEST_F(SaveCommandTest, ShowOfADamagedFileFailsAndLeavesItAsItWas) {
+    phx::Storage::WriteFileAtomic(SaveFile(), "not*base64");
+    const CommandResult show = Phalanx("save show");
+    EXPECT_EQ(show.status, 1);
+    EXPECT_NE(show.err.find(SaveFile() + ": not Base64"), std::string::npos) << show.err;
+    EXPECT_EQ(show.out, "");
+    EXPECT_EQ(data.Names(), std::vector<std::string>{"userPreferences.dat"});
+    EXPECT_EQ(phx::Storage::ReadFile(SaveFile()), "not*base64");
+}
+
+TEST_F(SaveCommandTest, ResetKeepsADamagedFileBeside) {
+    phx::Storage::WriteFileAtomic(SaveFile(), "not*base64");
+    const CommandResult reset = Phalanx("save reset");
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    const auto names = data.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "userPreferences.dat");
+    EXPECT_EQ(names[1].rfind("userPreferences.dat.damaged-", 0), 0u);
+    EXPECT_EQ(phx::Storage::ReadFile(data.path() + "/" + names[1]), "not*base64");
+    EXPECT_EQ(UserPreferences::ReadSaveFile(SaveFile()), PlayerData{});
+}
+
+TEST_F(SaveCommandTest, ResetOfAnUnwritableFolderFails) {
+    // A file where the data folder should be: nothing can be written under it.
+    phx::Storage::WriteFileAtomic(scratch.File("blocker"), "x");
+    const std::string command = std::string("'") + PHALANX_BINARY + "' save reset --data-dir '" +
+                                scratch.File("blocker") + "/sub' >/dev/null 2>'" + scratch.File("err.txt") + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(phx::Storage::ReadFile(scratch.File("err.txt")).find("phalanx save reset: "), std::string::npos);
+}

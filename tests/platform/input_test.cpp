@@ -1,0 +1,97 @@
+// Pointer, keys, the joystick and scripted input.
+
+#include "platform/input.h"
+
+#include <gtest/gtest.h>
+
+using namespace phx;
+
+TEST(Input, APressCountsForExactlyOneFrameEvenWhenReleasedInIt) {
+    Engine e;
+    InputSystem* in = Input::system();
+    ASSERT_NE(in, nullptr);
+    in->PointerDown({10, 10});
+    in->PointerUp();
+    e.StepFrames(1);
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_FALSE(in->pointerHeld());
+    e.StepFrames(1);
+    EXPECT_FALSE(Input::GetPointerDown());
+
+    in->KeyDown({Key::R, 'r'});
+    e.StepFrames(1);
+    EXPECT_TRUE(Input::GetKeyDown(Key::R));
+    EXPECT_TRUE(Input::GetKeyDown('r'));
+    EXPECT_FALSE(Input::GetKeyDown(Key::Back));
+    e.StepFrames(1);
+    EXPECT_FALSE(Input::GetKeyDown(Key::R));
+}
+
+TEST(Input, JoystickStartsOnTheLowerTwoThirdsAndClampsToUnitLength) {
+    Engine e;
+    InputSystem* in = Input::system();
+    auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
+    stick.radius = 100;
+    struct Case {
+        Vec2 press, drag, expect;
+    };
+    const Case cases[] = {
+        {{540, 1500}, {50, 0}, {0.5f, 0}},         // right, half way
+        {{540, 1500}, {0, -100}, {0, 1}},          // screen up is +y
+        {{540, 1500}, {300, 400}, {0.6f, -0.8f}},  // clamped to length 1
+        {{540, 300}, {100, 0}, {0, 0}},            // upper third: not the joystick
+    };
+    for (const auto& c : cases) {
+        in->PointerDown(c.press);
+        in->PointerMove(c.press + c.drag);
+        e.StepFrames(1);
+        EXPECT_NEAR(stick.Direction().x, c.expect.x, 1e-5f);
+        EXPECT_NEAR(stick.Direction().y, c.expect.y, 1e-5f);
+        in->PointerUp();
+        e.StepFrames(1);
+        EXPECT_EQ(stick.Direction(), Vec2(0.0f));
+    }
+}
+
+TEST(Input, ScriptedLinesApplyAtTheirGameTime) {
+    Engine e;
+    e.SetHeadlessFrameTime(0.1f);
+    auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
+    Input::system()->SetScript(ParseInputScript("# a run\n0.2 tap\n0.3 stick -1 0\n\n0.5 stick 0.5 0\n0.7 stick 0 0\n0.7 key r\n", "run.txt"));
+    std::vector<std::pair<bool, float>> seen;
+    for (int i = 0; i < 8; ++i) {
+        e.StepFrames(1);
+        seen.push_back({Input::GetPointerDown(), stick.Direction().x});
+    }
+    // Frames end at t = 0.1, 0.2, ... ; the tap's press is its own frame.
+    EXPECT_FALSE(seen[0].first);
+    EXPECT_TRUE(seen[1].first);
+    EXPECT_FLOAT_EQ(seen[2].second, -1.0f);
+    EXPECT_FLOAT_EQ(seen[3].second, -1.0f);
+    EXPECT_FLOAT_EQ(seen[4].second, 0.5f);
+    EXPECT_FLOAT_EQ(seen[6].second, 0.0f);
+    EXPECT_TRUE(Input::system()->scriptFinished());
+}
+
+TEST(Input, BadScriptLinesNameTheFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"1 jump\n", "run.txt:1: expected 'tap'"},
+        {"\nx tap\n", "run.txt:2: expected a time"},
+        {"1 stick 2 0\n", "run.txt:1: stick wants two numbers in -1..1"},
+        {"1 key f13\n", "run.txt:1: unknown key 'f13'"},
+        {"2 tap\n1 tap\n", "run.txt:2: times must not go backwards"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseInputScript(c.text, "run.txt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const std::runtime_error& err) {
+            EXPECT_NE(std::string(err.what()).find(c.expect), std::string::npos) << err.what();
+        }
+    }
+    EXPECT_THROW(LoadInputScript("/nonexistent/run.txt"), std::runtime_error);
+}
