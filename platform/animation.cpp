@@ -1,0 +1,656 @@
+// Animation controllers: description, compilation, the library, the Animator component and the
+// service that advances it. See animation.h.
+
+#include "platform/animation.h"
+
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace phx {
+
+// ---------------------------------------------------------------------------------------------
+// Builder
+
+AnimatorControllerBuilder::AnimatorControllerBuilder(std::string name) { c_.name = std::move(name); }
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::Float(std::string name, float value) {
+    AnimatorParameter p;
+    p.name = std::move(name);
+    p.type = AnimatorParameterType::Float;
+    p.defaultFloat = value;
+    c_.parameters.push_back(std::move(p));
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::Int(std::string name, int value) {
+    AnimatorParameter p;
+    p.name = std::move(name);
+    p.type = AnimatorParameterType::Int;
+    p.defaultInt = value;
+    c_.parameters.push_back(std::move(p));
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::Bool(std::string name, bool value) {
+    AnimatorParameter p;
+    p.name = std::move(name);
+    p.type = AnimatorParameterType::Bool;
+    p.defaultBool = value;
+    c_.parameters.push_back(std::move(p));
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::Trigger(std::string name) {
+    AnimatorParameter p;
+    p.name = std::move(name);
+    p.type = AnimatorParameterType::Trigger;
+    c_.parameters.push_back(std::move(p));
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::Clip(std::string name, float length, bool loop) {
+    AnimatorClip c;
+    c.name = std::move(name);
+    c.length = length;
+    c.loop = loop;
+    c_.clips.push_back(std::move(c));
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::Moment(float time, std::string operation, std::string component,
+                                                             Value argument) {
+    if (c_.clips.empty()) throw std::logic_error("animator controller '" + c_.name + "': a moment needs a clip before it");
+    c_.clips.back().moments.push_back(AnimatorMoment{time, std::move(operation), std::move(component), std::move(argument)});
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::State(std::string name, std::string clip, float speed) {
+    c_.states.push_back(AnimatorState{std::move(name), std::move(clip), speed});
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::DefaultState(std::string name) {
+    c_.defaultState = std::move(name);
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::Transition(std::string from, std::string to, bool toSelf) {
+    AnimatorTransition t;
+    t.from = std::move(from);
+    t.to = std::move(to);
+    t.canTransitionToSelf = toSelf;
+    c_.transitions.push_back(std::move(t));
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::When(std::string parameter, AnimatorConditionMode mode, float threshold) {
+    if (c_.transitions.empty())
+        throw std::logic_error("animator controller '" + c_.name + "': a condition needs a transition before it");
+    c_.transitions.back().conditions.push_back(AnimatorCondition{std::move(parameter), mode, threshold});
+    return *this;
+}
+
+AnimatorControllerBuilder& AnimatorControllerBuilder::ExitTime(float normalisedTime) {
+    if (c_.transitions.empty())
+        throw std::logic_error("animator controller '" + c_.name + "': an exit time needs a transition before it");
+    c_.transitions.back().hasExitTime = true;
+    c_.transitions.back().exitTime = normalisedTime;
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game's controllers
+
+AnimatorController SoldierAnimatorController() {
+    using M = AnimatorConditionMode;
+    AnimatorControllerBuilder b("Soldier");
+    b.Float("Speed", 0.0f).Bool("Blocking", false).Int("Weapon", 1).Trigger("Attack");
+    b.Clip("Idle", 1.0f, true).Clip("Run", 0.7f, true).Clip("Block", 1.0f, true);
+    struct Weapon {
+        const char* state;
+        int index;
+        float length, hit;
+    };
+    // Hit where the blow lands in each swing; the end a little before the clip's last frame so the
+    // warrior is free again as the arm comes back.
+    const Weapon weapons[] = {{"BowAttack", 1, 1.0f, 0.55f},
+                              {"HammerAttack", 2, 1.1f, 0.6f},
+                              {"SpearAttack", 3, 0.9f, 0.45f},
+                              {"FistAttack", 4, 0.7f, 0.35f}};
+    for (const Weapon& w : weapons) {
+        b.Clip(w.state, w.length, false)
+            .Moment(w.hit, "ApplyDamage", "Character")
+            .Moment(w.length * 0.95f, "AttackFinished", "WarriorBehaviour");
+    }
+    b.State("Idle", "Idle").State("Run", "Run").State("Blocking", "Block");
+    for (const Weapon& w : weapons) b.State(w.state, w.state);
+    b.DefaultState("Idle");
+    for (const Weapon& w : weapons)
+        b.Transition("", w.state, true).When("Attack", M::If).When("Weapon", M::Equals, static_cast<float>(w.index));
+    b.Transition("Idle", "Blocking").When("Blocking", M::If);
+    b.Transition("Run", "Blocking").When("Blocking", M::If);
+    b.Transition("Blocking", "Idle").When("Blocking", M::IfNot);
+    b.Transition("Idle", "Run").When("Speed", M::Greater, 0.1f);
+    b.Transition("Run", "Idle").When("Speed", M::Less, 0.1f);
+    for (const Weapon& w : weapons) b.Transition(w.state, "Idle").ExitTime(1.0f);
+    return b.Build();
+}
+
+AnimatorController CatapultAnimatorController() {
+    AnimatorControllerBuilder b("Catapult");
+    b.Trigger("Shoot");
+    b.Clip("Idle", 1.0f, true).Clip("Shoot", 1.0f, false);
+    b.State("Idle", "Idle").State("Shoot", "Shoot").DefaultState("Idle");
+    b.Transition("Idle", "Shoot").When("Shoot", AnimatorConditionMode::If);
+    b.Transition("Shoot", "Idle").ExitTime(1.0f);
+    return b.Build();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compilation
+
+namespace {
+
+const char* ParamTypeName(AnimatorParameterType t) {
+    switch (t) {
+        case AnimatorParameterType::Float: return "float";
+        case AnimatorParameterType::Int: return "int";
+        case AnimatorParameterType::Bool: return "bool";
+        case AnimatorParameterType::Trigger: return "trigger";
+    }
+    return "?";
+}
+
+bool ModeFits(AnimatorConditionMode m, AnimatorParameterType t) {
+    switch (m) {
+        case AnimatorConditionMode::If: return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger;
+        case AnimatorConditionMode::IfNot: return t == AnimatorParameterType::Bool;
+        case AnimatorConditionMode::Greater:
+        case AnimatorConditionMode::Less: return t == AnimatorParameterType::Float || t == AnimatorParameterType::Int;
+        case AnimatorConditionMode::Equals:
+        case AnimatorConditionMode::NotEqual: return t == AnimatorParameterType::Int;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorController& d) {
+    auto g = std::make_shared<AnimatorGraph>();
+    const std::string where = "animator controller '" + d.name + "'";
+    auto fail = [&](const std::string& what) { throw std::runtime_error(where + ": " + what); };
+    g->name_ = d.name;
+
+    for (std::size_t i = 0; i < d.parameters.size(); ++i) {
+        const AnimatorParameter& p = d.parameters[i];
+        if (p.name.empty()) fail("parameter " + std::to_string(i) + " has no name");
+        const int id = Animator::StringToHash(p.name);
+        for (const Param& q : g->params_)
+            if (q.id == id) fail("parameter " + std::to_string(i) + " '" + p.name + "' repeats '" + q.name + "'");
+        g->params_.push_back(Param{id, p.name, p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
+    }
+
+    std::map<std::string, const AnimatorClip*, std::less<>> clips;
+    for (std::size_t i = 0; i < d.clips.size(); ++i) {
+        const AnimatorClip& c = d.clips[i];
+        const std::string at = "clip " + std::to_string(i) + " '" + c.name + "'";
+        if (c.name.empty()) fail("clip " + std::to_string(i) + " has no name");
+        if (!clips.emplace(c.name, &c).second) fail(at + " is named twice");
+        if (!(c.length > 0.0f) || !std::isfinite(c.length)) fail(at + " needs a positive length");
+        for (std::size_t k = 0; k < c.moments.size(); ++k) {
+            const AnimatorMoment& m = c.moments[k];
+            if (m.operation.empty()) fail(at + ", moment " + std::to_string(k) + " names no operation");
+            if (!(m.time >= 0.0f) || m.time > c.length)
+                fail(at + ", moment " + std::to_string(k) + " '" + m.operation + "' lies outside the clip (time " +
+                     log::FormatFloat(m.time) + " of " + log::FormatFloat(c.length) + ")");
+            if (!m.component.empty()) {
+                const TypeInfo* type = Registry::Get().Find(m.component);
+                // Types register at start-up; a type the registry knows must have the operation.
+                if (type && !type->FindOperation(m.operation))
+                    fail(at + ", moment " + std::to_string(k) + ": " + m.component + " has no operation '" + m.operation + "'");
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < d.states.size(); ++i) {
+        const AnimatorState& s = d.states[i];
+        const std::string at = "state " + std::to_string(i) + " '" + s.name + "'";
+        if (s.name.empty()) fail("state " + std::to_string(i) + " has no name");
+        const int id = Animator::StringToHash(s.name);
+        for (const State& q : g->states_)
+            if (q.id == id) fail(at + " repeats '" + q.name + "'");
+        auto c = clips.find(s.clip);
+        if (c == clips.end()) fail(at + " plays clip '" + s.clip + "', which does not exist");
+        if (!std::isfinite(s.speed) || s.speed < 0.0f) fail(at + " needs a speed of 0 or more");
+        State st{id, s.name, s.clip, c->second->length, c->second->loop, s.speed, {}, {}};
+        for (const AnimatorMoment& m : c->second->moments) st.moments.push_back(Moment{m.time, m.operation, m.component, m.argument});
+        std::stable_sort(st.moments.begin(), st.moments.end(), [](const Moment& a, const Moment& b) { return a.time < b.time; });
+        g->states_.push_back(std::move(st));
+    }
+    if (g->states_.empty()) fail("has no states");
+
+    auto stateIndex = [&](const std::string& name) {
+        for (std::size_t i = 0; i < g->states_.size(); ++i)
+            if (g->states_[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    g->default_ = 0;
+    if (!d.defaultState.empty()) {
+        g->default_ = stateIndex(d.defaultState);
+        if (g->default_ < 0) fail("default state '" + d.defaultState + "' does not exist");
+    }
+
+    for (std::size_t i = 0; i < d.transitions.size(); ++i) {
+        const AnimatorTransition& t = d.transitions[i];
+        const std::string at = "transition " + std::to_string(i) + " (" + (t.from.empty() ? "any state" : t.from) + " -> " + t.to + ")";
+        Transition tr{-1, -1, {}, t.hasExitTime, t.exitTime, t.canTransitionToSelf};
+        if (!t.from.empty()) {
+            tr.from = stateIndex(t.from);
+            if (tr.from < 0) fail(at + ": state '" + t.from + "' does not exist");
+        }
+        tr.to = stateIndex(t.to);
+        if (tr.to < 0) fail(at + ": state '" + t.to + "' does not exist");
+        if (t.conditions.empty() && !t.hasExitTime) fail(at + " has neither conditions nor an exit time");
+        if (t.hasExitTime && (!std::isfinite(t.exitTime) || t.exitTime < 0.0f)) fail(at + " needs an exit time of 0 or more");
+        for (std::size_t k = 0; k < t.conditions.size(); ++k) {
+            const AnimatorCondition& c = t.conditions[k];
+            const int p = g->FindParam(Animator::StringToHash(c.parameter));
+            if (p < 0) fail(at + ", condition " + std::to_string(k) + ": parameter '" + c.parameter + "' does not exist");
+            const AnimatorParameterType type = g->params_[static_cast<std::size_t>(p)].type;
+            if (!ModeFits(c.mode, type))
+                fail(at + ", condition " + std::to_string(k) + " does not fit the " + ParamTypeName(type) + " parameter '" + c.parameter + "'");
+            tr.conditions.push_back(Condition{p, c.mode, c.threshold});
+        }
+        const int index = static_cast<int>(g->transitions_.size());
+        if (tr.from < 0) g->any_.push_back(index);
+        else g->states_[static_cast<std::size_t>(tr.from)].transitions.push_back(index);
+        g->transitions_.push_back(std::move(tr));
+    }
+    return g;
+}
+
+int AnimatorGraph::FindParam(int id) const {
+    for (std::size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+int AnimatorGraph::FindState(int id) const {
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Library
+
+namespace {
+
+struct Library {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<const AnimatorGraph>, std::less<>> byName;
+};
+
+Library& TheLibrary() {
+    static Library* lib = [] {
+        auto* l = new Library();
+        for (const AnimatorController& c : {SoldierAnimatorController(), CatapultAnimatorController()})
+            l->byName[c.name] = AnimatorGraph::Compile(c);
+        return l;
+    }();
+    return *lib;
+}
+
+}  // namespace
+
+void RegisterAnimatorController(const AnimatorController& description) {
+    auto graph = AnimatorGraph::Compile(description);
+    Library& lib = TheLibrary();
+    std::lock_guard<std::mutex> hold(lib.lock);
+    lib.byName[description.name] = std::move(graph);
+}
+
+std::shared_ptr<const AnimatorGraph> FindAnimatorController(std::string_view name) {
+    Library& lib = TheLibrary();
+    std::lock_guard<std::mutex> hold(lib.lock);
+    auto it = lib.byName.find(name);
+    return it == lib.byName.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animator
+
+int Animator::StringToHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return static_cast<int>(h);
+}
+
+bool AnimatorStateInfo::IsName(std::string_view name) const { return shortNameHash != 0 && shortNameHash == Animator::StringToHash(name); }
+
+void Animator::SetController(std::shared_ptr<const AnimatorGraph> graph) {
+    graph_ = std::move(graph);
+    values_.clear();
+    warned_.clear();
+    state_ = -1;
+    time_ = 0.0f;
+    if (!graph_) return;
+    for (const AnimatorGraph::Param& p : graph_->params()) {
+        Slot s{};
+        switch (p.type) {
+            case AnimatorParameterType::Float: s.f = p.defaultFloat; break;
+            case AnimatorParameterType::Int: s.i = p.defaultInt; break;
+            case AnimatorParameterType::Bool: s.b = p.defaultBool; break;
+            case AnimatorParameterType::Trigger: s.b = false; break;
+        }
+        values_.push_back(s);
+    }
+    Enter(graph_->defaultState(), 0.0f);
+}
+
+void Animator::WarnOnce(int key, const std::string& text) const {
+    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
+    warned_.push_back(key);
+    log::Warning("Animator on '" + gameObject().name() + "': " + text);
+}
+
+int Animator::Param(int id, AnimatorParameterType type, const char* what, bool orTrigger) const {
+    if (!graph_) {
+        WarnOnce(0, "has no controller");
+        return -1;
+    }
+    const int p = graph_->FindParam(id);
+    if (p < 0) {
+        WarnOnce(id, std::string(what) + " of a parameter that does not exist (id " + std::to_string(id) + ")");
+        return -1;
+    }
+    const AnimatorParameterType actual = graph_->params()[static_cast<std::size_t>(p)].type;
+    if (actual != type && !(orTrigger && actual == AnimatorParameterType::Trigger)) {
+        WarnOnce(id, std::string(what) + " of " + ParamTypeName(actual) + " parameter '" +
+                         graph_->params()[static_cast<std::size_t>(p)].name + "' as " + ParamTypeName(type));
+        return -1;
+    }
+    return p;
+}
+
+void Animator::SetFloat(int id, float value) {
+    const int p = Param(id, AnimatorParameterType::Float, "set");
+    if (p >= 0) values_[static_cast<std::size_t>(p)].f = value;
+}
+
+void Animator::SetInteger(int id, int value) {
+    const int p = Param(id, AnimatorParameterType::Int, "set");
+    if (p >= 0) values_[static_cast<std::size_t>(p)].i = value;
+}
+
+void Animator::SetBool(int id, bool value) {
+    const int p = Param(id, AnimatorParameterType::Bool, "set");
+    if (p >= 0) values_[static_cast<std::size_t>(p)].b = value;
+}
+
+void Animator::SetTrigger(int id) {
+    const int p = Param(id, AnimatorParameterType::Trigger, "set");
+    if (p >= 0) values_[static_cast<std::size_t>(p)].b = true;
+}
+
+void Animator::ResetTrigger(int id) {
+    const int p = Param(id, AnimatorParameterType::Trigger, "reset");
+    if (p >= 0) values_[static_cast<std::size_t>(p)].b = false;
+}
+
+float Animator::GetFloat(int id) const {
+    const int p = Param(id, AnimatorParameterType::Float, "read");
+    return p >= 0 ? values_[static_cast<std::size_t>(p)].f : 0.0f;
+}
+
+int Animator::GetInteger(int id) const {
+    const int p = Param(id, AnimatorParameterType::Int, "read");
+    return p >= 0 ? values_[static_cast<std::size_t>(p)].i : 0;
+}
+
+bool Animator::GetBool(int id) const {
+    const int p = Param(id, AnimatorParameterType::Bool, "read", true);
+    return p >= 0 && values_[static_cast<std::size_t>(p)].b;
+}
+
+void Animator::Play(int stateId, float normalizedTime) {
+    if (!graph_) {
+        WarnOnce(0, "has no controller");
+        return;
+    }
+    const int s = graph_->FindState(stateId);
+    if (s < 0) {
+        WarnOnce(stateId, "cannot play a state that does not exist (id " + std::to_string(stateId) + ")");
+        return;
+    }
+    Enter(s, normalizedTime * graph_->states()[static_cast<std::size_t>(s)].length);
+}
+
+void Animator::Enter(int state, float time) {
+    state_ = state;
+    time_ = std::max(0.0f, time);
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    AnimatorStateInfo info;
+    if (layer != 0 || !graph_ || state_ < 0) return info;
+    const AnimatorGraph::State& s = graph_->states()[static_cast<std::size_t>(state_)];
+    info.shortNameHash = s.id;
+    info.length = s.length;
+    info.loop = s.loop;
+    info.normalizedTime = time_ / s.length;
+    return info;
+}
+
+const std::string& Animator::currentStateName() const {
+    static const std::string none;
+    return graph_ && state_ >= 0 ? graph_->states()[static_cast<std::size_t>(state_)].name : none;
+}
+
+bool Animator::Holds(const AnimatorGraph::Condition& c) const {
+    const Slot& v = values_[static_cast<std::size_t>(c.param)];
+    const AnimatorParameterType type = graph_->params()[static_cast<std::size_t>(c.param)].type;
+    const float x = type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
+    switch (c.mode) {
+        case AnimatorConditionMode::If: return v.b;
+        case AnimatorConditionMode::IfNot: return !v.b;
+        case AnimatorConditionMode::Greater: return x > c.threshold;
+        case AnimatorConditionMode::Less: return x < c.threshold;
+        case AnimatorConditionMode::Equals: return v.i == static_cast<int>(std::lround(c.threshold));
+        case AnimatorConditionMode::NotEqual: return v.i != static_cast<int>(std::lround(c.threshold));
+    }
+    return false;
+}
+
+bool Animator::TryTransitions() {
+    const AnimatorGraph& g = *graph_;
+    const AnimatorGraph::State& current = g.states()[static_cast<std::size_t>(state_)];
+    const float normalized = time_ / current.length;
+    auto attempt = [&](int index) {
+        const AnimatorGraph::Transition& t = g.transitions()[static_cast<std::size_t>(index)];
+        if (t.from < 0 && t.to == state_ && !t.canTransitionToSelf) return false;
+        if (t.hasExitTime && normalized < t.exitTime) return false;
+        for (const AnimatorGraph::Condition& c : t.conditions)
+            if (!Holds(c)) return false;
+        for (const AnimatorGraph::Condition& c : t.conditions)
+            if (g.params()[static_cast<std::size_t>(c.param)].type == AnimatorParameterType::Trigger)
+                values_[static_cast<std::size_t>(c.param)].b = false;  // consumed
+        Enter(t.to, 0.0f);
+        return true;
+    };
+    for (int i : g.anyStateTransitions())
+        if (attempt(i)) return true;
+    for (int i : current.transitions)
+        if (attempt(i)) return true;
+    return false;
+}
+
+void Animator::Advance(float deltaTime) {
+    if (!graph_ || state_ < 0) return;
+    TryTransitions();
+    const AnimatorGraph::State& s = graph_->states()[static_cast<std::size_t>(state_)];
+    const float step = deltaTime * s.speed * std::max(0.0f, speed);
+    if (!(step > 0.0f)) return;
+    const float from = time_;
+    time_ += step;
+    FireMoments(s, from, time_);
+}
+
+void Animator::FireMoments(const AnimatorGraph::State& s, float from, float to) {
+    if (s.moments.empty()) return;
+    const int state = state_;
+    if (!s.loop) {
+        for (const AnimatorGraph::Moment& m : s.moments) {
+            if (m.time >= from && m.time < to) Fire(m);
+            if (state_ != state || !graph_ || !isActiveAndEnabled()) return;  // a moment changed the animator
+        }
+        return;
+    }
+    // Looping: every pass of the clip crossed by [from, to) delivers its moments once.
+    const double L = s.length;
+    const double start = std::floor(from / L);
+    const double end = std::floor(to / L);
+    constexpr int kMaxPasses = 64;  // a frame far longer than the clip: later passes are dropped
+    int passes = 0;
+    for (double k = start; k <= end && passes < kMaxPasses; k += 1.0, ++passes) {
+        for (const AnimatorGraph::Moment& m : s.moments) {
+            const double at = k * L + m.time;
+            if (at >= from && at < to) Fire(m);
+            if (state_ != state || !graph_ || !isActiveAndEnabled()) return;
+        }
+    }
+}
+
+void Animator::Fire(const AnimatorGraph::Moment& m) {
+    GameObject& o = gameObject();
+    const TypeInfo* named = m.component.empty() ? nullptr : Registry::Get().Find(m.component);
+    for (Component* c : o.components()) {
+        if (!c || c->destroyRequested()) continue;
+        const TypeInfo* type = Registry::Get().Find(RegisteredName(*c));
+        if (!type) continue;
+        if (named && type != named) continue;
+        const OperationInfo* op = type->FindOperation(m.operation);
+        if (!op) continue;
+        try {
+            if (std::holds_alternative<std::monostate>(m.argument)) {
+                op->invoke(*c, {});
+            } else {
+                op->invoke(*c, std::span<const Value>(&m.argument, 1));
+            }
+        } catch (const std::exception& e) {
+            log::Error("Animator on '" + o.name() + "': moment '" + m.operation + "' failed: " + e.what());
+        }
+        return;
+    }
+    WarnOnce(StringToHash(m.component + "." + m.operation),
+             "no component here takes the moment '" + (m.component.empty() ? m.operation : m.component + "." + m.operation) + "'");
+}
+
+void Animator::OnCreate() {
+    if (graph_ || controller.empty()) return;
+    auto g = FindAnimatorController(controller);
+    if (!g) {
+        log::Error("Animator on '" + gameObject().name() + "': no animation controller named '" + controller + "'");
+        return;
+    }
+    SetController(std::move(g));
+}
+
+void Animator::OnEnable() {
+    if (AnimationSystem* s = AnimationSystem::Of(engine())) s->Add(*this);
+}
+
+void Animator::OnDisable() {
+    if (system_) system_->Remove(*this);
+}
+
+Animator::~Animator() {
+    if (system_) system_->Remove(*this);
+}
+
+PHX_REGISTER_COMPONENT(Animator, [](auto& t) {
+    t.Field("controller", &Animator::controller);
+    t.Field("speed", &Animator::speed);
+    t.Operation("Play", &Animator::PlayNamed);
+    t.Operation("SetTrigger", &Animator::SetTriggerNamed);
+    t.Operation("ResetTrigger", &Animator::ResetTriggerNamed);
+});
+
+// ---------------------------------------------------------------------------------------------
+// Service
+
+AnimationSystem::~AnimationSystem() {
+    for (Animator* a : animators_)
+        if (a) {
+            a->system_ = nullptr;
+            a->listIndex_ = -1;
+        }
+}
+
+AnimationSystem* AnimationSystem::Of(Engine& engine) { return engine.system<AnimationSystem>(); }
+
+void AnimationSystem::Add(Animator& a) {
+    if (a.system_) return;
+    a.system_ = this;
+    a.listIndex_ = static_cast<int>(animators_.size());
+    animators_.push_back(&a);
+}
+
+void AnimationSystem::Remove(Animator& a) {
+    if (a.system_ != this) return;
+    const auto i = static_cast<std::size_t>(a.listIndex_);
+    a.system_ = nullptr;
+    a.listIndex_ = -1;
+    if (i >= animators_.size() || animators_[i] != &a) return;
+    if (passing_) {
+        // Keep the order of the pass: leave a hole, closed after it.
+        animators_[i] = nullptr;
+        holes_ = true;
+        return;
+    }
+    animators_[i] = animators_.back();
+    if (animators_[i]) animators_[i]->listIndex_ = static_cast<int>(i);
+    animators_.pop_back();
+}
+
+int AnimationSystem::count() const {
+    return static_cast<int>(std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a != nullptr; }));
+}
+
+void AnimationSystem::FrameMove(float deltaTime) {
+    passing_ = true;
+    const std::size_t n = animators_.size();  // animators switched on by a moment start next frame
+    for (std::size_t i = 0; i < n; ++i) {
+        Animator* a = animators_[i];
+        if (a) a->Advance(deltaTime);
+    }
+    passing_ = false;
+    if (holes_) {
+        holes_ = false;
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < animators_.size(); ++r) {
+            if (!animators_[r]) continue;
+            animators_[w] = animators_[r];
+            animators_[w]->listIndex_ = static_cast<int>(w);
+            ++w;
+        }
+        animators_.resize(w);
+    }
+}
+
+namespace {
+const bool kRegistered = [] {
+    RegisterEngineSystem("animation", 300, [](Engine& e) { return std::make_unique<AnimationSystem>(e); });
+    return true;
+}();
+}  // namespace
+
+}  // namespace phx

@@ -1,0 +1,316 @@
+// Animation controllers: ids, parameters, transitions, triggers, playing by name, clip moments.
+
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace phx;
+
+namespace {
+
+// Receivers of clip moments, under names of their own (the game's types register theirs).
+class AnimTestHitter : public Component {
+public:
+    int hits = 0;
+    std::vector<FramePhase> phases;
+    void Hit() {
+        ++hits;
+        phases.push_back(engine().phase());
+    }
+};
+
+class AnimTestFinisher : public Component {
+public:
+    int ends = 0;
+    std::vector<std::string> said;
+    void End() { ++ends; }
+    void Say(std::string what) { said.push_back(std::move(what)); }
+};
+
+PHX_REGISTER_COMPONENT(AnimTestHitter, [](auto& t) { t.Operation("ApplyDamage", &AnimTestHitter::Hit); });
+PHX_REGISTER_COMPONENT(AnimTestFinisher, [](auto& t) {
+    t.Operation("AttackFinished", &AnimTestFinisher::End);
+    t.Operation("Say", &AnimTestFinisher::Say);
+});
+
+// The soldier's controller with its moments sent to the test receivers instead of the game's.
+AnimatorController TestSoldier() {
+    AnimatorController c = SoldierAnimatorController();
+    for (AnimatorClip& clip : c.clips)
+        for (AnimatorMoment& m : clip.moments) {
+            if (m.component == "Character") m.component = "AnimTestHitter";
+            if (m.component == "WarriorBehaviour") m.component = "AnimTestFinisher";
+        }
+    return c;
+}
+
+class AnimationTest : public ::testing::Test {
+protected:
+    Engine engine;
+
+    Animator& Make(const AnimatorController& c, const char* name = "Model") {
+        GameObject& o = engine.CreateObject(name);
+        hitter = &o.AddComponent<AnimTestHitter>();
+        finisher = &o.AddComponent<AnimTestFinisher>();
+        Animator& a = o.AddComponent<Animator>();
+        a.SetController(AnimatorGraph::Compile(c));
+        return a;
+    }
+
+    AnimTestHitter* hitter = nullptr;
+    AnimTestFinisher* finisher = nullptr;
+};
+
+TEST(AnimatorHash, IsFnv1a32ReadAsASignedInteger) {
+    EXPECT_EQ(Animator::StringToHash(""), static_cast<int>(2166136261u));
+    EXPECT_EQ(Animator::StringToHash("a"), static_cast<int>(0xe40c292cu));
+    EXPECT_EQ(Animator::StringToHash("foobar"), static_cast<int>(0xbf9cf968u));
+    EXPECT_NE(Animator::StringToHash("Idle"), Animator::StringToHash("idle"));
+}
+
+TEST_F(AnimationTest, AnAttackClipCallsItsHitAndEndMomentsOncePerPlay) {
+    Animator& a = Make(TestSoldier());
+    EXPECT_EQ(a.currentStateName(), "Idle");
+    for (int weapon = 1; weapon <= 4; ++weapon) {
+        a.SetInteger("Weapon", weapon);
+        for (int play = 1; play <= 2; ++play) {
+            const int hits = hitter->hits, ends = finisher->ends;
+            a.SetTrigger(Animator::StringToHash("Attack"));
+            engine.StepFrames(1);
+            const char* states[] = {"", "BowAttack", "HammerAttack", "SpearAttack", "FistAttack"};
+            EXPECT_EQ(a.currentStateName(), states[weapon]);
+            engine.StepSeconds(1.5);
+            EXPECT_EQ(hitter->hits, hits + 1) << "weapon " << weapon << " play " << play;
+            EXPECT_EQ(finisher->ends, ends + 1) << "weapon " << weapon << " play " << play;
+            EXPECT_EQ(a.currentStateName(), "Idle");
+        }
+    }
+    // Moments are delivered in frame step 5.
+    for (FramePhase p : hitter->phases) EXPECT_EQ(p, FramePhase::Move);
+}
+
+TEST_F(AnimationTest, ATriggerIsConsumedByOneTransition) {
+    Animator& a = Make(CatapultAnimatorController());
+    const int shoot = Animator::StringToHash("Shoot");
+    a.SetTrigger(shoot);
+    EXPECT_TRUE(a.GetBool(shoot));
+    engine.StepFrames(1);
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
+    EXPECT_FALSE(a.GetBool(shoot));
+
+    // Set again while no transition of the current state uses it: it stays set...
+    a.SetTrigger(shoot);
+    engine.StepSeconds(0.5);
+    EXPECT_TRUE(a.GetBool(shoot));
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
+    // ...until the shot ends, the catapult is idle again and the trigger shoots once more.
+    engine.StepSeconds(0.55);
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
+    EXPECT_FALSE(a.GetBool(shoot));
+    engine.StepSeconds(1.1);
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    engine.StepSeconds(2.0);
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+}
+
+TEST_F(AnimationTest, OfSeveralTransitionsOnOneTriggerOnlyTheFirstThatHoldsFires) {
+    Animator& a = Make(TestSoldier());
+    a.SetInteger("Weapon", 3);
+    a.SetTrigger(Animator::StringToHash("Attack"));
+    a.Advance(0.01f);
+    EXPECT_EQ(a.currentStateName(), "SpearAttack");
+    EXPECT_FALSE(a.GetBool(Animator::StringToHash("Attack")));
+    // A weapon with no attack state leaves the trigger waiting.
+    a.Play("Idle");
+    a.SetInteger("Weapon", 9);
+    a.SetTrigger(Animator::StringToHash("Attack"));
+    a.Advance(0.01f);
+    EXPECT_EQ(a.currentStateName(), "Idle");
+    EXPECT_TRUE(a.GetBool(Animator::StringToHash("Attack")));
+}
+
+TEST_F(AnimationTest, PlayByNameSwitchesAtOnce) {
+    Animator& a = Make(TestSoldier());
+    a.Advance(0.4f);
+    a.Play("Run");
+    AnimatorStateInfo s = a.GetCurrentAnimatorStateInfo(0);
+    EXPECT_EQ(s.shortNameHash, Animator::StringToHash("Run"));
+    EXPECT_EQ(s.normalizedTime, 0.0f);
+    EXPECT_TRUE(s.loop);
+    a.Play(Animator::StringToHash("Blocking"), 0.5f);
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Blocking"));
+    EXPECT_FLOAT_EQ(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f);
+    // Layer 0 is the only layer.
+    EXPECT_EQ(a.GetCurrentAnimatorStateInfo(1).shortNameHash, 0);
+
+    log::LogCapture capture;
+    a.Play("");
+    a.Play("Dance");
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Blocking"));
+    EXPECT_EQ(capture.Count(log::Level::Warning), 2);
+}
+
+TEST_F(AnimationTest, TransitionsFollowTheirConditions) {
+    Animator& a = Make(TestSoldier());
+    a.SetFloat("Speed", 3.0f);
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Run");
+    a.SetBool("Blocking", true);
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Blocking");
+    a.SetBool("Blocking", false);
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Idle");
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Run");  // one transition per step
+    a.SetFloat("Speed", 0.05f);
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Idle");
+    EXPECT_FLOAT_EQ(a.GetFloat(Animator::StringToHash("Speed")), 0.05f);
+}
+
+TEST_F(AnimationTest, ParametersOfTheWrongTypeOrUnknownAreRefusedAndSaidOnce) {
+    Animator& a = Make(TestSoldier());
+    log::LogCapture capture;
+    a.SetBool("Speed", true);
+    a.SetBool("Speed", true);
+    a.SetFloat("Sped", 1.0f);
+    a.SetTrigger(Animator::StringToHash("Weapon"));
+    EXPECT_EQ(a.GetFloat(Animator::StringToHash("Speed")), 0.0f);
+    EXPECT_EQ(a.GetInteger(Animator::StringToHash("Weapon")), 1);
+    EXPECT_EQ(capture.Count(log::Level::Warning), 3);
+    EXPECT_TRUE(capture.Contains("float parameter 'Speed' as bool"));
+}
+
+TEST_F(AnimationTest, ALoopingClipFiresItsMomentOncePerPass) {
+    AnimatorController c = AnimatorControllerBuilder("Loop")
+                               .Clip("Walk", 0.5f, true)
+                               .Moment(0.25f, "ApplyDamage")
+                               .Moment(0.1f, "Say", "AnimTestFinisher", Value(std::string("step")))
+                               .State("Walk", "Walk")
+                               .Build();
+    Animator& a = Make(c);
+    engine.StepSeconds(2.0);
+    EXPECT_EQ(hitter->hits, 4);
+    EXPECT_EQ(finisher->said.size(), 4u);
+    EXPECT_EQ(finisher->said.front(), "step");
+    // One long step crosses three passes of the 0.25 moment (2.25, 2.75, 3.25).
+    a.Advance(1.5f);
+    EXPECT_EQ(hitter->hits, 7);
+}
+
+TEST_F(AnimationTest, ADisabledAnimatorStandsStill) {
+    Animator& a = Make(TestSoldier());
+    a.SetTrigger(Animator::StringToHash("Attack"));
+    a.SetEnabled(false);
+    engine.StepSeconds(1.0);
+    EXPECT_EQ(a.currentStateName(), "Idle");
+    EXPECT_EQ(hitter->hits, 0);
+    a.SetEnabled(true);
+    engine.StepSeconds(1.5);
+    EXPECT_EQ(hitter->hits, 1);
+}
+
+TEST_F(AnimationTest, AMomentWithoutAReceiverIsSaidOnce) {
+    AnimatorController c = AnimatorControllerBuilder("Lonely")
+                               .Clip("Wave", 0.5f, true)
+                               .Moment(0.1f, "Nobody")
+                               .State("Wave", "Wave")
+                               .Build();
+    GameObject& o = engine.CreateObject("Lonely");
+    Animator& a = o.AddComponent<Animator>();
+    a.SetController(AnimatorGraph::Compile(c));
+    log::LogCapture capture;
+    engine.StepSeconds(2.0);
+    EXPECT_EQ(capture.Count(log::Level::Warning), 1);
+    EXPECT_TRUE(capture.Contains("'Nobody'"));
+}
+
+TEST_F(AnimationTest, ControllersComeFromTheLibraryByName) {
+    ASSERT_NE(FindAnimatorController("Soldier"), nullptr);
+    ASSERT_NE(FindAnimatorController("Catapult"), nullptr);
+    EXPECT_EQ(FindAnimatorController("Nothing"), nullptr);
+
+    // As a scene loader fills it: the field is set before the creation moment resolves it.
+    Animator* a = nullptr;
+    engine.Build([&] {
+        a = &engine.CreateObject("Catapult").AddComponent<Animator>();
+        a->controller = "Catapult";
+    });
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+
+    log::LogCapture capture;
+    engine.Build([&] { engine.CreateObject("Broken").AddComponent<Animator>().controller = "Nothing"; });
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "no animation controller named 'Nothing'"));
+
+    RegisterAnimatorController(AnimatorControllerBuilder("Door").Clip("Shut", 1, false).State("Shut", "Shut").Build());
+    EXPECT_NE(FindAnimatorController("Door"), nullptr);
+}
+
+struct BadController {
+    const char* what;
+    AnimatorController controller;
+    const char* message;
+};
+
+std::vector<BadController> BadControllers() {
+    using B = AnimatorControllerBuilder;
+    using M = AnimatorConditionMode;
+    auto base = [] { return B("Bad").Float("Speed").Bool("On").Clip("C", 1, true).State("A", "C").State("B", "C"); };
+    return {
+        {"unknown target state", base().Transition("A", "Z").When("On", M::If).Build(), "state 'Z' does not exist"},
+        {"unknown source state", base().Transition("Y", "B").When("On", M::If).Build(), "state 'Y' does not exist"},
+        {"unknown parameter", base().Transition("A", "B").When("Sped", M::Greater, 1).Build(), "parameter 'Sped' does not exist"},
+        {"mode against type", base().Transition("A", "B").When("On", M::Greater, 1).Build(), "does not fit the bool parameter 'On'"},
+        {"equals on a float", base().Transition("A", "B").When("Speed", M::Equals, 1).Build(), "does not fit the float parameter"},
+        {"no condition, no exit", base().Transition("A", "B").Build(), "neither conditions nor an exit time"},
+        {"unknown clip", base().State("D", "Nope").Build(), "plays clip 'Nope'"},
+        {"duplicate state", base().State("A", "C").Build(), "repeats 'A'"},
+        {"duplicate parameter", base().Int("On").Build(), "repeats 'On'"},
+        {"clip of no length", B("Bad").Clip("C", 0, false).State("A", "C").Build(), "needs a positive length"},
+        {"moment past the end", B("Bad").Clip("C", 1, false).Moment(1.5f, "Hit").State("A", "C").Build(), "lies outside the clip"},
+        {"unknown default", base().DefaultState("Q").Build(), "default state 'Q'"},
+        {"no states", B("Bad").Clip("C", 1, false).Build(), "has no states"},
+        {"known type without the operation", B("Bad").Clip("C", 1, false).Moment(0.5f, "Jump", "AnimTestHitter").State("A", "C").Build(),
+         "AnimTestHitter has no operation 'Jump'"},
+    };
+}
+
+TEST(AnimatorGraphCompile, RefusesBadDataNamingThePlace) {
+    for (const BadController& c : BadControllers()) {
+        try {
+            AnimatorGraph::Compile(c.controller);
+            ADD_FAILURE() << c.what << ": compiled";
+        } catch (const std::runtime_error& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("animator controller 'Bad'"), std::string::npos) << c.what << ": " << text;
+            EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+        }
+    }
+}
+
+TEST(AnimatorGraphCompile, TheGameControllersAreSoundData) {
+    auto soldier = AnimatorGraph::Compile(SoldierAnimatorController());
+    EXPECT_EQ(soldier->params().size(), 4u);
+    EXPECT_EQ(soldier->states().size(), 7u);
+    for (const char* s : {"BowAttack", "HammerAttack", "SpearAttack", "FistAttack"}) {
+        const int i = soldier->FindState(Animator::StringToHash(s));
+        ASSERT_GE(i, 0) << s;
+        const auto& st = soldier->states()[static_cast<std::size_t>(i)];
+        ASSERT_EQ(st.moments.size(), 2u) << s;
+        EXPECT_EQ(st.moments[0].operation, "ApplyDamage");
+        EXPECT_EQ(st.moments[1].operation, "AttackFinished");
+        EXPECT_LT(st.moments[0].time, st.moments[1].time);
+        EXPECT_FALSE(st.loop);
+    }
+    auto catapult = AnimatorGraph::Compile(CatapultAnimatorController());
+    EXPECT_EQ(catapult->states()[static_cast<std::size_t>(catapult->defaultState())].name, "Idle");
+}
+
+}  // namespace
