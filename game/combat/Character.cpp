@@ -5,6 +5,7 @@
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/CharactersGroup.h"
 #include "game/combat/Health.h"
+#include "game/combat/IDamageSource.h"
 #include "game/combat/WarriorBehaviour.h"
 #include "game/crowd/FollowingCharacter.h"
 #include "game/flow/GameAction.h"
@@ -17,13 +18,18 @@ PHX_REGISTER_COMPONENT(Character, [](auto& t) {
     t.Field("ShieldObject", &Character::ShieldObject);
     t.Operation("InitializeSpeed", &Character::InitializeSpeed);
     t.Operation("OnCharacterDead", &Character::OnCharacterDead);
+    t.Operation("StartFighting", &Character::StartFighting);
     t.Operation("StopFighting", &Character::StopFighting);
+    t.Operation("OnTargetFound", &Character::OnTargetFound);
+    t.Operation("OnTargetLost", &Character::OnTargetLost);
+    t.Operation("ApplyDamage", &Character::ApplyDamage);
     t.Operation("SetTarget", &Character::SetTarget);
     t.Operation("StartBlocking", &Character::StartBlocking);
 });
 
 void Character::OnCreate() {
     _health = GetComponent<Health>();
+    _damageSource = GetComponent<IDamageSource>();
     _warriorBehaviour = GetComponent<WarriorBehaviour>();
     _followCharacter = GetComponent<FollowingCharacter>();
     _body = GetComponent<CharacterBody>();
@@ -93,4 +99,16 @@ void Character::SetTarget(phx::Vec3 spawnPosition) {
 void Character::StartBlocking(bool apply) {
     if (phx::GameObject* shield = ShieldObject.get()) shield->SetActive(apply);
     if (Health* h = _health.get()) h->ApplyShield(apply);
+}
+
+void Character::OnTargetFound(Character& target) {
+    if (IDamageSource* d = _damageSource.get()) d->SetTarget(target.GetHealth());
+}
+
+void Character::OnTargetLost() {
+    if (IDamageSource* d = _damageSource.get()) d->SetTarget(nullptr);
+}
+
+void Character::ApplyDamage() {
+    if (IDamageSource* d = _damageSource.get()) d->ApplyDamage();
 }

@@ -16,6 +16,7 @@ class FollowingCharacter;
 class CharacterBody;
 class CharacterAnimator;
 class CharactersGroup;
+class IDamageSource;
 
 class Character : public phx::Component, public ICharacter {
 public:
@@ -38,6 +39,9 @@ public:
     void OnCharacterDead();
     void StartFighting(CharactersGroup& enemyGroup);
     void StopFighting();
+    void OnTargetFound(Character& target);
+    void OnTargetLost();
+    void ApplyDamage();
     void Push(phx::Vec3 force, phx::Vec3 position);
     void SetTarget(phx::Vec3 spawnPosition);
     void StartBlocking(bool apply);
@@ -54,6 +58,7 @@ public:
 private:
     phx::Ref<Health> _health;
     phx::Ref<CharactersContainer> _charactersContainer;
+    phx::Ref<IDamageSource> _damageSource;
     phx::Ref<WarriorBehaviour> _warriorBehaviour;
     phx::Ref<FollowingCharacter> _followCharacter;
     phx::Ref<CharacterBody> _body;

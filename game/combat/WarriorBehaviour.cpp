@@ -5,7 +5,10 @@
 #include "platform/navigation.h"
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(WarriorBehaviour, [](auto& t) { t.Field("attackRange", &WarriorBehaviour::attackRange); });
+PHX_REGISTER_COMPONENT(WarriorBehaviour, [](auto& t) {
+    t.Field("attackRange", &WarriorBehaviour::attackRange);
+    t.Operation("AttackFinished", &WarriorBehaviour::AttackFinished);
+});
 
 void WarriorBehaviour::OnCreate() { body = GetComponent<CharacterBody>(); }
 

@@ -13,6 +13,9 @@ public:
     void SetAttack(bool canAttack, CharactersGroup* enemyGroup);
     bool CanAttack() const { return canAttack; }
     CharactersGroup* EnemyGroup() const;
+    bool IsAttacking() const { return isAttacking; }
+    // The attack animation's end: ready for the next attack.
+    void AttackFinished() { isAttacking = false; }
 
     void OnCreate() override;
 
@@ -20,4 +23,5 @@ private:
     phx::Ref<CharacterBody> body;
     phx::Ref<CharactersGroup> enemyGroup;
     bool canAttack = false;
+    bool isAttacking = false;
 };
