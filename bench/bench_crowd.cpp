@@ -1,8 +1,10 @@
 // The crowd's cost per physics step, against the engine floor.
 //
 // BM_EngineFloor/N  what the libraries cost for the work the game gives them: N soldiers (capsule
-//                   collider on a kinematic body, navigation agent) whose destinations move every step
-//                   along a 10 x 300 strip with 10 trigger volumes; one physics step and one crowd move.
+//                   collider on a kinematic body, navigation agent, sized as the soldier template) whose
+//                   destinations, the same ring formation at the same spacing as the crowd's, move every
+//                   step along a 10 x 300 strip with 10 trigger volumes; one physics step and one crowd
+//                   move. No game component runs.
 // BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers made from the soldier template
 //                   following the level path (slots, following characters, agents, physics, triggers).
 // Both count heap allocations per step with the benchmark's counting operator new.
@@ -24,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,31 +66,40 @@ void BM_EngineFloor(benchmark::State& state) {
     phx::Engine engine;
     engine.SetHeadlessFrameTime(kStep);
     std::vector<phx::NavigationAgent*> agents;
-    // A block formation nine wide behind an anchor that runs up and down the strip.
-    const float rows = std::ceil(static_cast<float>(n) / 9.0f) * 0.9f;
-    float z = rows + 2.0f, dir = 1.0f;
-    auto slot = [&](int i) {
-        return Vec3(static_cast<float>(i % 9 - 4), 0.0f, z - static_cast<float>(i / 9) * 0.9f);
-    };
+    // The crowd's ring formation around an anchor that runs up and down the strip.
+    phx::GameObject* anchor = nullptr;
+    SpotFinder* rings = nullptr;
     engine.Build([&] {
         BuildStrip(engine);
+        anchor = &engine.CreateObject("Anchor");
+        rings = &anchor->AddComponent<SpotFinder>();
+        rings->betweenSpace = BuiltinContent::kCrowdSpacing;
+    });
+    const float margin = rings->betweenSpace * static_cast<float>(rings->FindPlaceShell(std::max(1, n - 1))) + 1.0f;
+    float z = margin, dir = 1.0f;
+    anchor->SetPosition(Vec3(0.0f, 0.0f, z));
+    auto slot = [&](int i) { return rings->GetSpot(i); };
+    engine.Build([&] {
         for (int i = 0; i < n; ++i) {
             auto& o = engine.CreateObject("Soldier");
             o.SetLayer(Layers::Character);
-            o.SetPosition(slot(i));
+            // Slots of a large crowd reach past the strip's sides; the soldiers stand at its edge.
+            const Vec3 at = slot(i);
+            o.SetPosition(Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z));
             auto& capsule = o.AddComponent<phx::CapsuleCollider>();
-            capsule.radius = 0.35f;
-            capsule.height = 1.8f;
-            capsule.center = Vec3(0.0f, 0.9f, 0.0f);
+            capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
+            capsule.height = BuiltinContent::kSoldierHeight;
+            capsule.center = Vec3(0.0f, BuiltinContent::kSoldierHeight * 0.5f, 0.0f);
             o.AddComponent<phx::RigidBody>().isKinematic = true;
             auto& agent = o.AddComponent<phx::NavigationAgent>();
-            agent.radius = 0.3f;
+            agent.radius = BuiltinContent::kSoldierAgentRadius;
             agents.push_back(&agent);
         }
     });
     auto step = [&] {
         z += dir * kCrowdSpeed * kStep;
-        if (z > kStripLength - 2.0f || z < rows + 2.0f) dir = -dir;
+        if (z > kStripLength - margin || z < margin) dir = -dir;
+        anchor->SetPosition(Vec3(0.0f, 0.0f, z));
         for (int i = 0; i < n; ++i) agents[static_cast<std::size_t>(i)]->SetDestination(slot(i));
         engine.RunFrame(kStep);
     };
@@ -122,7 +134,7 @@ void BM_CrowdFollow(benchmark::State& state) {
             controller.AddComponent<GameController>();
             auto& anchor = engine.CreateObject("Crowd");
             anchor.SetLayer(Layers::Crowd);
-            anchor.AddComponent<SpotFinder>();
+            anchor.AddComponent<SpotFinder>().betweenSpace = BuiltinContent::kCrowdSpacing;
             auto& spawner = anchor.AddComponent<CharactersSpawner>();
             spawner.characterTemplate = BuiltinContent::SoldierTemplate(false);
             crowd = &anchor.AddComponent<FollowerBehaviour>();

@@ -85,6 +85,11 @@ World::World(Engine& e, Physics& o) : engine(e), owner(o) {
     // Bullet re-poses only awake objects; ours that are static or kinematic sleep and we update them.
     dynamics->setForceUpdateAllAabbs(false);
     layerMasks.fill(kAllLayers);
+    // A crowd walking into trigger volumes adds overlaps step by step; room up front keeps the step
+    // from growing these lists while it runs.
+    current.reserve(kInitialCapacity);
+    previous.reserve(kInitialCapacity);
+    entriesOut.reserve(kInitialCapacity);
 }
 
 World::~World() {

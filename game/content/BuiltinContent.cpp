@@ -38,15 +38,15 @@ GameObject& Soldier(Engine& e, GameObject* parent, bool enemy) {
     auto& health = root.AddComponent<Health>();
     root.AddComponent<WarriorBehaviour>();
     auto& capsule = root.AddComponent<CapsuleCollider>();
-    capsule.radius = 0.35f;
-    capsule.height = 1.8f;
-    capsule.center = Vec3(0.0f, 0.9f, 0.0f);
+    capsule.radius = kSoldierCapsuleRadius;
+    capsule.height = kSoldierHeight;
+    capsule.center = Vec3(0.0f, kSoldierHeight * 0.5f, 0.0f);
     auto& body = root.AddComponent<RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
     auto& agent = root.AddComponent<NavigationAgent>();
-    agent.radius = 0.3f;
-    agent.height = 1.8f;
+    agent.radius = kSoldierAgentRadius;
+    agent.height = kSoldierHeight;
     agent.speed = enemy ? 2.0f : 3.5f;
     agent.acceleration = 12.0f;
     root.AddComponent<CharacterBody>();
@@ -154,7 +154,7 @@ void BuildLevel0(Engine& e, Scene&) {
 
     GameObject& crowd = e.CreateObject("Crowd");
     crowd.SetLayer(Layers::Crowd);
-    crowd.AddComponent<SpotFinder>().betweenSpace = 0.7f;
+    crowd.AddComponent<SpotFinder>().betweenSpace = kCrowdSpacing;
     auto& spawner = crowd.AddComponent<CharactersSpawner>();
     spawner.characterTemplate = SoldierTemplate(false);
     auto& follower = crowd.AddComponent<FollowerBehaviour>();

@@ -12,6 +12,12 @@ namespace BuiltinContent {
 inline constexpr const char* kStartupScene = "start-up";
 inline constexpr const char* kFirstLevel = "level-0";
 
+// The soldier's body, shared by its template and the benchmarks that compare against it.
+inline constexpr float kSoldierCapsuleRadius = 0.3f;
+inline constexpr float kSoldierHeight = 1.8f;
+inline constexpr float kSoldierAgentRadius = 0.25f;
+inline constexpr float kCrowdSpacing = 0.6f;  // the first level's formation spacing
+
 // Registers the scenes above; safe to call more than once.
 void Register();
 
