@@ -2,6 +2,8 @@
 // walker on a guideway, a pulsing tween — stepped N frames, printing what happened.
 
 #include "app/commands.h"
+#include "game/util/Guideway.h"
+#include "game/util/GuidewayWalker.h"
 #include "platform/engine.h"
 #include "platform/level_path.h"
 #include "platform/log.h"
@@ -48,6 +50,8 @@ void RunDemo(const DemoOptions& options) {
     phx::Engine engine;
     std::vector<PathRunner*> runners;
     phx::GameObject* pulse = nullptr;
+    GuidewayWalker* walker = nullptr;
+    int walkerTurns = 0;
     engine.Build([&] {
         phx::GameObject& pathObject = engine.CreateObject("Level Path");
         auto& lp = pathObject.AddComponent<phx::LevelPath>();
@@ -60,26 +64,46 @@ void RunDemo(const DemoOptions& options) {
             runners.push_back(&r);
         }
         pulse = &engine.CreateObject("Beacon");
+        // A camera-rig stand-in riding a polyline back and forth.
+        phx::GameObject& rail = engine.CreateObject("Guideway");
+        rail.SetPosition(phx::Vec3(0, 6, 0));
+        auto& guideway = rail.AddComponent<Guideway>();
+        guideway.points = {{0, 0, 0}, {6, 0, 0}, {6, 0, 8}};
+        phx::GameObject& rider = engine.CreateObject("Walker");
+        walker = &rider.AddComponent<GuidewayWalker>();
+        walker->guideway = guideway;
+        walker->moveType = WalkerMoveType::Reverse;
+        walker->speed = 5.0f;
     });
+    auto countTurn = [&, last = 1]() mutable {
+        if (walker->moveDirection != last) ++walkerTurns;
+        last = walker->moveDirection;
+    };
+    walker->WalkerMoved.SubscribeCallable(&countTurn);
     phx::Tweens::Scale(*pulse, 2.0f, 0.75f).SetLoops(-1, phx::LoopType::Yoyo);
 
     const phx::LevelPath* lp = engine.FindFirst<phx::LevelPath>();
-    std::printf("Demo scene: a closed level path of %.1f units, %zu runners, a pulsing beacon.\n",
-                static_cast<double>(lp->path().length()), runners.size());
+    std::printf("Demo scene: a closed level path of %.1f units, %zu runners, a pulsing beacon, a walker on a "
+                "%.0f-unit guideway.\n",
+                static_cast<double>(lp->path().length()), runners.size(), static_cast<double>(walker->guideway->MaxDistance()));
     const int report = std::max(1, options.frames / 5);
     for (int f = 1; f <= options.frames; ++f) {
         engine.StepFrames(1);
         if (f % report == 0 || f == options.frames) {
-            std::printf("frame %4d  t=%6.2fs  beacon scale %.2f", f, engine.clock().time,
-                        static_cast<double>(pulse->localScale().x));
+            const phx::Vec3 w = walker->gameObject().position();
+            std::printf("frame %4d  t=%6.2fs  beacon scale %.2f  walker at (%.1f, %.1f, %.1f) after %d turns", f,
+                        engine.clock().time, static_cast<double>(pulse->localScale().x), static_cast<double>(w.x),
+                        static_cast<double>(w.y), static_cast<double>(w.z), walkerTurns);
+            std::printf("\n           ");
             for (PathRunner* r : runners) {
                 const phx::Vec3 p = r->gameObject().position();
-                std::printf("  | %s lap %d at (%.1f, %.1f, %.1f)", r->gameObject().name().c_str(), r->laps,
+                std::printf(" | %s lap %d at (%.1f, %.1f, %.1f)", r->gameObject().name().c_str(), r->laps,
                             static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
             }
             std::printf("\n");
         }
     }
+    walker->WalkerMoved.UnsubscribeCallable(&countTurn);
 }
 
 }  // namespace

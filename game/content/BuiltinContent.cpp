@@ -19,6 +19,7 @@
 #include "game/flow/LoadingCanvasController.h"
 #include "game/ui/InterfaceFactory.h"
 #include "game/ui/UI_CompletedPanel.h"
+#include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/level_path.h"
 #include "platform/navigation.h"
@@ -51,9 +52,9 @@ GameObject& Soldier(Engine& e, GameObject* parent, bool enemy) {
     agent.acceleration = 12.0f;
     root.AddComponent<CharacterBody>();
     root.AddComponent<FollowingCharacter>();
+    // On the root: its clip moments reach the character and its warrior behaviour.
+    root.AddComponent<Animator>().controller = "Soldier";
     root.AddComponent<CharacterAnimator>();
-    GameObject& model = e.CreateObject("Model", &root);
-    (void)model;
     GameObject& shield = e.CreateObject("Shield", &root);
     shield.SetLocalPosition(Vec3(0.0f, 1.0f, 0.4f));
     shield.SetActive(false);

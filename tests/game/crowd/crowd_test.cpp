@@ -5,6 +5,7 @@
 #include "game/combat/Health.h"
 #include "game/crowd/FollowingCharacter.h"
 #include "game/flow/GameAction.h"
+#include "platform/animation.h"
 #include "platform/navigation.h"
 #include "support/level_fixture.h"
 
@@ -107,11 +108,15 @@ TEST_F(CrowdTest, SoldiersWalkToTheirSlotsAndKeepApart) {
             EXPECT_GT(glm::length(Vec2(at.x - other.x, at.z - other.z)), 0.3f) << i << " and " << j;
         }
     }
+    Animator* model = list[0]->GetComponent<Animator>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
     // Running, they trail the anchor where their speed falls to the crowd's: about 2.4 units behind.
     GameAction::StartFollowingPath.Raise();
     Steps(400);
     const Vec3 first = list[0]->gameObject().position();
     EXPECT_NEAR(crowd->gameObject().position().z - first.z, 2.4f, 0.5f);
+    EXPECT_TRUE(model->GetCurrentAnimatorStateInfo(0).IsName("Run"));
 }
 
 TEST_F(CrowdTest, SpawnPlacesTheFirstAtTheSpawnerTheRestAtTheGroupMarkerAndGrowsThem) {
