@@ -146,6 +146,7 @@ void BuildLevel0(Engine& e, Scene&) {
     controller.levelsLibrary = &Catalogue();
     GameObject& starter = e.CreateObject("Level Start");
     starter.AddComponent<InvokeStartEvent>();
+    starter.AddComponent<RestartScene>();
 
     GameObject& lookAt = e.CreateObject("Look At");
     GameObject& fightCameraHolder = e.CreateObject("Fight Camera Rig");
@@ -197,7 +198,6 @@ void BuildStartup(Engine& e, Scene&) {
 
     GameObject& loader = e.CreateObject("Loading Scene");
     loader.AddComponent<LoadingScene>().levels = &Catalogue();
-    loader.AddComponent<RestartScene>();
 }
 
 }  // namespace
