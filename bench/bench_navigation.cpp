@@ -3,7 +3,8 @@
 //
 // BM_NavCrowdStep/N/A/R  the crowd wrapper alone (DetourCrowd plus our target handling), 0.02 s
 //                        steps; A: avoidance, R: 1 for a path request every step.
-// BM_NavigationStep/N  the whole service in the engine: components, crowd, object poses, one 0.02 s move.
+// BM_NavigationStep/N  the whole service in the engine: each agent gets a new destination and is asked
+//                      its remaining distance, then one 0.02 s move (components, crowd, object poses).
 // Both report heap allocations per step (counted by bench/alloc_counter.cpp).
 
 #include "bench/alloc_counter.h"
@@ -153,9 +154,15 @@ void BM_NavigationStep(benchmark::State& state) {
             agents.push_back(&o.AddComponent<phx::NavigationAgent>());
         }
     });
+    float sum = 0.0f;
     auto step = [&] {
+        // As the soldiers do every physics step: a new slot, then the distance left to it.
         f.Advance();
-        for (int i = 0; i < n; ++i) agents[static_cast<std::size_t>(i)]->SetDestination(f.Slot(i));
+        for (int i = 0; i < n; ++i) {
+            phx::NavigationAgent* a = agents[static_cast<std::size_t>(i)];
+            a->SetDestination(f.Slot(i));
+            sum += a->remainingDistance();
+        }
         nav->FrameMove(kStep);
     };
     for (int i = 0; i < 100; ++i) step();
@@ -163,6 +170,7 @@ void BM_NavigationStep(benchmark::State& state) {
     for (auto _ : state) step();
     state.counters["allocs/step"] =
         static_cast<double>(phx::bench::AllocationCount() - allocs0) / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_NavigationStep)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
