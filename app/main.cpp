@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
 
     AddDemoCommand(app);
+    AddPlayCommand(app);
     AddSaveCommands(app);
 
     try {

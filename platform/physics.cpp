@@ -21,8 +21,10 @@ namespace physics_detail {
 namespace {
 
 constexpr float kWorldExtent = 10000.0f;  // the broadphase's bounds; objects beyond still work, less well
-constexpr int kInitialCapacity = 1024;    // broadphase handles; doubled when full
+constexpr int kInitialCapacity = 4096;    // broadphase handles; doubled when full (a rebuild)
 constexpr float kFriction = 0.6f;
+constexpr float kLooseMargin = 0.1f;  // loose bounds of static and kinematic objects
+constexpr float kLooseGrid = 0.25f;
 
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase(int capacity, PairFilter& filter) {
     // Sweep and prune over fixed bounds, without Bullet's second tree for rays: our queries cull
@@ -38,11 +40,11 @@ Vec3 Abs(Vec3 v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); 
 
 }  // namespace
 
-void BoxShape::Set(const btVector3& halfExtents) {
+void SetBox(btBoxShape& box, const btVector3& halfExtents) {
     btScalar smallest = btMin(halfExtents.x(), btMin(halfExtents.y(), halfExtents.z()));
     btScalar margin = btMin(btScalar(0.04), smallest * btScalar(0.1));
-    m_collisionMargin = margin;
-    m_implicitShapeDimensions = halfExtents - btVector3(margin, margin, margin);
+    box.btConvexInternalShape::setMargin(margin);  // the base's: the box's own would keep the old extents
+    box.setImplicitShapeDimensions(halfExtents - btVector3(margin, margin, margin));
 }
 
 CapsuleShape::CapsuleShape(int axis) : btCapsuleShape() {
@@ -83,6 +85,11 @@ World::World(Engine& e, Physics& o) : engine(e), owner(o) {
     // Bullet re-poses only awake objects; ours that are static or kinematic sleep and we update them.
     dynamics->setForceUpdateAllAabbs(false);
     layerMasks.fill(kAllLayers);
+    // A crowd walking into trigger volumes adds overlaps step by step; room up front keeps the step
+    // from growing these lists while it runs.
+    current.reserve(kInitialCapacity);
+    previous.reserve(kInitialCapacity);
+    entriesOut.reserve(kInitialCapacity);
 }
 
 World::~World() {
@@ -129,6 +136,7 @@ ObjectEntry& World::Ensure(GameObject& o) {
 
 void World::FreeEntry(ObjectEntry& e) {
     std::erase(dirty, &e);
+    e.object->SetTransformListener(false);  // nothing here to keep in step any more
     std::uint32_t i = e.slot.index;
     if (i < entries.size() && entries[i].get() == &e) entries[i].reset();
 }
@@ -265,8 +273,29 @@ void World::AddObject(btCollisionObject* co, int layer, bool dynamicBody) {
     else dynamics->addCollisionObject(co, group, mask);
     // Sweep and prune keeps a new proxy's bounds only in its edges; queries read the proxy's copy,
     // which only a bounds update fills in.
-    dynamics->updateSingleAabb(co);
+    UpdateBounds(co, true);
     ++broadphaseCount;
+}
+
+void World::UpdateBounds(btCollisionObject* co, bool force) {
+    if (co->getUserIndex() & kDynamic) {
+        dynamics->updateSingleAabb(co);  // Bullet poses these and keeps their bounds tight
+        return;
+    }
+    // Static and kinematic objects get loose bounds, snapped outward to a grid, and keep them while
+    // their shape stays inside: small moves then touch the broadphase not at all, and neighbours
+    // that stand in a row share edge values, which sweep and prune never needs to swap.
+    btVector3 lo, hi;
+    co->getCollisionShape()->getAabb(co->getWorldTransform(), lo, hi);
+    btBroadphaseProxy* p = co->getBroadphaseHandle();
+    if (!force && p->m_aabbMin.x() <= lo.x() && p->m_aabbMin.y() <= lo.y() && p->m_aabbMin.z() <= lo.z() &&
+        hi.x() <= p->m_aabbMax.x() && hi.y() <= p->m_aabbMax.y() && hi.z() <= p->m_aabbMax.z())
+        return;
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = std::floor((lo[i] - kLooseMargin) / kLooseGrid) * kLooseGrid;
+        hi[i] = std::ceil((hi[i] + kLooseMargin) / kLooseGrid) * kLooseGrid;
+    }
+    broadphase->setAabb(p, lo, hi, &dispatcher);
 }
 
 void World::RemoveObject(btCollisionObject* co, bool dynamicBody) {
@@ -304,7 +333,7 @@ void World::EnsureCapacity(int count) {
     for (const Saved& s : saved) {
         if (s.dynamicBody) dynamics->addRigidBody(static_cast<btRigidBody*>(s.co), s.group, s.mask);
         else dynamics->addCollisionObject(s.co, s.group, s.mask);
-        dynamics->updateSingleAabb(s.co);
+        UpdateBounds(s.co, true);
     }
 }
 
@@ -330,9 +359,9 @@ void World::UpdateShape(Collider& c, const Vec3& scale) {
     ColliderLink& L = Link(c);
     switch (c.kind()) {
         case Collider::Kind::Box: {
-            if (!L.shape) L.shape = std::make_unique<BoxShape>();
+            if (!L.shape) L.shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
             Vec3 h = Abs(static_cast<BoxCollider&>(c).size) * scale * 0.5f;
-            static_cast<BoxShape&>(*L.shape).Set(ToBt(h));
+            SetBox(static_cast<btBoxShape&>(*L.shape), ToBt(h));
             break;
         }
         case Collider::Kind::Sphere: {
@@ -483,7 +512,7 @@ void World::Sync(ObjectEntry& e) {
         ColliderLink& L = Link(*c);
         if (!L.co || (B && c == B->primary)) continue;
         L.co->setWorldTransform(ColliderTransform(*c));
-        dynamics->updateSingleAabb(L.co);
+        UpdateBounds(L.co, false);
     }
     if (B && B->inBullet) {
         // Our own write-back comes back as a move; the body is already there.
@@ -492,7 +521,7 @@ void World::Sync(ObjectEntry& e) {
                                    : btTransform(ToBt(glm::normalize(o.rotation())), ToBt(o.position()));
         B->rigid->setWorldTransform(t);
         B->rigid->setInterpolationWorldTransform(t);
-        dynamics->updateSingleAabb(B->rigid.get());
+        UpdateBounds(B->rigid.get(), false);
         B->written = false;
     }
 }
@@ -584,6 +613,11 @@ void World::DetectTriggers() {
         if (!ca || !cb) continue;
         ColliderLink& La = Link(*ca);
         ColliderLink& Lb = Link(*cb);
+        // Broadphase bounds are loose; tight ones settle most pairs before GJK is asked.
+        btVector3 loA, hiA, loB, hiB;
+        La.shape->getAabb(a->getWorldTransform(), loA, hiA);
+        Lb.shape->getAabb(b->getWorldTransform(), loB, hiB);
+        if (!TestAabbAgainstAabb2(loA, hiA, loB, hiB)) continue;
         if (!Overlapping(*La.shape, a->getWorldTransform(), *Lb.shape, b->getWorldTransform())) continue;
         if (fa & kTrigger) current.push_back({La.serial, Lb.serial, ca, cb});
         if (fb & kTrigger) current.push_back({Lb.serial, La.serial, cb, ca});

@@ -15,7 +15,6 @@
 
 namespace phx {
 
-using physics_detail::BoxShape;
 using physics_detail::CapsuleShape;
 using physics_detail::ToBt;
 using physics_detail::World;
@@ -88,16 +87,16 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMa
 
 int Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Rotation rotation, LayerMask mask, std::span<Collider*> results,
                         QueryTriggers triggers) {
-    BoxShape box;
-    box.Set(ToBt(glm::abs(halfExtents)));
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    physics_detail::SetBox(box, ToBt(glm::abs(halfExtents)));
     return world_->Query(box, Pose(center, rotation), mask, triggers, results, nullptr);
 }
 
 std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Rotation rotation, LayerMask mask,
                                            QueryTriggers triggers) {
     std::vector<Collider*> all;
-    BoxShape box;
-    box.Set(ToBt(glm::abs(halfExtents)));
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    physics_detail::SetBox(box, ToBt(glm::abs(halfExtents)));
     world_->Query(box, Pose(center, rotation), mask, triggers, {}, &all);
     return all;
 }

@@ -25,12 +25,9 @@ namespace phx::physics_detail {
 // Flags in btCollisionObject::getUserIndex().
 enum ObjectFlags : int { kTrigger = 1, kHasBody = 2, kDynamic = 4 };
 
-// Bullet's box keeps its margin inside its extents; this one may be resized in place, also below the margin.
-class BoxShape : public btBoxShape {
-public:
-    BoxShape() : btBoxShape(btVector3(0.5f, 0.5f, 0.5f)) {}
-    void Set(const btVector3& halfExtents);
-};
+// Resizes a Bullet box in place. Bullet keeps the margin inside the extents; boxes thinner than the
+// usual margin get a smaller one.
+void SetBox(btBoxShape& box, const btVector3& halfExtents);
 
 // Bullet's capsule with its axis chosen at run time and a size that may be changed in place.
 class CapsuleShape : public btCapsuleShape {
@@ -169,6 +166,7 @@ struct World {
     void ConfigureBody(RigidBody& b);
     void AddObject(btCollisionObject* co, int layer, bool dynamicBody);
     void RemoveObject(btCollisionObject* co, bool dynamicBody);
+    void UpdateBounds(btCollisionObject* co, bool force);
     void EnsureCapacity(int count);
     btTransform ColliderTransform(const Collider& c) const;
     RigidBody* ResolveBody(GameObject& o) const;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -604,16 +606,31 @@ TEST_F(PhysicsTest, CapsulesLieAlongTheirDirectionAndBoxesTurnWithTheirObject) {
 }
 
 TEST_F(PhysicsTest, ManyCollidersOutgrowTheBroadphaseAndStillWork) {
-    GameObject& zone = TriggerBox("zone", {0, 1, 0}, {2, 2, 2});
-    for (int i = 0; i < 1500; ++i)
-        StaticSphere("c" + std::to_string(i), {static_cast<float>(i % 50) * 2.0f, 50, static_cast<float>(i / 50) * 2.0f}, 0.5f);
-    GameObject& soldier = Soldier("soldier", {0, 1, -10});
+    GameObject& zone = TriggerBox("zone", {-20, 1, 0}, {2, 2, 2});
+    // On a diagonal, each new one beyond the others: quick to insert.
+    const int n = physics.stats().broadphaseCapacity + 100;
+    std::vector<GameObject*> balls;
+    engine.Build([&] {
+        for (int i = 0; i < n; ++i) {
+            GameObject& o = engine.CreateObject("c");
+            o.SetPosition(Vec3(1.5f * static_cast<float>(i)));
+            o.AddComponent<SphereCollider>();
+            balls.push_back(&o);
+        }
+    });
+    GameObject& soldier = Soldier("soldier", {-20, 1, -10});
     Step();
-    soldier.SetPosition({0, 1, 0});
+    soldier.SetPosition({-20, 1, 0});
     Step();
-    EXPECT_GE(physics.stats().broadphaseCapacity, 1502);
-    EXPECT_EQ(physics.OverlapBox({50, 50, 30}, {60, 1, 40}, IdentityRotation()).size(), 1500u);
+    EXPECT_GE(physics.stats().broadphaseCapacity, n + 2);
+    const float middle = 0.75f * static_cast<float>(n - 1);
+    EXPECT_EQ(physics.OverlapBox(Vec3(middle), Vec3(middle + 1.0f), IdentityRotation()).size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(physics.OverlapSphere(Vec3(1.5f * 77.0f), 0.1f).size(), 1u);
     EXPECT_EQ(Entries(zone), Strings{"soldier"});
+    // Gone in the reverse order, each from the top end of the broadphase: quick as well.
+    for (auto it = balls.rbegin(); it != balls.rend(); ++it) engine.Destroy(**it);
+    Step();
+    EXPECT_EQ(physics.stats().colliders, 2);
 }
 
 TEST_F(PhysicsTest, LeavingAndComingBackKeepsTheCounts) {

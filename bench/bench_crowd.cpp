@@ -1,0 +1,157 @@
+// The crowd's cost per physics step, against the engine floor.
+//
+// BM_EngineFloor/N  what the libraries cost for the work the game gives them: N soldiers (capsule
+//                   collider on a kinematic body, navigation agent, sized as the soldier template) whose
+//                   destinations, the same ring formation at the same spacing as the crowd's, move every
+//                   step along a 10 x 300 strip with 10 trigger volumes; one physics step and one crowd
+//                   move. No game component runs.
+// BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers made from the soldier template
+//                   following the level path (slots, following characters, agents, physics, triggers).
+// Both count heap allocations per step with the benchmark's counting operator new.
+
+#include "bench/alloc_counter.h"
+#include "game/combat/CharactersContainer.h"
+#include "game/content/BuiltinContent.h"
+#include "game/crowd/CharactersSpawner.h"
+#include "game/crowd/FollowerBehaviour.h"
+#include "game/crowd/SpotFinder.h"
+#include "game/flow/GameAction.h"
+#include "game/flow/GameController.h"
+#include "game/flow/Layers.h"
+#include "game/progress/UserPreferences.h"
+#include "platform/engine.h"
+#include "platform/level_path.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using phx::Vec3;
+
+constexpr float kStep = 0.02f;
+constexpr float kStripWidth = 10.0f;
+constexpr float kStripLength = 300.0f;
+constexpr float kCrowdSpeed = 3.0f;
+
+// The strip, its walkable surface and floor, and ten trigger volumes across it.
+void BuildStrip(phx::Engine& e) {
+    auto& ground = e.CreateObject("Strip");
+    ground.SetLayer(Layers::Track);
+    ground.SetPosition(Vec3(0.0f, -0.5f, kStripLength * 0.5f));
+    ground.AddComponent<phx::NavigationSurface>().size = Vec3(kStripWidth, 1.0f, kStripLength);
+    ground.AddComponent<phx::BoxCollider>().size = Vec3(kStripWidth, 1.0f, kStripLength);
+    for (int i = 0; i < 10; ++i) {
+        auto& t = e.CreateObject("Trigger");
+        t.SetLayer(Layers::Obstacle);
+        t.SetPosition(Vec3(0.0f, 1.0f, 25.0f + 27.0f * static_cast<float>(i)));
+        auto& box = t.AddComponent<phx::BoxCollider>();
+        box.size = Vec3(kStripWidth, 2.0f, 1.0f);
+        box.isTrigger = true;
+    }
+}
+
+void ReportAllocations(benchmark::State& state, std::uint64_t allocs0) {
+    state.counters["allocs/step"] =
+        static_cast<double>(phx::bench::AllocationCount() - allocs0) / static_cast<double>(state.iterations());
+}
+
+void BM_EngineFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    phx::Engine engine;
+    engine.SetHeadlessFrameTime(kStep);
+    std::vector<phx::NavigationAgent*> agents;
+    // The crowd's ring formation around an anchor that runs up and down the strip.
+    phx::GameObject* anchor = nullptr;
+    SpotFinder* rings = nullptr;
+    engine.Build([&] {
+        BuildStrip(engine);
+        anchor = &engine.CreateObject("Anchor");
+        rings = &anchor->AddComponent<SpotFinder>();
+        rings->betweenSpace = BuiltinContent::kCrowdSpacing;
+    });
+    const float margin = rings->betweenSpace * static_cast<float>(rings->FindPlaceShell(std::max(1, n - 1))) + 1.0f;
+    float z = margin, dir = 1.0f;
+    anchor->SetPosition(Vec3(0.0f, 0.0f, z));
+    auto slot = [&](int i) { return rings->GetSpot(i); };
+    engine.Build([&] {
+        for (int i = 0; i < n; ++i) {
+            auto& o = engine.CreateObject("Soldier");
+            o.SetLayer(Layers::Character);
+            // Slots of a large crowd reach past the strip's sides; the soldiers stand at its edge.
+            const Vec3 at = slot(i);
+            o.SetPosition(Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z));
+            auto& capsule = o.AddComponent<phx::CapsuleCollider>();
+            capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
+            capsule.height = BuiltinContent::kSoldierHeight;
+            capsule.center = Vec3(0.0f, BuiltinContent::kSoldierHeight * 0.5f, 0.0f);
+            o.AddComponent<phx::RigidBody>().isKinematic = true;
+            auto& agent = o.AddComponent<phx::NavigationAgent>();
+            agent.radius = BuiltinContent::kSoldierAgentRadius;
+            agents.push_back(&agent);
+        }
+    });
+    auto step = [&] {
+        z += dir * kCrowdSpeed * kStep;
+        if (z > kStripLength - margin || z < margin) dir = -dir;
+        anchor->SetPosition(Vec3(0.0f, 0.0f, z));
+        for (int i = 0; i < n; ++i) agents[static_cast<std::size_t>(i)]->SetDestination(slot(i));
+        engine.RunFrame(kStep);
+    };
+    for (int i = 0; i < 150; ++i) step();  // past the first path requests and the crowd's spreading out
+    const auto allocs0 = phx::bench::AllocationCount();
+    for (auto _ : state) step();
+    ReportAllocations(state, allocs0);
+    int onMesh = 0;
+    float moved = 0.0f;
+    for (auto* a : agents) {
+        onMesh += a->isOnNavMesh() ? 1 : 0;
+        moved += glm::length(a->velocity());
+    }
+    state.counters["onMesh"] = onMesh;
+    state.counters["meanSpeed"] = moved / static_cast<float>(n);
+}
+BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdFollow(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    UserPreferences::ResetForNextEngine();
+    {
+        phx::Engine engine;
+        engine.SetHeadlessFrameTime(kStep);
+        FollowerBehaviour* crowd = nullptr;
+        engine.Build([&] {
+            BuildStrip(engine);
+            auto& pathObject = engine.CreateObject("Level Path");
+            pathObject.AddComponent<phx::LevelPath>().points = {Vec3(0, 0, 0), Vec3(0, 0, kStripLength)};
+            auto& controller = engine.CreateObject("Game Controller");
+            controller.AddComponent<CharactersContainer>();
+            controller.AddComponent<GameController>();
+            auto& anchor = engine.CreateObject("Crowd");
+            anchor.SetLayer(Layers::Crowd);
+            anchor.AddComponent<SpotFinder>().betweenSpace = BuiltinContent::kCrowdSpacing;
+            auto& spawner = anchor.AddComponent<CharactersSpawner>();
+            spawner.characterTemplate = BuiltinContent::SoldierTemplate(false);
+            crowd = &anchor.AddComponent<FollowerBehaviour>();
+            crowd->StartingAmount = n;
+            crowd->movementSpeed = kCrowdSpeed;
+            crowd->lookAt = engine.CreateObject("Look At");
+        });
+        engine.StepFrames(1);
+        GameAction::StartFollowingPath.Raise();
+        for (int i = 0; i < 150; ++i) engine.RunFrame(kStep);
+        const auto allocs0 = phx::bench::AllocationCount();
+        for (auto _ : state) engine.RunFrame(kStep);
+        ReportAllocations(state, allocs0);
+        state.counters["soldiers"] = crowd->WarriorsAmount();
+    }
+    UserPreferences::ResetForNextEngine();
+}
+BENCHMARK(BM_CrowdFollow)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

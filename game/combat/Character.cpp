@@ -1,0 +1,114 @@
+#include "game/combat/Character.h"
+
+#include "game/combat/CharacterAnimator.h"
+#include "game/combat/CharacterBody.h"
+#include "game/combat/CharactersContainer.h"
+#include "game/combat/CharactersGroup.h"
+#include "game/combat/Health.h"
+#include "game/combat/IDamageSource.h"
+#include "game/combat/WarriorBehaviour.h"
+#include "game/crowd/FollowingCharacter.h"
+#include "game/flow/GameAction.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+
+PHX_REGISTER_COMPONENT(Character, [](auto& t) {
+    t.Field("team", &Character::team);
+    t.Field("CountForVictoryConditions", &Character::CountForVictoryConditions);
+    t.Field("ShieldObject", &Character::ShieldObject);
+    t.Operation("InitializeSpeed", &Character::InitializeSpeed);
+    t.Operation("OnCharacterDead", &Character::OnCharacterDead);
+    t.Operation("StartFighting", &Character::StartFighting);
+    t.Operation("StopFighting", &Character::StopFighting);
+    t.Operation("OnTargetFound", &Character::OnTargetFound);
+    t.Operation("OnTargetLost", &Character::OnTargetLost);
+    t.Operation("ApplyDamage", &Character::ApplyDamage);
+    t.Operation("SetTarget", &Character::SetTarget);
+    t.Operation("StartBlocking", &Character::StartBlocking);
+});
+
+void Character::OnCreate() {
+    _health = GetComponent<Health>();
+    _damageSource = GetComponent<IDamageSource>();
+    _warriorBehaviour = GetComponent<WarriorBehaviour>();
+    _followCharacter = GetComponent<FollowingCharacter>();
+    _body = GetComponent<CharacterBody>();
+    _animator = GetComponent<CharacterAnimator>();
+    _charactersContainer = engine().FindFirst<CharactersContainer>();
+}
+
+Health* Character::GetHealth() const { return _health.get(); }
+CharacterBody* Character::Body() const { return _body.get(); }
+CharacterAnimator* Character::Animator() const { return _animator.get(); }
+FollowingCharacter* Character::Follower() const { return _followCharacter.get(); }
+
+bool Character::IsDead() const {
+    const Health* h = _health.get();
+    return h && h->IsDead();
+}
+
+void Character::Start() {
+    if (CountForVictoryConditions)
+        if (CharactersContainer* registry = _charactersContainer.get()) registry->Register(*this);
+    GameAction::OnCharacterSpawned.Raise(*this);
+}
+
+void Character::FixedUpdate() {
+    CharacterAnimator* animator = _animator.get();
+    if (!animator) return;
+    if (const CharacterBody* body = _body.get()) animator->SetSpeed(body->GetCurrentSpeed());
+    if (const Health* h = _health.get()) animator->SetBlocking(h->IsShielded());
+}
+
+void Character::OnCharacterDead() {
+    // A gate's kill, a trap, an arrow and a blow can all reach a soldier in its last 0.6 s.
+    if (dying) return;
+    dying = true;
+    if (Health* h = _health.get()) h->MarkDying();
+    if (CountForVictoryConditions)
+        if (CharactersContainer* registry = _charactersContainer.get()) registry->UnRegister(*this);
+    GameAction::OnCharacterKilled.Raise(*this);
+    phx::Tweens::Scale(gameObject(), kDeathShrinkScale, kDeathShrinkSeconds);
+    engine().Destroy(gameObject(), kRemoveAfterSeconds);
+}
+
+void Character::OnDestroy() {
+    if (CharactersContainer* registry = _charactersContainer.get()) registry->UnRegister(*this);
+}
+
+void Character::InitializeSpeed(float newSpeed) {
+    if (FollowingCharacter* f = _followCharacter.get()) f->SetSpeed(newSpeed);
+}
+
+void Character::StartFighting(CharactersGroup& enemyGroup) {
+    if (WarriorBehaviour* w = _warriorBehaviour.get()) w->SetAttack(true, &enemyGroup);
+}
+
+void Character::StopFighting() {
+    if (WarriorBehaviour* w = _warriorBehaviour.get()) w->SetAttack(false, nullptr);
+}
+
+void Character::Push(phx::Vec3 force, phx::Vec3 position) {
+    if (FollowingCharacter* f = _followCharacter.get()) f->Push(force, position);
+}
+
+void Character::SetTarget(phx::Vec3 spawnPosition) {
+    if (FollowingCharacter* f = _followCharacter.get()) f->MoveToward(spawnPosition);
+}
+
+void Character::StartBlocking(bool apply) {
+    if (phx::GameObject* shield = ShieldObject.get()) shield->SetActive(apply);
+    if (Health* h = _health.get()) h->ApplyShield(apply);
+}
+
+void Character::OnTargetFound(Character& target) {
+    if (IDamageSource* d = _damageSource.get()) d->SetTarget(target.GetHealth());
+}
+
+void Character::OnTargetLost() {
+    if (IDamageSource* d = _damageSource.get()) d->SetTarget(nullptr);
+}
+
+void Character::ApplyDamage() {
+    if (IDamageSource* d = _damageSource.get()) d->ApplyDamage();
+}

@@ -1,0 +1,46 @@
+#include "game/combat/Health.h"
+
+#include "platform/registry.h"
+
+#include <cfloat>
+#include <cmath>
+
+PHX_REGISTER_COMPONENT(Health, [](auto& t) {
+    t.Field("maxHealth", &Health::maxHealth);
+    t.Field("initialShield", &Health::initialShield);
+    t.Operation("InitializeHealth", &Health::InitializeHealth);
+    t.Operation("Damage", &Health::Damage);
+    t.Operation("Kill", &Health::Kill);
+    t.Operation("ApplyShield", &Health::ApplyShield);
+});
+
+void Health::OnCreate() { InitializeHealth(maxHealth); }
+
+void Health::Start() {
+    if (initialShield) isShielded = true;
+}
+
+void Health::InitializeHealth(float maximalHealth) {
+    maxHealth = maximalHealth;
+    health = maximalHealth;
+    OnHealthInitialized.Invoke(maximalHealth, maximalHealth);
+}
+
+void Health::Damage(float amount) {
+    if (isDead || dying) return;
+    health = std::fmax(health - std::fabs(amount), 0.0f);
+    OnHealthChanged.Invoke(health, maxHealth);
+    if (health < FLT_MIN) Die();
+}
+
+void Health::Kill() {
+    if (isDead || dying) return;
+    health = 0.0f;
+    OnHealthChanged.Invoke(0.0f, maxHealth);
+    Die();
+}
+
+void Health::Die() {
+    isDead = true;
+    OnDead.Invoke();
+}

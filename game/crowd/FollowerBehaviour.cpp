@@ -1,0 +1,155 @@
+#include "game/crowd/FollowerBehaviour.h"
+
+#include "game/combat/Character.h"
+#include "game/combat/CharactersGroup.h"
+#include "game/crowd/CharactersSpawner.h"
+#include "game/crowd/FollowingCharacter.h"
+#include "game/crowd/GroupCamera.h"
+#include "game/crowd/SpotFinder.h"
+#include "game/flow/GameAction.h"
+#include "platform/level_path.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
+    t.Field("StartingAmount", &FollowerBehaviour::StartingAmount);
+    t.Field("movementSpeed", &FollowerBehaviour::movementSpeed);
+    t.Field("horizontalSpeed", &FollowerBehaviour::horizontalSpeed);
+    t.Field("movementRange", &FollowerBehaviour::movementRange);
+    t.Field("lookAt", &FollowerBehaviour::lookAt);
+    t.Field("FightCamera", &FollowerBehaviour::FightCamera);
+    t.Field("alternativeRegroup", &FollowerBehaviour::alternativeRegroup);
+    t.Operation("ChangeWarriorsAmount", &FollowerBehaviour::ChangeWarriorsAmount);
+    t.Operation("Fight", &FollowerBehaviour::Fight);
+    t.Operation("Fight_OneSided", &FollowerBehaviour::Fight_OneSided);
+    t.Operation("StopFight", &FollowerBehaviour::StopFight);
+});
+
+CharactersSpawner* FollowerBehaviour::spawner() const { return spawner_.get(); }
+const phx::LevelPath* FollowerBehaviour::levelPath() const { return levelPath_.get(); }
+
+void FollowerBehaviour::OnCreate() {
+    spawner_ = GetComponent<CharactersSpawner>();
+    spotFinder = GetComponent<SpotFinder>();
+    levelPath_ = engine().FindFirst<phx::LevelPath>();
+}
+
+void FollowerBehaviour::OnEnable() {
+    GameAction::StartFollowingPath.Subscribe(this, &FollowerBehaviour::StartMoving);
+    GameAction::OnLevelFailed.Subscribe(this, &FollowerBehaviour::StopMoving);
+}
+
+void FollowerBehaviour::OnDisable() {
+    GameAction::StartFollowingPath.Unsubscribe(this, &FollowerBehaviour::StartMoving);
+    GameAction::OnLevelFailed.Unsubscribe(this, &FollowerBehaviour::StopMoving);
+}
+
+int FollowerBehaviour::WarriorsAmount() const {
+    const CharactersSpawner* s = spawner_.get();
+    return s ? s->Spawned() : 0;
+}
+
+float FollowerBehaviour::OnTrackProgress() const {
+    const phx::LevelPath* lp = levelPath_.get();
+    if (!lp || lp->path().length() <= 0.0f) return 0.0f;
+    const float q = lp->path().ClosestDistance(gameObject().position()) / lp->path().length();
+    return std::clamp(q, 0.0f, 1.0f);
+}
+
+void FollowerBehaviour::Start() {
+    if (const phx::LevelPath* lp = levelPath_.get()) gameObject().SetPosition(lp->path().PointAtDistance(traveledDistance));
+    CharactersSpawner* s = spawner_.get();
+    if (s) s->Spawn(StartingAmount, FollowersSpeed());
+    if (GroupCamera* camera = FightCamera.get()) {
+        if (s && s->group()) camera->SetAveragePos(s->group()->AveragedPos);
+        camera->Disconnect();
+    }
+}
+
+void FollowerBehaviour::FixedUpdate() {
+    if (!isFollowing) return;
+    FollowTarget(engine().clock().deltaTime);
+    UpdateCharactersPosition();
+}
+
+void FollowerBehaviour::FollowTarget(float dt) {
+    const phx::LevelPath* lp = levelPath_.get();
+    if (!lp) return;
+    const phx::SmoothPath& path = lp->path();
+    traveledDistance += movementSpeed * dt;
+    if (traveledDistance > path.length()) traveledDistance = path.length() - 0.01f;
+    const float x0 = gameObject().position().x;
+    const phx::Vec3 p = path.PointAtDistance(traveledDistance);
+    if (phx::GameObject* marker = lookAt.get()) marker->SetPosition(p);
+    if (input.x != 0.0f) travelOffset = (input.x + 1.0f) / 2.0f;
+    const float t = std::clamp(travelOffset, 0.0f, 1.0f);
+    const float left = p.x + movementRange.x;
+    const float right = p.x + movementRange.y;
+    const float targetX = left + (right - left) * t;
+    const float step = horizontalSpeed * dt;
+    float newX;
+    if (std::fabs(targetX - x0) <= step) newX = targetX;
+    else newX = x0 + (targetX - x0 >= 0.0f ? step : -step);
+    gameObject().SetPosition(phx::Vec3(newX, p.y, p.z));
+    if (alternativeRegroup) gameObject().SetUp(path.NormalAtDistance(traveledDistance));
+}
+
+void FollowerBehaviour::UpdateCharactersPosition() {
+    const CharactersSpawner* s = spawner_.get();
+    const SpotFinder* f = spotFinder.get();
+    if (!s || !f) return;
+    const auto& list = s->SpawnedCharacters();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Character* c = list[i].get();
+        if (!c) continue;
+        if (FollowingCharacter* follower = c->Follower()) follower->MoveToward(f->GetSpot(static_cast<int>(i)));
+    }
+}
+
+void FollowerBehaviour::ChangeWarriorsAmount(int amount) {
+    CharactersSpawner* s = spawner_.get();
+    if (!s) return;
+    const int current = WarriorsAmount();
+    const int difference = std::abs(current - amount);
+    if (current < amount) s->Spawn(difference, FollowersSpeed());
+    else s->Kill(difference);
+    if (CharactersGroup* g = s->group()) g->ClearEquipement();
+}
+
+void FollowerBehaviour::Fight(CharactersGroup& group) {
+    phx::log::Info("FIGHT");
+    isFollowing = false;
+    CharactersSpawner* s = spawner_.get();
+    CharactersGroup* own = s ? s->group() : nullptr;
+    if (!own) return;
+    own->StartFight(group);
+    group.StartFight(*own);
+}
+
+void FollowerBehaviour::Fight_OneSided(CharactersGroup& group) {
+    CharactersSpawner* s = spawner_.get();
+    if (CharactersGroup* own = s ? s->group() : nullptr) group.StartFight(*own);
+}
+
+void FollowerBehaviour::StopFight() {
+    phx::log::Info("STOP FIGHT");
+    CharactersSpawner* s = spawner_.get();
+    CharactersGroup* own = s ? s->group() : nullptr;
+    if (own) {
+        own->StopFight();
+        if (phx::GameObject* marker = own->AveragedPos.get()) UpdateFollowerPositionPostFight(marker->position(), 1.0f);
+    }
+    isFollowing = true;
+}
+
+void FollowerBehaviour::UpdateFollowerPositionPostFight(phx::Vec3 fightPoint, float multiplier) {
+    const phx::LevelPath* lp = levelPath_.get();
+    if (!lp) return;
+    const float d = lp->path().ClosestDistance(fightPoint);
+    traveledDistance += (d - traveledDistance) * multiplier;
+    FollowTarget(engine().clock().deltaTime);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The player's crowd: an anchor that runs along the level path by itself while the joystick moves it
+// sideways, and sends every soldier to its formation slot each physics step.
+
+#include "game/crowd/IInputListener.h"
+#include "platform/engine.h"
+
+class CharactersSpawner;
+class CharactersGroup;
+class SpotFinder;
+class GroupCamera;
+namespace phx {
+class LevelPath;
+}
+
+class FollowerBehaviour : public phx::Component, public IInputListener {
+public:
+    int StartingAmount = 4;
+    float movementSpeed = 1.0f;
+    float horizontalSpeed = 1.0f;
+    phx::Vec2 movementRange{-4.0f, 4.0f};
+    phx::ObjectRef lookAt;
+    phx::Ref<GroupCamera> FightCamera;
+    bool alternativeRegroup = false;
+
+    phx::Vec2 input{0.0f};
+    float traveledDistance = 0.0f;
+    float travelOffset = 0.5f;
+    bool isFollowing = false;
+
+    float FollowersSpeed() const { return movementSpeed * 1.2f; }
+    int WarriorsAmount() const;
+    float OnTrackProgress() const;
+    CharactersSpawner* spawner() const;
+    const phx::LevelPath* levelPath() const;
+
+    void SetInput(phx::Vec2 value) override { input = value; }
+    void ChangeWarriorsAmount(int amount);
+    void Fight(CharactersGroup& group);
+    void Fight_OneSided(CharactersGroup& group);
+    void StopFight();
+    void StartMoving() { isFollowing = true; }
+    void StopMoving() { isFollowing = false; }
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void FixedUpdate() override;
+
+private:
+    void FollowTarget(float dt);
+    void UpdateCharactersPosition();
+    void UpdateFollowerPositionPostFight(phx::Vec3 fightPoint, float multiplier);
+
+    phx::Ref<CharactersSpawner> spawner_;
+    phx::Ref<SpotFinder> spotFinder;
+    phx::Ref<phx::LevelPath> levelPath_;
+};

@@ -1,0 +1,62 @@
+#include "game/crowd/FollowingCharacter.h"
+
+#include "game/combat/Character.h"
+#include "game/combat/CharacterBody.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/registry.h"
+
+#include <algorithm>
+
+PHX_REGISTER_COMPONENT(FollowingCharacter, [](auto& t) {
+    t.Field("maxSpeed", &FollowingCharacter::maxSpeed);
+    t.Field("minSpeed", &FollowingCharacter::minSpeed);
+    t.Field("slowingDistance", &FollowingCharacter::slowingDistance);
+    t.Operation("SetSpeed", &FollowingCharacter::SetSpeed);
+    t.Operation("MoveToward", &FollowingCharacter::MoveToward);
+});
+
+void FollowingCharacter::OnCreate() {
+    body = GetComponent<CharacterBody>();
+    character = GetComponent<Character>();
+}
+
+void FollowingCharacter::Start() {
+    if (CharacterBody* b = body.get())
+        if (phx::NavigationAgent* agent = b->NavigationAgent()) agent->SetEnabled(true);
+}
+
+void FollowingCharacter::SetSpeed(float newSpeed) {
+    maxSpeed = newSpeed;
+    minSpeed = newSpeed / 5.0f;
+}
+
+void FollowingCharacter::MoveToward(phx::Vec3 target) {
+    if (isPushed) return;
+    if (CharacterBody* b = body.get())
+        if (phx::NavigationAgent* agent = b->NavigationAgent()) agent->SetDestination(target);
+}
+
+void FollowingCharacter::FixedUpdate() {
+    const Character* c = character.get();
+    if (!c || c->GetTeam() != Team::Blue) return;
+    CharacterBody* b = body.get();
+    phx::NavigationAgent* agent = b ? b->NavigationAgent() : nullptr;
+    if (!agent) return;
+    const float f = std::clamp(agent->remainingDistance() / slowingDistance, 0.0f, 1.0f);
+    agent->SetSpeed(minSpeed + (maxSpeed - minSpeed) * f);
+}
+
+void FollowingCharacter::Push(phx::Vec3 force, phx::Vec3 position) {
+    CharacterBody* b = body.get();
+    if (b) {
+        if (phx::NavigationAgent* agent = b->NavigationAgent()) agent->SetEnabled(false);
+        if (phx::RigidBody* rb = b->PhysicsBody()) {
+            rb->SetKinematic(false);
+            rb->SetUseGravity(true);
+            rb->SetFreezeRotation(true, true, true);
+            rb->AddForceAtPosition(force, position);
+        }
+    }
+    isPushed = true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Walks a soldier to the point its crowd gives it, slowing down near it; turns it into a free physics
+// body, for good, when a trap pushes it.
+
+#include "platform/engine.h"
+
+class CharacterBody;
+class Character;
+
+class FollowingCharacter : public phx::Component {
+public:
+    float maxSpeed = 3.5f;
+    float minSpeed = 0.7f;
+    float slowingDistance = 3.0f;
+
+    void SetSpeed(float newSpeed);
+    void MoveToward(phx::Vec3 target);
+    void Push(phx::Vec3 force, phx::Vec3 position);
+    bool IsPushed() const { return isPushed; }
+
+    void OnCreate() override;
+    void Start() override;
+    void FixedUpdate() override;
+
+private:
+    phx::Ref<CharacterBody> body;
+    phx::Ref<Character> character;
+    bool isPushed = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The fight camera: follows the crowd group's average-position marker in height and depth, at a
+// fixed sideways position.
+
+#include "platform/engine.h"
+
+class GroupCamera : public phx::Component {
+public:
+    phx::Vec3 offsetPos{0.0f};
+    phx::ObjectRef AveragePos;
+    phx::Vec3 desiredPosition{0.0f};
+    phx::Vec3 tempPosition{0.0f};
+    float lerpSpeed = 15.0f;
+
+    static constexpr float kFixedX = 5.0f;
+
+    void SetAveragePos(phx::ObjectRef target) { AveragePos = target; }
+    void Disconnect() { gameObject().Detach(true); }
+    void LateUpdate() override;
+};
+
+// The running camera: behind and above the crowd's look-at marker, aligned with the level path,
+// easing toward that place every frame.
+namespace phx {
+class LevelPath;
+}
+
+class CameraPathFollower : public phx::Component {
+public:
+    float angle = 30.0f;
+    float distance = 10.0f;
+    float cameraSpeed = 3.0f;
+    float rotaionSpeed = 2.0f;
+    phx::ObjectRef lookAt;
+
+    phx::Vec3 GetCameraPosition() const;
+    phx::Rotation GetLookRotation() const;
+    bool IsMovementAllowed() const;
+
+    void OnCreate() override;
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    phx::Ref<phx::LevelPath> path;
+};

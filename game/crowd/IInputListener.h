@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/types.h"
+
+class IInputListener {
+public:
+    virtual ~IInputListener() = default;
+    virtual void SetInput(phx::Vec2 input) = 0;
+};

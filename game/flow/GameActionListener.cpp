@@ -1,0 +1,20 @@
+#include "game/flow/GameActionListener.h"
+
+#include "game/flow/GameAction.h"
+#include "platform/registry.h"
+
+PHX_REGISTER_COMPONENT(GameActionListener, [](auto& t) {
+    t.Field("actionName", &GameActionListener::actionName);
+    t.Operation("OnEventRise", &GameActionListener::OnEventRise);
+});
+PHX_REGISTER_COMPONENT(InvokeStartEvent, [](auto& t) { t.Operation("Invoke", &InvokeStartEvent::Invoke); });
+
+void GameActionListener::OnEnable() {
+    if (phx::Event<>* e = GameAction::FindEvent(actionName)) e->Subscribe(this, &GameActionListener::OnEventRise);
+}
+
+void GameActionListener::OnDisable() {
+    if (phx::Event<>* e = GameAction::FindEvent(actionName)) e->Unsubscribe(this, &GameActionListener::OnEventRise);
+}
+
+void InvokeStartEvent::Invoke() { GameAction::UIActions::StartGame.Raise(); }

@@ -1,0 +1,127 @@
+#include "game/flow/GameController.h"
+
+#include "game/analytics/AnalyticsController.h"
+#include "game/combat/Character.h"
+#include "game/combat/CharactersContainer.h"
+#include "game/crowd/FollowerBehaviour.h"
+#include "game/flow/GameAction.h"
+#include "game/flow/LevelsLibrary.h"
+#include "game/flow/LoadingCanvasController.h"
+#include "game/progress/Currency.h"
+#include "game/progress/UserPreferences.h"
+#include "game/ui/InterfaceFactory.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
+    t.Field("winPrize", &GameController::winPrize);
+    t.Operation("LoadLevel", &GameController::LoadLevel);
+});
+
+int GameController::SavedLevelIndex() {
+    UserPreferences* prefs = UserPreferences::instance();
+    return prefs ? prefs->playerData.levelId : 0;
+}
+
+void GameController::OnCreate() {
+    charactersContainer = GetComponent<CharactersContainer>();
+    follower = engine().FindFirst<FollowerBehaviour>();
+}
+
+void GameController::OnEnable() {
+    GameAction::UIActions::StartGame.Subscribe(this, &GameController::OnLevelStart);
+    GameAction::UIActions::TutorialCompleted.Subscribe(this, &GameController::OnTutorialCompleted);
+    GameAction::OnCharacterKilled.Subscribe(this, &GameController::CharacterKilled);
+    GameAction::OnDoorsDestroyed.Subscribe(this, &GameController::OnDoorsDestroyed);
+}
+
+void GameController::OnDisable() {
+    GameAction::UIActions::StartGame.Unsubscribe(this, &GameController::OnLevelStart);
+    GameAction::UIActions::TutorialCompleted.Unsubscribe(this, &GameController::OnTutorialCompleted);
+    GameAction::OnCharacterKilled.Unsubscribe(this, &GameController::CharacterKilled);
+    GameAction::OnDoorsDestroyed.Unsubscribe(this, &GameController::OnDoorsDestroyed);
+}
+
+void GameController::Start() {
+    levelId = SavedLevelIndex() + 1;
+    GameAction::UIActions::OnProgressChanged.Raise(0.0f);
+}
+
+void GameController::Update() {
+    if (!GameAction::UIActions::OnProgressChanged.HasSubscribers()) return;
+    const FollowerBehaviour* f = follower.get();
+    GameAction::UIActions::OnProgressChanged.Raise(f ? f->OnTrackProgress() : 0.0f);
+}
+
+void GameController::OnLevelStart() {
+    if (levelStarted) return;
+    levelStarted = true;
+    AnalyticsController::OnLevelStart(SavedLevelIndex());
+    GameAction::UIActions::HideMenu.Raise();
+    GameAction::UIActions::ShowTutorial.Raise();
+    GameAction::UIActions::ShowGameMenu.Raise();
+    // The level panel shows the number the player knows; fire walls start with the level.
+    GameAction::UIActions::SetLevel.Raise(SavedLevelIndex() + 1);
+}
+
+void GameController::OnTutorialCompleted() {
+    if (tutorialCompleted) return;
+    tutorialCompleted = true;
+    GameAction::StartFollowingPath.Raise();
+    GameAction::OnLevelStart.Raise();
+}
+
+void GameController::CharacterKilled(Character& character) {
+    const CharactersContainer* registry = charactersContainer.get();
+    const Team team = character.GetTeam();
+    if (registry && registry->TeamCharacterLeft(team) > 0) return;
+    if (team == Team::Red) OnLevelWon();
+    else OnLevelLost();
+}
+
+void GameController::OnLevelWon() {
+    if (levelConcluded) return;
+    levelConcluded = true;
+    AnalyticsController::OnLevelFinished(SavedLevelIndex());
+    GameAction::OnLevelCompleted.Raise();
+    AnalyticsController::OnLevelFinished(levelId);
+    if (UserPreferences* prefs = UserPreferences::instance()) {
+        prefs->playerData.levelId += 1;
+        prefs->Save();
+    }
+    StartRoutine(SpawnLevelCompletedPanel());
+}
+
+phx::Routine GameController::SpawnLevelCompletedPanel() {
+    co_await phx::WaitUntil{[this] { return doorsDestroyed; }};
+    co_await phx::WaitSeconds{kPrizeDelaySeconds};
+    Currency::Add(winPrize);
+    if (UserPreferences* prefs = UserPreferences::instance()) prefs->Save();
+    phx::Ref<GameController> self(this);
+    if (interfaceFactory)
+        interfaceFactory->CreateLevelCompleted([self] {
+            if (GameController* c = self.get()) c->LoadLevel();
+        }, winPrize);
+}
+
+void GameController::OnLevelLost() {
+    if (levelConcluded) return;
+    levelConcluded = true;
+    AnalyticsController::OnLevelFailed(SavedLevelIndex());
+    GameAction::OnLevelFailed.Raise();
+    AnalyticsController::OnLevelFailed(levelId);
+    phx::Ref<GameController> self(this);
+    if (interfaceFactory)
+        interfaceFactory->CreateLevelFailed([self] {
+            if (GameController* c = self.get()) c->LoadLevel();
+        });
+}
+
+void GameController::LoadLevel() {
+    const LevelData* level = levelsLibrary ? levelsLibrary->GetLevel(SavedLevelIndex()) : nullptr;
+    if (!level) {
+        phx::log::Error("The level catalogue has no level for index " + std::to_string(SavedLevelIndex()));
+        return;
+    }
+    LoadingCanvasController::LoadSceneAsync(level->scene, phx::LoadSceneMode::Single);
+}

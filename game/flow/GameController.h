@@ -1,0 +1,49 @@
+#pragma once
+// One level's lifecycle: waits for the start, hands over from the menu to the game, starts the crowd
+// after the tutorial, publishes the crowd's progress every frame, decides win and loss from deaths,
+// saves the result, pays the prize once the doors are down, and offers the next (or same) level.
+
+#include "platform/engine.h"
+
+class CharactersContainer;
+class FollowerBehaviour;
+class InterfaceFactory;
+class LevelsLibrary;
+class Character;
+
+class GameController : public phx::Component {
+public:
+    // Data assets: shared, read-only, outliving the scene.
+    const InterfaceFactory* interfaceFactory = nullptr;
+    LevelsLibrary* levelsLibrary = nullptr;
+    int winPrize = 200;
+
+    bool doorsDestroyed = false;
+    int levelId = -1;
+    bool levelConcluded = false;
+    bool tutorialCompleted = false;
+    bool levelStarted = false;
+
+    static constexpr float kPrizeDelaySeconds = 2.0f;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+    void LoadLevel();
+
+private:
+    void OnLevelStart();
+    void OnTutorialCompleted();
+    void CharacterKilled(Character& character);
+    void OnDoorsDestroyed() { doorsDestroyed = true; }
+    void OnLevelWon();
+    void OnLevelLost();
+    phx::Routine SpawnLevelCompletedPanel();
+    static int SavedLevelIndex();
+
+    phx::Ref<CharactersContainer> charactersContainer;
+    phx::Ref<FollowerBehaviour> follower;
+};

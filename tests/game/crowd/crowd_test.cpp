@@ -1,0 +1,223 @@
+// The crowd's run along the path, its steering, spawning and removal of soldiers.
+
+#include "game/combat/Character.h"
+#include "game/combat/CharactersGroup.h"
+#include "game/combat/Health.h"
+#include "game/crowd/FollowingCharacter.h"
+#include "game/flow/GameAction.h"
+#include "platform/navigation.h"
+#include "support/level_fixture.h"
+
+#include <vector>
+
+using namespace phx;
+using phx::test::LevelFixture;
+using phx::test::LevelOptions;
+
+namespace {
+
+class CrowdTest : public LevelFixture {
+protected:
+    void Run() {
+        engine.StepFrames(1);  // starts: the crowd spawns its soldiers
+        GameAction::StartFollowingPath.Raise();
+    }
+    // Physics steps of 0.02 s, one a frame.
+    void Steps(int n) {
+        engine.SetHeadlessFrameTime(0.02f);
+        engine.StepFrames(n);
+    }
+};
+
+}  // namespace
+
+TEST_F(CrowdTest, AdvancesAlongThePathAtItsSpeedMidwayBetweenTheBounds) {
+    BuildLevel();
+    Run();
+    Steps(100);  // 2 s
+    EXPECT_NEAR(crowd->traveledDistance, 2.0f, 1e-3f);
+    EXPECT_NEAR(crowd->gameObject().position().z, 2.0f, 1e-3f);
+    EXPECT_NEAR(crowd->gameObject().position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(lookAt->position().z, 2.0f, 1e-3f);
+}
+
+TEST_F(CrowdTest, TheStickSetsASidewaysTargetApproachedAtTheHorizontalSpeed) {
+    BuildLevel();
+    Run();
+    struct Step {
+        float inputX;
+        int steps;
+        float expectX;
+    };
+    // Speed 1, steps of 0.02: 0.02 per step toward the target.
+    const Step script[] = {
+        {1.0f, 50, 1.0f},    // toward +4, 1 s in
+        {1.0f, 200, 4.0f},   // reaches +4 and does not overshoot
+        {0.0f, 50, 4.0f},    // released: stays
+        {-1.0f, 100, 2.0f},  // toward -4
+        {-0.5f, 400, -2.0f}, // a half stick is a target a quarter of the way: -2
+    };
+    for (const Step& s : script) {
+        crowd->SetInput(Vec2(s.inputX, 0.0f));
+        float lastX = crowd->gameObject().position().x;
+        for (int i = 0; i < s.steps; ++i) {
+            Steps(1);
+            const float x = crowd->gameObject().position().x;
+            EXPECT_LE(std::fabs(x - lastX), 0.02f + 1e-5f);
+            lastX = x;
+        }
+        EXPECT_NEAR(crowd->gameObject().position().x, s.expectX, 1e-3f) << "input " << s.inputX;
+    }
+}
+
+TEST_F(CrowdTest, StopsJustBeforeTheEndAndProgressIsClamped) {
+    BuildLevel(LevelOptions{.length = 0.05f, .startingAmount = 1});
+    crowd->movementSpeed = 5.0f;
+    std::vector<float> progress;
+    auto record = [&](float p) { progress.push_back(p); };
+    GameAction::UIActions::OnProgressChanged.SubscribeCallable(&record);
+    Run();
+    Steps(1);
+    EXPECT_FLOAT_EQ(crowd->traveledDistance, 0.05f - 0.01f);
+    Steps(5);
+    EXPECT_FLOAT_EQ(crowd->traveledDistance, 0.05f - 0.01f);
+    GameAction::UIActions::OnProgressChanged.UnsubscribeCallable(&record);
+    // Published every frame (0 before the first, then each frame), always inside 0..1.
+    EXPECT_EQ(progress.size(), 1u + 7u);
+    EXPECT_FLOAT_EQ(progress.front(), 0.0f);
+    for (float p : progress) {
+        EXPECT_GE(p, 0.0f);
+        EXPECT_LE(p, 1.0f);
+    }
+    EXPECT_GT(progress.back(), 0.7f);
+}
+
+TEST_F(CrowdTest, SoldiersWalkToTheirSlotsAndKeepApart) {
+    BuildLevel(LevelOptions{.startingAmount = 7});
+    engine.StepFrames(1);
+    Steps(300);  // 6 s standing: the new soldiers walk to their slots around the anchor
+    const auto& list = spawner->SpawnedCharacters();
+    ASSERT_EQ(list.size(), 7u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Vec3 slot = spots->GetSpot(static_cast<int>(i));
+        const Vec3 at = list[i]->gameObject().position();
+        EXPECT_LT(glm::length(Vec2(at.x - slot.x, at.z - slot.z)), 0.6f) << "soldier " << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            const Vec3 other = list[j]->gameObject().position();
+            EXPECT_GT(glm::length(Vec2(at.x - other.x, at.z - other.z)), 0.3f) << i << " and " << j;
+        }
+    }
+    // Running, they trail the anchor where their speed falls to the crowd's: about 2.4 units behind.
+    GameAction::StartFollowingPath.Raise();
+    Steps(400);
+    const Vec3 first = list[0]->gameObject().position();
+    EXPECT_NEAR(crowd->gameObject().position().z - first.z, 2.4f, 0.5f);
+}
+
+TEST_F(CrowdTest, SpawnPlacesTheFirstAtTheSpawnerTheRestAtTheGroupMarkerAndGrowsThem) {
+    BuildLevel(LevelOptions{.startingAmount = 0});
+    engine.StepFrames(1);
+    spawner->gameObject().SetPosition(Vec3(1, 0, 5));
+    spawner->group()->AveragedPos->SetPosition(Vec3(-2, 0, 3));
+    spawner->Spawn(3, 2.5f);
+    const auto& list = spawner->SpawnedCharacters();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->gameObject().position(), Vec3(1, 0, 5));
+    EXPECT_EQ(list[1]->gameObject().position(), Vec3(-2, 0, 3));
+    EXPECT_EQ(list[2]->gameObject().position(), Vec3(-2, 0, 3));
+    for (std::size_t i = 0; i < 3; ++i) {
+        FollowingCharacter* f = list[i]->Follower();
+        EXPECT_FLOAT_EQ(f->maxSpeed, 2.5f);
+        EXPECT_FLOAT_EQ(f->minSpeed, 0.5f);
+        NavigationAgent* agent = list[i]->GetComponent<NavigationAgent>();
+        EXPECT_EQ(agent->destination(), spots->GetSpot(static_cast<int>(i)));
+        EXPECT_EQ(list[i]->gameObject().localScale(), Vec3(0.0f));
+        EXPECT_EQ(list[i]->assignedGroup.get(), spawner->group());
+    }
+    EXPECT_EQ(spawner->group()->CharactersCount(), 3);
+    engine.SetHeadlessFrameTime(0.05f);
+    engine.StepFrames(5);
+    EXPECT_GT(list[0]->gameObject().localScale().x, 0.3f);
+    EXPECT_LT(list[0]->gameObject().localScale().x, 1.0f);
+    engine.StepFrames(6);
+    EXPECT_FLOAT_EQ(list[0]->gameObject().localScale().x, 1.0f);
+
+    spawner->Spawn(0, 1.0f);  // nothing, but the group is refreshed
+    EXPECT_EQ(spawner->Spawned(), 3);
+}
+
+TEST_F(CrowdTest, KillRemovesNewestFirstAndNeverTheFirst) {
+    BuildLevel(LevelOptions{.startingAmount = 5});
+    engine.StepFrames(1);
+    auto names = [&] {
+        std::vector<SlotId> ids;
+        for (const auto& c : spawner->SpawnedCharacters()) ids.push_back(c.id());
+        return ids;
+    };
+    const std::vector<SlotId> before = names();
+    spawner->Kill(2);
+    EXPECT_EQ(names(), std::vector<SlotId>(before.begin(), before.begin() + 3));
+    spawner->Kill(0);
+    EXPECT_EQ(spawner->Spawned(), 3);
+    spawner->Kill(10);
+    EXPECT_EQ(names(), std::vector<SlotId>(before.begin(), before.begin() + 1));
+    // The removed ones are gone 0.6 s later.
+    engine.StepSeconds(0.7);
+    EXPECT_EQ(engine.Count<Character>(), 1);
+}
+
+TEST_F(CrowdTest, ChangeWarriorsAmountGrowsShrinksAndTakesShieldsAway) {
+    BuildLevel(LevelOptions{.startingAmount = 5});
+    engine.StepFrames(1);
+    for (const auto& c : spawner->SpawnedCharacters()) c->StartBlocking(true);
+    crowd->ChangeWarriorsAmount(5);
+    EXPECT_EQ(crowd->WarriorsAmount(), 5);
+    for (const auto& c : spawner->SpawnedCharacters()) EXPECT_FALSE(c->GetHealth()->IsShielded());
+    crowd->ChangeWarriorsAmount(8);
+    EXPECT_EQ(crowd->WarriorsAmount(), 8);
+    crowd->ChangeWarriorsAmount(-3);
+    EXPECT_EQ(crowd->WarriorsAmount(), 1);
+}
+
+TEST_F(CrowdTest, ADeathClosesUpTheListSoLaterSoldiersMoveToTheNextSlot) {
+    BuildLevel(LevelOptions{.startingAmount = 4});
+    Run();
+    Steps(1);
+    const auto list = spawner->SpawnedCharacters();
+    list[1]->GetHealth()->Kill();
+    EXPECT_EQ(spawner->Spawned(), 3);
+    EXPECT_EQ(spawner->SpawnedCharacters()[1], list[2]);
+    Steps(1);
+    NavigationAgent* agent = list[2]->GetComponent<NavigationAgent>();
+    EXPECT_EQ(agent->destination(), spots->GetSpot(1));
+}
+
+TEST_F(CrowdTest, ASecondDeathCallDuringTheShrinkDoesNothing) {
+    BuildLevel(LevelOptions{.startingAmount = 3});
+    engine.StepFrames(1);
+    int killed = 0;
+    auto count = [&](Character&) { ++killed; };
+    GameAction::OnCharacterKilled.SubscribeCallable(&count);
+    Character* c = spawner->SpawnedCharacters()[2].get();
+    spawner->Kill(1);                // a gate removes it
+    c->GetHealth()->Kill();          // then a trap reaches it
+    c->GetHealth()->Damage(1000);    // and a blow
+    c->OnCharacterDead();            // and another death call
+    GameAction::OnCharacterKilled.UnsubscribeCallable(&count);
+    EXPECT_EQ(killed, 1);
+    EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 2);
+    EXPECT_TRUE(c->IsDying());
+}
+
+TEST_F(CrowdTest, AfterDeactivationTheHubNoLongerReachesTheCrowd) {
+    BuildLevel();
+    engine.StepFrames(1);
+    crowd->gameObject().SetActive(false);
+    GameAction::StartFollowingPath.Raise();
+    EXPECT_FALSE(crowd->isFollowing);
+    crowd->gameObject().SetActive(true);
+    GameAction::StartFollowingPath.Raise();
+    EXPECT_TRUE(crowd->isFollowing);
+    GameAction::OnLevelFailed.Raise();
+    EXPECT_FALSE(crowd->isFollowing);
+}

@@ -1,0 +1,67 @@
+// Formation slots on concentric rings.
+
+#include "game/crowd/SpotFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using phx::Vec3;
+
+namespace {
+struct SpotFinderTest : ::testing::Test {
+    phx::Engine e;
+    SpotFinder* f = &e.CreateObject("anchor").AddComponent<SpotFinder>();
+};
+
+void ExpectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+float Deg(float d) { return d * 3.14159265f / 180.0f; }
+}  // namespace
+
+TEST_F(SpotFinderTest, RingsHoldFloorOfTwoPiKPlaces) {
+    const int places[] = {6, 12, 18, 25, 31, 37, 43, 50};
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(f->ShellPlaces(k), places[k - 1]) << "ring " << k;
+    f->betweenSpace = 1.7f;  // the count does not depend on the spacing
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(f->ShellPlaces(k), places[k - 1]) << "ring " << k;
+    f->betweenSpace = 0.5f;
+    struct Case {
+        int index, ring;
+    };
+    for (Case c : {Case{1, 1}, {6, 1}, {7, 2}, {18, 2}, {19, 3}, {61, 4}, {62, 5}, {222, 8}, {223, 9}})
+        EXPECT_EQ(f->FindPlaceShell(c.index), c.ring) << "index " << c.index;
+}
+
+TEST_F(SpotFinderTest, SlotsAtTheGivenIndices) {
+    ExpectNear(f->GetSpot(0), Vec3(0));
+    ExpectNear(f->GetSpot(6), Vec3(0, 0, 0.5f));
+    ExpectNear(f->GetSpot(1), Vec3(0.5f * std::sin(Deg(60)), 0, 0.5f * std::cos(Deg(60))));
+    ExpectNear(f->GetSpot(7), Vec3(-0.5f, 0, -0.8660254f));
+    ExpectNear(f->GetSpot(19), Vec3(1.5f * std::sin(Deg(20)), 0, 1.5f * std::cos(Deg(20))));
+    // 61 closes ring 4 (angle 61 mod 25 = 11 places of 25), 62 opens ring 5 (62 mod 31 = 0).
+    const float a61 = 6.2831855f / 25.0f * 11.0f;
+    ExpectNear(f->GetSpot(61), Vec3(2.0f * std::sin(a61), 0, 2.0f * std::cos(a61)));
+    ExpectNear(f->GetSpot(62), Vec3(0, 0, 2.5f));
+}
+
+TEST_F(SpotFinderTest, SlotsMoveTurnAndScaleWithTheAnchor) {
+    phx::GameObject& anchor = f->gameObject();
+    anchor.SetPosition(Vec3(10, 1, 5));
+    anchor.SetRotation(phx::AngleAxis(90.0f, phx::kVec3Up));
+    ExpectNear(f->GetSpot(0), Vec3(10, 1, 5));
+    // Local forward (0,0,0.5) turns to world +x.
+    ExpectNear(f->GetSpot(6), Vec3(10.5f, 1, 5));
+    anchor.SetLocalScale(Vec3(2.0f));
+    ExpectNear(f->GetSpot(6), Vec3(11.0f, 1, 5));
+    ExpectNear(f->GetSpot(7), Vec3(10, 1, 5) + Vec3(-0.8660254f * 2, 0, 0.5f * 2));
+}
+
+TEST_F(SpotFinderTest, ZeroSpacingPutsEverySlotOnTheAnchor) {
+    f->gameObject().SetPosition(Vec3(3, 0, 3));
+    f->betweenSpace = 0.0f;
+    for (int i : {0, 1, 7, 100}) ExpectNear(f->GetSpot(i), Vec3(3, 0, 3));
+}

@@ -1,0 +1,241 @@
+// The level's lifecycle: start, tutorial, the win and loss rule on real deaths, prize and panels.
+
+#include "game/combat/Character.h"
+#include "game/combat/Health.h"
+#include "game/flow/GameAction.h"
+#include "game/flow/GameActionListener.h"
+#include "game/flow/LoadingCanvasController.h"
+#include "game/progress/Currency.h"
+#include "game/ui/UI_CompletedPanel.h"
+#include "platform/json.h"
+#include "platform/kit_record.h"
+#include "platform/storage.h"
+#include "support/level_fixture.h"
+
+#include <sstream>
+
+using namespace phx;
+using phx::test::LevelFixture;
+using phx::test::LevelOptions;
+
+namespace {
+
+// The publisher kit's record: "<event> <missionName>" per level report.
+std::vector<std::string> KitReports() {
+    std::vector<std::string> out;
+    if (!Storage::FileExists(KitRecordPath())) return out;
+    std::istringstream in(Storage::ReadFile(KitRecordPath()));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Mission") == std::string::npos) continue;
+        const JsonValue v = JsonValue::Parse(line);
+        std::string text = v.Find("event")->AsString();
+        if (line.find("missionName") != std::string::npos) {
+            const auto pos = line.find("missionName");
+            const auto colon = line.find(':', pos);
+            const auto end = line.find_first_of(",}", colon);
+            text += " " + line.substr(colon + 1, end - colon - 1);
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+struct Recorder {
+    std::vector<std::string> events;
+    void HideMenu() { events.push_back("HideMenu"); }
+    void ShowTutorial() { events.push_back("ShowTutorial"); }
+    void ShowGameMenu() { events.push_back("ShowGameMenu"); }
+    void Follow() { events.push_back("StartFollowingPath"); }
+    void Completed() { events.push_back("OnLevelCompleted"); }
+    void Failed() { events.push_back("OnLevelFailed"); }
+    void Level(int n) { events.push_back("SetLevel " + std::to_string(n)); }
+    void Subscribe(bool on) {
+        auto s = [&](auto& ev, auto m) {
+            if (on) ev.Subscribe(this, m);
+            else ev.Unsubscribe(this, m);
+        };
+        s(GameAction::UIActions::HideMenu, &Recorder::HideMenu);
+        s(GameAction::UIActions::ShowTutorial, &Recorder::ShowTutorial);
+        s(GameAction::UIActions::ShowGameMenu, &Recorder::ShowGameMenu);
+        s(GameAction::StartFollowingPath, &Recorder::Follow);
+        s(GameAction::OnLevelCompleted, &Recorder::Completed);
+        s(GameAction::OnLevelFailed, &Recorder::Failed);
+        s(GameAction::UIActions::SetLevel, &Recorder::Level);
+    }
+};
+
+class GameControllerTest : public LevelFixture {
+protected:
+    void SetUp() override { rec.Subscribe(true); }
+    void TearDown() override { rec.Subscribe(false); }
+
+    void StartLevel(int savedIndex = 0) {
+        UserPreferences::instance()->playerData.levelId = savedIndex;
+        engine.StepFrames(1);
+        GameAction::UIActions::StartGame.Raise();
+        GameAction::UIActions::TutorialCompleted.Raise();
+    }
+    std::vector<Character*> Reds(CharactersSpawner& squad) {
+        std::vector<Character*> out;
+        for (const auto& c : squad.SpawnedCharacters()) out.push_back(c.get());
+        return out;
+    }
+    UI_CompletedPanel* Panel() { return engine.FindFirst<UI_CompletedPanel>(); }
+
+    Recorder rec;
+};
+
+}  // namespace
+
+TEST_F(GameControllerTest, StartAndTutorialAreHandledOnce) {
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    StartLevel(2);
+    GameAction::UIActions::StartGame.Raise();
+    GameAction::UIActions::TutorialCompleted.Raise();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"HideMenu", "ShowTutorial", "ShowGameMenu", "SetLevel 3",
+                                                    "StartFollowingPath"}));
+    EXPECT_EQ(KitReports(), (std::vector<std::string>{"MissionStarted \"2 Level\""}));
+    EXPECT_EQ(controller->levelId, 3);
+}
+
+TEST_F(GameControllerTest, TheLastCountedRedDyingWinsSavesAtOnceAndPaysAfterTheDoorsAndTwoSeconds) {
+    BuildLevel(LevelOptions{.startingAmount = 2});
+    CharactersSpawner& squad = Squad(2, 20.0f);
+    Squad(1, 25.0f, /*countForVictory=*/false);
+    StartLevel(4);
+    const int coinsBefore = Currency::Money();
+    const auto reds = Reds(squad);
+    ASSERT_EQ(reds.size(), 2u);
+    ASSERT_EQ(registry->TeamCharacterLeft(Team::Red), 2);
+
+    // A Red that does not count changes nothing.
+    engine.FindObject("Squad");
+    for (Character* c : engine.FindAll<Character>())
+        if (!c->CountForVictoryConditions) c->GetHealth()->Kill();
+    EXPECT_FALSE(controller->levelConcluded);
+
+    reds[0]->GetHealth()->Kill();
+    EXPECT_FALSE(controller->levelConcluded);
+    reds[1]->GetHealth()->Kill();
+    EXPECT_TRUE(controller->levelConcluded);
+    EXPECT_EQ(KitReports(), (std::vector<std::string>{"MissionStarted \"4 Level\"", "MissionComplete \"4 Level\"", "MissionComplete \"5 Level\""}));
+    // Advanced by exactly one and saved before any wait.
+    EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 5);
+    EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).levelId, 5);
+
+    // A Blue death that empties the crowd after the win changes nothing.
+    for (const auto& c : spawner->SpawnedCharacters()) c->GetHealth()->Kill();
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "OnLevelFailed"), 0);
+
+    // No prize until the doors are down, then 2 s more.
+    engine.StepSeconds(10.0);
+    EXPECT_EQ(Currency::Money(), coinsBefore);
+    EXPECT_EQ(Panel(), nullptr);
+    GameAction::OnDoorsDestroyed.Raise();
+    engine.StepSeconds(1.9);
+    EXPECT_EQ(Currency::Money(), coinsBefore);
+    engine.StepSeconds(0.2);
+    EXPECT_EQ(Currency::Money(), coinsBefore + 200);
+    EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).Coins, coinsBefore + 200);
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_EQ(engine.FindObject("Level Completed Panel")->FindChild("Coins")->GetComponent<Text>()->text, "200");
+}
+
+TEST_F(GameControllerTest, DoorsDownBeforeTheWinPayAboutTwoSecondsAfterIt) {
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    CharactersSpawner& squad = Squad(1, 20.0f);
+    StartLevel();
+    GameAction::OnDoorsDestroyed.Raise();
+    const int before = Currency::Money();
+    Reds(squad)[0]->GetHealth()->Kill();
+    engine.StepSeconds(1.9);
+    EXPECT_EQ(Currency::Money(), before);
+    engine.StepSeconds(0.2);
+    EXPECT_EQ(Currency::Money(), before + 200);
+}
+
+TEST_F(GameControllerTest, TheCrowdsLastSoldierDyingLosesWithoutSaving) {
+    BuildLevel(LevelOptions{.startingAmount = 2});
+    CharactersSpawner& squad = Squad(1, 20.0f);
+    StartLevel(1);
+    for (const auto& c : std::vector(spawner->SpawnedCharacters())) c->GetHealth()->Kill();
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "OnLevelFailed"), 1);
+    EXPECT_FALSE(crowd->isFollowing);
+    EXPECT_EQ(KitReports(), (std::vector<std::string>{"MissionStarted \"1 Level\"", "MissionFailed \"1 Level\"", "MissionFailed \"2 Level\""}));
+    EXPECT_FALSE(Storage::FileExists(dir.File("userPreferences.dat")));
+    // And the reverse: a Red wipe after the loss is no win.
+    Reds(squad)[0]->GetHealth()->Kill();
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "OnLevelCompleted"), 0);
+    ASSERT_NE(Panel(), nullptr);
+}
+
+TEST_F(GameControllerTest, TheCompletedPanelLoadsTheLevelOfTheNextIndex) {
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    CharactersSpawner& squad = Squad(1, 20.0f);
+    StartLevel(0);
+    GameAction::OnDoorsDestroyed.Raise();
+    Reds(squad)[0]->GetHealth()->Kill();
+    engine.StepSeconds(2.5);
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 1);
+    BuiltinContent::Register();
+    // Index 1 is past the one-level catalogue: its repeatable level comes round again.
+    Panel()->gameObject().FindChild("Button")->GetComponent<Button>()->Click();
+    engine.StepFrames(2);
+    EXPECT_EQ(engine.activeScene()->name(), "level-0");
+}
+
+TEST_F(GameControllerTest, TheFailedPanelReloadsTheSameLevel) {
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    Squad(1, 20.0f);
+    StartLevel(0);
+    spawner->SpawnedCharacters()[0]->GetHealth()->Kill();
+    BuiltinContent::Register();
+    ASSERT_NE(Panel(), nullptr);
+    Panel()->gameObject().FindChild("Button")->GetComponent<Button>()->Click();
+    engine.StepFrames(2);
+    EXPECT_EQ(engine.activeScene()->name(), "level-0");
+    EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 0);
+}
+
+TEST_F(GameControllerTest, ProgressKeepsBeingPublishedAfterTheEnd) {
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    Squad(1, 20.0f);
+    StartLevel();
+    spawner->SpawnedCharacters()[0]->GetHealth()->Kill();
+    int raises = 0;
+    auto count = [&](float) { ++raises; };
+    GameAction::UIActions::OnProgressChanged.SubscribeCallable(&count);
+    engine.StepFrames(3);
+    GameAction::UIActions::OnProgressChanged.UnsubscribeCallable(&count);
+    EXPECT_EQ(raises, 3);
+}
+
+TEST_F(GameControllerTest, NamedListenersFollowTheirEventAndInvokeStartRaisesTheStart) {
+    BuildLevel(LevelOptions{.startingAmount = 1, .controller = true});
+    std::vector<std::string> got;
+    GameActionListener* a = nullptr;
+    GameActionListener* b = nullptr;
+    GameActionListener* none = nullptr;
+    engine.Build([&] {
+        a = &engine.CreateObject("a").AddComponent<GameActionListener>();
+        a->actionName = "OnLevelCompleted";
+        b = &engine.CreateObject("b").AddComponent<GameActionListener>();
+        b->actionName = "OnLevelCompleted";
+        none = &engine.CreateObject("c").AddComponent<GameActionListener>();
+        none->actionName = "";
+    });
+    a->OnAction.AddListener([&] { got.push_back("a"); });
+    b->OnAction.AddListener([&] { got.push_back("b"); });
+    none->OnAction.AddListener([&] { got.push_back("none"); });
+    GameAction::OnLevelCompleted.Raise();
+    a->gameObject().SetActive(false);
+    GameAction::OnLevelCompleted.Raise();
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "b"}));
+
+    engine.StepFrames(1);
+    auto& starter = engine.CreateObject("start").AddComponent<InvokeStartEvent>();
+    starter.Invoke();
+    starter.Invoke();
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "HideMenu"), 1);
+}
