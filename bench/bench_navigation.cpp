@@ -1,8 +1,10 @@
 // Navigation benchmarks: baking a 300-unit track, and stepping N agents whose destinations move every
 // step along a 10 x 300 strip (soldiers walking to formation slots of a crowd that runs along the strip).
 //
-// BM_NavCrowdStep/N  the crowd wrapper alone (DetourCrowd plus our target handling), 0.02 s steps.
-// BM_NavigationStep/N  the whole service in the engine: components, crowd, object poses, one 0.02 s move.
+// BM_NavCrowdStep/N/A/R  the crowd wrapper alone (DetourCrowd plus our target handling), 0.02 s
+//                        steps; A: avoidance, R: 1 for a path request every step.
+// BM_NavigationStep/N  the whole service in the engine: each agent gets a new destination and is asked
+//                      its remaining distance, then one 0.02 s move (components, crowd, object poses).
 // Both report heap allocations per step (counted by bench/alloc_counter.cpp).
 
 #include "bench/alloc_counter.h"
@@ -13,7 +15,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -95,20 +96,19 @@ void BM_NavBake(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBake)->Unit(benchmark::kMillisecond);
 
-phx::NavCrowdSettings CrowdSettings(std::int64_t avoidance) {
+// Second argument: the avoidance (0 separation only, 1 lowest-quality sampled); third: 1 to ask
+// for a new path at every step instead of moving the corridor's end (the plain crowd's way).
+phx::NavCrowdSettings CrowdSettings(const benchmark::State& state) {
     phx::NavCrowdSettings s;
-    s.avoidance = static_cast<phx::NavAvoidance>(avoidance);
-    if (const char* e = std::getenv("NAV_RANGE")) s.neighbourRangeFactor = std::atof(e);
-    if (const char* e = std::getenv("NAV_MAXR")) s.maxAgentRadius = std::atof(e);
-    if (const char* e = std::getenv("NAV_TOPO")) s.optimizeTopology = std::atoi(e);
-    if (const char* e = std::getenv("NAV_TURNS")) s.anticipateTurns = std::atoi(e);
+    s.avoidance = static_cast<phx::NavAvoidance>(state.range(1));
+    if (state.range(2)) s.adjustDistance = 0.0f;
     return s;
 }
 
 void BM_NavCrowdStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     auto mesh = phx::NavMesh::Bake(Strip(), phx::NavBakeSettings{});
-    phx::NavCrowd crowd(*mesh, CrowdSettings(state.range(1)));
+    phx::NavCrowd crowd(*mesh, CrowdSettings(state));
     Formation f(n);
     std::vector<int> slots;
     for (int i = 0; i < n; ++i) slots.push_back(crowd.Add(f.Slot(i), phx::NavAgentParams{}));
@@ -128,8 +128,9 @@ void BM_NavCrowdStep(benchmark::State& state) {
     state.counters["moves/step"] = static_cast<double>(crowd.corridorMoves() - moves0) / steps;
 }
 BENCHMARK(BM_NavCrowdStep)
-    ->ArgsProduct({{100, 500, 1000, 2000}, {0}})
-    ->Args({1000, static_cast<int>(phx::NavAvoidance::Low)})
+    ->ArgsProduct({{100, 500, 1000, 2000}, {0}, {0}})
+    ->Args({1000, static_cast<int>(phx::NavAvoidance::Low), 0})
+    ->Args({1000, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_NavigationStep(benchmark::State& state) {
@@ -153,9 +154,15 @@ void BM_NavigationStep(benchmark::State& state) {
             agents.push_back(&o.AddComponent<phx::NavigationAgent>());
         }
     });
+    float sum = 0.0f;
     auto step = [&] {
+        // As the soldiers do every physics step: a new slot, then the distance left to it.
         f.Advance();
-        for (int i = 0; i < n; ++i) agents[static_cast<std::size_t>(i)]->SetDestination(f.Slot(i));
+        for (int i = 0; i < n; ++i) {
+            phx::NavigationAgent* a = agents[static_cast<std::size_t>(i)];
+            a->SetDestination(f.Slot(i));
+            sum += a->remainingDistance();
+        }
         nav->FrameMove(kStep);
     };
     for (int i = 0; i < 100; ++i) step();
@@ -163,6 +170,7 @@ void BM_NavigationStep(benchmark::State& state) {
     for (auto _ : state) step();
     state.counters["allocs/step"] =
         static_cast<double>(phx::bench::AllocationCount() - allocs0) / static_cast<double>(state.iterations());
+    benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_NavigationStep)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 

@@ -14,8 +14,9 @@
 // - In frame step 5 (service "animation", order 300) every enabled animator on an active object
 //   first takes at most one transition (any-state transitions first, then the current state's, in
 //   their order; the first whose conditions hold), then advances the current state's clip by the
-//   frame's game time × speeds, calling each moment the clip passes, once per pass of the clip
-//   (a moment at time m fires when the clip time goes from before m to m or past it).
+//   frame's game time × speeds, calling each moment the clip passes, once per pass of the clip (a
+//   moment at time m fires in the step that starts at or before m and ends after it, so a moment at
+//   0 fires in the first step of the state).
 // - Bad controller data (an unknown state, clip or parameter, a condition that does not fit its
 //   parameter's type, a duplicate name, a clip without a positive length) is refused when the
 //   controller is compiled, with an error that names the controller and the place.

@@ -5,8 +5,9 @@
 // Guarantees:
 // - The mesh is baked from every enabled, active NavigationSurface: at the first navigation step after
 //   the set of surfaces changed (a scene load), or at once with Navigation::Bake(). Slopes up to
-//   NavBakeSettings::agentMaxSlope and steps up to agentMaxClimb are walkable; the mesh keeps
-//   agentRadius from its edges. Moving a surface changes nothing until the next bake.
+//   NavBakeSettings::agentMaxSlope (45°) and steps up to agentMaxClimb are walkable; the mesh keeps
+//   at least agentRadius from its edges and lies at most one cellHeight above the surfaces. Moving a
+//   surface changes nothing until the next bake.
 // - A NavigationAgent that is on (enabled, its object active) joins the crowd at its next move, where
 //   its object stands; from then on it owns its object's position and moves it every frame (frame
 //   step 5) toward its destination at up to its speed, with acceleration, turning the object about
@@ -17,6 +18,9 @@
 //   position over the last move, all three axes. Remaining distance is measured along the path;
 //   before a path exists it is the straight-line distance; with no destination, or the agent off,
 //   it is 0. Within stoppingDistance (> 0) of the destination the agent brakes and stands.
+//   Switching an agent off forgets its destination.
+// - Agents sent to one point do not squeeze into each other on it: one that reached the point, or
+//   that is held up touching an agent with the same point that did, stands until its point moves.
 // - Agent steps allocate nothing once the crowd has its capacity (2048 agents, doubled when full).
 //
 // Assumes: one mesh for every agent, baked for one agent size (an agent larger than the bake's radius
@@ -27,11 +31,12 @@
 // watershed regions, traced into contours and convex polygons with a height detail mesh, and stored
 // as one Detour tile. Crowd (DetourCrowd): a destination that moved a little from the agent's current
 // target moves the end of its existing corridor (no new search); a new or far destination is a path
-// request. Agents keep apart by separation and DetourCrowd's collision resolution; sampled obstacle
-// avoidance is a setting, off by default (soldiers walk to their own formation slots, so separation
-// keeps them apart and costs far less). Remaining distance: when the crowd's corner list already ends
-// at the destination it is the length of that short polyline, otherwise a straight path along the
-// whole corridor, cached until the next move.
+// request (a destination still inside the corridor's last polygon only moves the end point). Agents
+// keep apart by separation and DetourCrowd's collision resolution over neighbours within 2.4 radii;
+// sampled obstacle avoidance is a setting, off by default (soldiers walk to their own formation
+// slots, so separation keeps them apart, and the sampling costs half as much again). Remaining
+// distance: when the crowd's corner list already ends at the destination it is the length of that
+// short polyline, otherwise a straight path along the whole corridor, cached until the next move.
 //
 // Data: NavMesh owns the Detour mesh and a query; NavCrowd owns the DetourCrowd and mirrors each
 // slot's parameters; the Navigation system keeps a dense list of agents (each knows its index in the
