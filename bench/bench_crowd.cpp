@@ -100,7 +100,14 @@ void BM_EngineFloor(benchmark::State& state) {
         z += dir * kCrowdSpeed * kStep;
         if (z > kStripLength - margin || z < margin) dir = -dir;
         anchor->SetPosition(Vec3(0.0f, 0.0f, z));
-        for (int i = 0; i < n; ++i) agents[static_cast<std::size_t>(i)]->SetDestination(slot(i));
+        // The soldiers ask their remaining distance every step to slow down near their slots.
+        float remaining = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            phx::NavigationAgent* a = agents[static_cast<std::size_t>(i)];
+            a->SetDestination(slot(i));
+            remaining += a->remainingDistance();
+        }
+        benchmark::DoNotOptimize(remaining);
         engine.RunFrame(kStep);
     };
     for (int i = 0; i < 150; ++i) step();  // past the first path requests and the crowd's spreading out
