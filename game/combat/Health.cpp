@@ -2,8 +2,8 @@
 
 #include "platform/registry.h"
 
-#include <cfloat>
 #include <cmath>
+#include <limits>
 
 PHX_REGISTER_COMPONENT(Health, [](auto& t) {
     t.Field("maxHealth", &Health::maxHealth);
@@ -30,7 +30,8 @@ void Health::Damage(float amount) {
     if (isDead || dying) return;
     health = std::fmax(health - std::fabs(amount), 0.0f);
     OnHealthChanged.Invoke(health, maxHealth);
-    if (health < FLT_MIN) Die();
+    // Below the smallest positive float: only exactly 0 is death, however small the health left.
+    if (health < std::numeric_limits<float>::denorm_min()) Die();
 }
 
 void Health::Kill() {

@@ -93,7 +93,8 @@ void GameController::OnLevelWon() {
 }
 
 phx::Routine GameController::SpawnLevelCompletedPanel() {
-    co_await phx::WaitUntil{[this] { return doorsDestroyed; }};
+    // Doors that fell earlier let the 2 s start now, not a frame later.
+    if (!doorsDestroyed) co_await phx::WaitUntil{[this] { return doorsDestroyed; }};
     co_await phx::WaitSeconds{kPrizeDelaySeconds};
     Currency::Add(winPrize);
     if (UserPreferences* prefs = UserPreferences::instance()) prefs->Save();

@@ -37,6 +37,15 @@ TEST_F(HealthTest, OverkillLeavesZeroAndDiesOnce) {
     EXPECT_TRUE(h->IsDead());
 }
 
+TEST_F(HealthTest, OnlyExactlyZeroIsDeath) {
+    // A sliver of health, however small, is still alive; only 0 is death.
+    h->InitializeHealth(1e-39f);
+    h->Damage(0.0f);
+    EXPECT_FALSE(h->IsDead());
+    h->Damage(1e-39f);
+    EXPECT_TRUE(h->IsDead());
+}
+
 TEST_F(HealthTest, KillReportsZeroThenDeath) {
     h->Kill();
     EXPECT_EQ(events, (std::vector<std::string>{"changed 0/100 alive", "dead set"}));

@@ -5,8 +5,11 @@
 #include "game/combat/Health.h"
 #include "game/crowd/FollowingCharacter.h"
 #include "game/flow/GameAction.h"
+#include "game/combat/WarriorBehaviour.h"
 #include "platform/animation.h"
+#include "platform/log.h"
 #include "platform/navigation.h"
+#include "platform/physics.h"
 #include "support/level_fixture.h"
 
 #include <vector>
@@ -225,4 +228,107 @@ TEST_F(CrowdTest, AfterDeactivationTheHubNoLongerReachesTheCrowd) {
     EXPECT_TRUE(crowd->isFollowing);
     GameAction::OnLevelFailed.Raise();
     EXPECT_FALSE(crowd->isFollowing);
+}
+
+TEST_F(CrowdTest, ProgressIsZeroAtTheStartAndOneAtOrBeyondTheEnd) {
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    engine.StepFrames(1);
+    EXPECT_FLOAT_EQ(crowd->OnTrackProgress(), 0.0f);
+    crowd->gameObject().SetPosition(Vec3(0, 0, 20));
+    EXPECT_NEAR(crowd->OnTrackProgress(), 0.5f, 1e-3f);
+    for (float z : {40.0f, 55.0f}) {
+        crowd->gameObject().SetPosition(Vec3(0, 0, z));
+        EXPECT_FLOAT_EQ(crowd->OnTrackProgress(), 1.0f) << z;
+    }
+}
+
+TEST_F(CrowdTest, AFightStopsTheCrowdAOneSidedOneDoesNotAndTheEndRegroupsNearTheFight) {
+    BuildLevel(LevelOptions{.startingAmount = 3});
+    CharactersSpawner& squad = Squad(2, 20.0f);
+    Run();
+    Steps(50);
+    CharactersGroup& own = *spawner->group();
+    CharactersGroup& enemies = *squad.group();
+    auto fighting = [](CharactersGroup& g, CharactersGroup* against) {
+        for (const auto& c : g.Characters) {
+            const WarriorBehaviour* w = c->GetComponent<WarriorBehaviour>();
+            if (w->CanAttack() != (against != nullptr) || w->EnemyGroup() != against) return false;
+        }
+        return true;
+    };
+    log::LogCapture log;
+
+    crowd->Fight_OneSided(enemies);
+    EXPECT_TRUE(crowd->isFollowing);
+    EXPECT_TRUE(fighting(enemies, &own));
+    EXPECT_TRUE(fighting(own, nullptr));
+    EXPECT_FALSE(log.Contains("FIGHT"));
+
+    crowd->Fight(enemies);
+    EXPECT_TRUE(log.Contains(log::Level::Info, "FIGHT"));
+    EXPECT_FALSE(crowd->isFollowing);
+    EXPECT_TRUE(fighting(own, &enemies));
+    const float stoppedAt = crowd->traveledDistance;
+    Steps(20);
+    EXPECT_FLOAT_EQ(crowd->traveledDistance, stoppedAt);
+
+    // The fight drew the crowd on to z = 12: it takes up the path there.
+    own.Characters[0]->IsTargeted = true;
+    own.AveragedPos->SetPosition(Vec3(1.5f, 0, 12));
+    crowd->StopFight();
+    EXPECT_TRUE(log.Contains(log::Level::Info, "STOP FIGHT"));
+    EXPECT_TRUE(crowd->isFollowing);
+    EXPECT_TRUE(fighting(own, nullptr));
+    EXPECT_FALSE(own.Characters[0]->IsTargeted);
+    EXPECT_NEAR(crowd->traveledDistance, 12.0f + crowd->movementSpeed * engine.clock().deltaTime, 1e-3f);
+    EXPECT_NEAR(crowd->gameObject().position().z, crowd->traveledDistance, 1e-3f);
+}
+
+TEST_F(CrowdTest, AnotherSpawnersDeathLeavesTheListAndEnemiesKeepTheirTemplateSpeeds) {
+    BuildLevel(LevelOptions{.startingAmount = 3});
+    CharactersSpawner& squad = Squad(2, 20.0f);
+    engine.StepFrames(1);
+    const auto before = spawner->SpawnedCharacters();
+    squad.SpawnedCharacters()[1]->GetHealth()->Kill();
+    EXPECT_EQ(spawner->SpawnedCharacters(), before);
+    EXPECT_EQ(squad.Spawned(), 1);
+    // Spawned with speed -1: the template's speeds stay, and no follower rule touches a Red agent.
+    Character* red = squad.SpawnedCharacters()[0].get();
+    EXPECT_FLOAT_EQ(red->Follower()->maxSpeed, 3.5f);
+    Steps(20);
+    EXPECT_FLOAT_EQ(red->GetComponent<NavigationAgent>()->speed, 2.0f);
+}
+
+TEST_F(CrowdTest, ABlueFollowerSlowsNearItsDestinationAndAPushIsForGood) {
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    engine.StepFrames(1);
+    Character* soldier = spawner->SpawnedCharacters()[0].get();
+    FollowingCharacter* f = soldier->Follower();
+    NavigationAgent* agent = soldier->GetComponent<NavigationAgent>();
+    EXPECT_TRUE(agent->enabled());
+    f->SetSpeed(10.0f);
+    EXPECT_FLOAT_EQ(f->minSpeed, 2.0f);
+    const Vec3 at = soldier->gameObject().position();
+    f->MoveToward(at + Vec3(0, 0, 1.5f));
+    f->FixedUpdate();
+    EXPECT_NEAR(agent->speed, 2.0f + 8.0f * 0.5f, 0.1f);
+    f->MoveToward(at + Vec3(0, 0, 5.0f));
+    f->FixedUpdate();
+    EXPECT_FLOAT_EQ(agent->speed, 10.0f);
+
+    soldier->Push(Vec3(0, 0, 200.0f), soldier->gameObject().position() + Vec3(0, 0.9f, 0));
+    EXPECT_TRUE(f->IsPushed());
+    EXPECT_FALSE(agent->enabled());
+    RigidBody* body = soldier->GetComponent<RigidBody>();
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_TRUE(body->useGravity);
+    EXPECT_TRUE(body->freezeRotationX && body->freezeRotationY && body->freezeRotationZ);
+    const Vec3 destination = agent->destination();
+    soldier->SetTarget(Vec3(3, 0, 3));
+    EXPECT_EQ(agent->destination(), destination);
+    Steps(1);
+    const float kicked = body->velocity().z;
+    EXPECT_NEAR(kicked, 200.0f * 0.02f, 0.5f);  // one step's worth of the force, mass 1
+    Steps(5);
+    EXPECT_LE(body->velocity().z, kicked + 1e-3f);  // never pushed again
 }

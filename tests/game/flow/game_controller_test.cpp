@@ -154,6 +154,20 @@ TEST_F(GameControllerTest, DoorsDownBeforeTheWinPayAboutTwoSecondsAfterIt) {
     EXPECT_EQ(Currency::Money(), before + 200);
 }
 
+TEST_F(GameControllerTest, DoorsAlreadyDownLetTheTwoSecondsCountFromTheWinItself) {
+    engine.SetHeadlessFrameTime(0.25f);  // exact steps: the 2 s end on a frame
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    CharactersSpawner& squad = Squad(1, 20.0f);
+    StartLevel();
+    GameAction::OnDoorsDestroyed.Raise();
+    const int before = Currency::Money();
+    Reds(squad)[0]->GetHealth()->Kill();
+    engine.StepFrames(7);
+    EXPECT_EQ(Currency::Money(), before);
+    engine.StepFrames(1);  // 2 s after the win, not a frame later
+    EXPECT_EQ(Currency::Money(), before + 200);
+}
+
 TEST_F(GameControllerTest, TheCrowdsLastSoldierDyingLosesWithoutSaving) {
     BuildLevel(LevelOptions{.startingAmount = 2});
     CharactersSpawner& squad = Squad(1, 20.0f);
