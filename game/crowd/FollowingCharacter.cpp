@@ -43,7 +43,9 @@ void FollowingCharacter::FixedUpdate() {
     CharacterBody* b = body.get();
     phx::NavigationAgent* agent = b ? b->NavigationAgent() : nullptr;
     if (!agent) return;
-    const float f = std::clamp(agent->remainingDistance() / slowingDistance, 0.0f, 1.0f);
+    // A zero slowing distance in level data means no slowing: full speed until the slot.
+    const float remaining = agent->remainingDistance();
+    const float f = slowingDistance > 0.0f ? std::clamp(remaining / slowingDistance, 0.0f, 1.0f) : (remaining > 0.0f ? 1.0f : 0.0f);
     agent->SetSpeed(minSpeed + (maxSpeed - minSpeed) * f);
 }
 
