@@ -238,6 +238,14 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     engine_->SetObjectActive(*this, activeSelf_);
 }
 
+void GameObject::SetTransformListener(bool listen) {
+    transformListener_ = listen;
+    // MarkMoved stops at an object that is dirty already, trusting that every listener below it is
+    // queued. A listener that starts out dirty and unqueued would break that, so clean its pose (and
+    // its ancestors') now: the next move anywhere above it walks down to it again.
+    if (listen && !movedQueued_) localToWorld();
+}
+
 void GameObject::MarkMoved() {
     ++transformVersion_;
     if (transformListener_ && !movedQueued_) engine_->ReportMoved(*this);

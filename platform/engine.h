@@ -352,8 +352,10 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<Component*>& components() const { return components_; }
 
-    // For engine services: physics wants to hear which objects moved since it last synced.
-    void SetTransformListener(bool listen) { transformListener_ = listen; }
+    // For engine services: physics wants to hear which objects moved since it last synced. A listener
+    // is reported by Engine::TakeMovedObjects whenever its world pose changes: its own move, an
+    // ancestor's, or a reparent.
+    void SetTransformListener(bool listen);
     std::uint32_t transformVersion() const { return transformVersion_; }
 
 private:
