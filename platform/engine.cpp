@@ -363,12 +363,15 @@ Engine::~Engine() {
     g_current = this;
     phase_ = FramePhase::Teardown;
     // Objects go first, with their moments, while the services they lean on still exist.
+    std::vector<SlotId> roots;
     for (int pass = 0; pass < 4; ++pass) {
         bool any = false;
-        for (auto& s : scenes_) {
-            std::vector<GameObject*> roots = s->roots_;
-            for (GameObject* r : roots) {
-                if (ObjectAt(r->slot())) {
+        // By index: destruction moments may add scenes.
+        for (std::size_t si = 0; si < scenes_.size(); ++si) {
+            roots.clear();
+            for (GameObject* r : scenes_[si]->roots_) roots.push_back(r->slot_);
+            for (SlotId id : roots) {
+                if (GameObject* r = ObjectAt(id); r && !r->parent_) {
                     DestroyNow(*r);
                     any = true;
                 }
@@ -380,8 +383,9 @@ Engine::~Engine() {
     routines_.clear();
     calls_.clear();
     systems_.clear();
-    objectSlots_.clear();
+    // Components before objects: their destructors may still look at their object.
     componentSlots_.clear();
+    objectSlots_.clear();
     g_current = nullptr;
 }
 
@@ -462,7 +466,13 @@ Component* Engine::ComponentAt(SlotId id) const {
 
 template <class F>
 void Engine::Guard(const char* moment, const Component& c, F&& fn) {
+    struct Depth {
+        int& d;
+        explicit Depth(int& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+    };
     try {
+        Depth depth(momentDepth_);
         fn();
     } catch (const std::exception& e) {
         log::Error(std::string(c.TypeName()) + "." + moment + " on '" + c.gameObject().name() + "' failed: " + e.what());
@@ -540,41 +550,77 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
     }
     if (buildDepth_ > 0) {
         o->building_ = true;
-        built_.push_back(o);
+        built_.push_back(o->slot_);
     } else if (o->activeInHierarchy_) {
         o->created_ = true;
     }
     return *o;
 }
 
-void Engine::BeginBuild() { ++buildDepth_; }
+void Engine::BeginBuild() {
+    ++buildDepth_;
+    buildMarks_.push_back(built_.size());
+}
 
 void Engine::EndBuild() {
+    if (!buildMarks_.empty()) buildMarks_.pop_back();
     if (--buildDepth_ > 0) return;
-    std::vector<GameObject*> built;
+    std::vector<SlotId> built;
     built.swap(built_);
     ResolvePendingWiring();
     // Objects built under an object of the same build are reached through their root.
-    for (GameObject* o : built) {
-        if (!ObjectAt(o->slot_) || !o->building_) continue;
+    for (SlotId id : built) {
+        GameObject* o = ObjectAt(id);
+        if (!o || !o->building_) continue;
         if (o->parent_ && o->parent_->building_) continue;
         RunCreation(*o);
     }
+}
+
+void Engine::AbortBuild() {
+    const std::size_t mark = buildMarks_.empty() ? 0 : buildMarks_.back();
+    // Latest first, so a child goes before the parent it was made under.
+    while (built_.size() > mark) {
+        const SlotId id = built_.back();
+        built_.pop_back();
+        if (GameObject* o = ObjectAt(id); o && o->building_) DiscardUncreated(*o);
+    }
+    EndBuild();
+}
+
+void Engine::DiscardUncreated(GameObject& root) {
+    // Nothing here has had a moment yet, so nothing runs now either.
+    std::vector<GameObject*> sub;
+    CollectSubtree(root, sub);
+    for (GameObject* o : sub)
+        for (Component* c : o->components_) {
+            StopRoutinesOf(*c);
+            CancelCalls(*c, 0);
+        }
+    for (auto& s : systems_)
+        for (GameObject* o : sub) s.system->OnObjectDestroyed(*o);
+    RemoveFromParentList(root);
+    for (GameObject* o : sub)
+        for (Component* c : o->components_) FreeComponent(*c);
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it) FreeObject(**it);
 }
 
 void Engine::RunCreation(GameObject& o) {
     o.building_ = false;
     if (o.activeInHierarchy_) {
         o.created_ = true;
-        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        // A creation moment that deactivates the object leaves the rest for its first activation.
+        for (std::size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
             Component* c = o.components_[i];
             if (!c->created_) CreateComponent(*c);
             if (ComponentAt(c->slot_)) RefreshLive(*c);
         }
     }
-    std::vector<GameObject*> kids = o.children_;
-    for (GameObject* k : kids)
-        if (ObjectAt(k->slot_) && k->building_) RunCreation(*k);
+    std::vector<SlotId> kids;
+    kids.reserve(o.children_.size());
+    for (GameObject* k : o.children_) kids.push_back(k->slot_);
+    for (SlotId id : kids)
+        if (GameObject* k = ObjectAt(id); k && k->building_) RunCreation(*k);
 }
 
 void Engine::RecomputeActive(GameObject& o, std::vector<GameObject*>& changed) {
@@ -596,7 +642,7 @@ void Engine::SetObjectActive(GameObject& o, bool active) {
         if (g->activeInHierarchy_ != true && g->activeInHierarchy_ != false) continue;
         if (g->activeInHierarchy_) {
             g->created_ = true;
-            for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            for (std::size_t i = 0; i < g->components_.size() && g->activeInHierarchy_; ++i) {
                 Component* c = g->components_[i];
                 if (!c->created_) CreateComponent(*c);
                 if (ComponentAt(c->slot_)) RefreshLive(*c);
@@ -809,7 +855,9 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     routines_.push_back(std::move(st));
     handle.serial_ = raw->serial;
     raw->running = true;
+    ++momentDepth_;  // its first leg runs inside the caller, like a moment
     raw->leaf.resume();
+    --momentDepth_;
     raw->running = false;
     if (raw->root.done() || raw->failed || raw->stopped) FinishRoutine(*raw);
     return handle;
@@ -1125,6 +1173,9 @@ std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(std::string_view name) 
 }
 
 Scene& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+    if (phase_ != FramePhase::Idle || momentDepth_ > 0 || (mode == LoadSceneMode::Single && buildDepth_ > 0))
+        throw std::logic_error("LoadSceneNow('" + std::string(name) +
+                               "') cannot run inside a frame, a lifecycle moment or a build; use LoadScene");
     if (!HasSceneBuilder(name)) throw std::runtime_error("no scene named '" + std::string(name) + "'");
     DoLoad(std::string(name), mode);
     return *loadedLast_;
@@ -1168,10 +1219,21 @@ void Engine::ProcessSceneLoads() {
 }
 
 void Engine::DoUnload(Scene& scene) {
-    std::vector<GameObject*> roots = scene.roots_;
-    for (GameObject* r : roots)
-        if (ObjectAt(r->slot_)) DestroyNow(*r);
-    ProcessDestroyQueue();
+    // Destruction moments may make new objects in this scene; they go with it.
+    std::vector<SlotId> roots;
+    for (int pass = 0; pass < 8 && !scene.roots_.empty(); ++pass) {
+        roots.clear();
+        for (GameObject* r : scene.roots_) roots.push_back(r->slot_);
+        for (SlotId id : roots)
+            if (GameObject* r = ObjectAt(id); r && r->scene_ == &scene && !r->parent_) DestroyNow(*r);
+        ProcessDestroyQueue();
+    }
+    if (!scene.roots_.empty()) {
+        // Objects that keep making objects as they go: keep them rather than leave them sceneless.
+        log::Error("Scene '" + scene.name_ + "' kept making objects while it unloaded; they are kept across loads");
+        std::vector<GameObject*> left = scene.roots_;
+        for (GameObject* r : left) DontDestroyOnLoad(*r);
+    }
     scene.loaded_ = false;
     Scene* gone = &scene;
     if (activeScene_ == gone) activeScene_ = nullptr;
@@ -1205,7 +1267,10 @@ void Engine::DoLoad(const std::string& name, LoadSceneMode mode) {
     try {
         Build([&] { builder(*this, scene); });
     } catch (...) {
+        // The build discarded its objects; a half-made scene is not loaded.
         buildScene_ = previousBuildScene;
+        if (loadedLast_ == &scene) loadedLast_ = nullptr;
+        DoUnload(scene);
         throw;
     }
     buildScene_ = previousBuildScene;

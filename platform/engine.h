@@ -513,12 +513,13 @@ public:
     GameObject& Instantiate(const Template& t, GameObject* parent = nullptr);
     GameObject& Instantiate(const Template& t, Vec3 position, Rotation rotation, GameObject* parent = nullptr);
     // Runs `fn`; objects and components made inside get their creation moments after it returns.
+    // When `fn` throws, the objects it made are discarded without any moment and the error goes on.
     template <class F> void Build(F&& fn) {
         BeginBuild();
         try {
             fn();
         } catch (...) {
-            EndBuild();
+            AbortBuild();
             throw;
         }
         EndBuild();
@@ -539,6 +540,9 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
     // Builds a scene now (tests and start-up). Single mode replaces the loaded scenes at once.
+    // Between frames only: inside a frame or a lifecycle moment it would free objects that are still
+    // running, so there it throws std::logic_error (use LoadScene). A builder that throws leaves no
+    // scene behind.
     Scene& LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* activeScene() const { return activeScene_; }
     void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
@@ -575,6 +579,7 @@ public:
     void RemoveFromParentList(GameObject& o);
     void BeginBuild();
     void EndBuild();
+    void AbortBuild();  // ends the innermost build, discarding what it made
     bool building() const { return buildDepth_ > 0; }
     // Wired events whose calls were added inside a build resolve when it ends; errors are logged
     // and kept here until the next build.
@@ -629,6 +634,7 @@ private:
     void DestroyNow(GameObject& o);
     void DestroyComponentNow(Component& c);
     void FreeObject(GameObject& o);
+    void DiscardUncreated(GameObject& root);
     void FreeComponent(Component& c);
     void FinishRoutine(RoutineState& st);
     void CompactRoutines();
@@ -667,7 +673,9 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     std::vector<SystemEntry> systems_;
     int buildDepth_ = 0;
-    std::vector<GameObject*> built_;
+    std::vector<SlotId> built_;               // objects made inside the current build
+    std::vector<std::size_t> buildMarks_;     // built_.size() at each open BeginBuild
+    int momentDepth_ = 0;                     // lifecycle moments running now
     std::vector<GameObject*> moved_;
     Scene* buildScene_ = nullptr;
     Scene* loadedLast_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ std::vector<std::string> g_trace;
 class Recorder : public Component {
 public:
     explicit Recorder(std::string n = "r") : tag_(std::move(n)) {}
-    void OnCreate() override { Log("create"); }
+    void OnCreate() override {
+        Log("create");
+        if (onCreate) onCreate();
+    }
     void OnEnable() override { Log("enable"); }
     void OnDisable() override { Log("disable"); }
     void Start() override { Log("start"); }
@@ -36,13 +40,18 @@ public:
     void LateUpdate() override {
         if (traceFrames) Log("late");
     }
-    void OnDestroy() override { Log("destroy"); }
+    void OnDestroy() override {
+        Log("destroy");
+        if (onDestroy) onDestroy();
+    }
 
     void Log(const char* m) { g_trace.push_back(tag_ + "." + m); }
 
     std::string tag_;
     bool traceFrames = false;
     std::function<void()> onFixed;
+    std::function<void()> onCreate;
+    std::function<void()> onDestroy;
 };
 
 Template RecorderTemplate(std::string rootTag, std::string childTag) {
@@ -286,4 +295,97 @@ TEST_F(LifecycleTest, AFailingMomentIsLoggedAndTheFrameGoesOn) {
     e.StepFrames(1);
     EXPECT_TRUE(cap.Contains(log::Level::Error, "boom"));
     EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "good.update"), g_trace.end());
+}
+
+TEST_F(LifecycleTest, ACreationMomentThatDeactivatesItsObjectDefersTheObjectsOtherComponents) {
+    Engine e;
+    GameObject* o = nullptr;
+    e.Build([&] {
+        o = &e.CreateObject("o");
+        o->AddComponent<Recorder>("a").onCreate = [&] { o->SetActive(false); };
+        o->AddComponent<Recorder>("b");
+    });
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.create"}));
+    o->SetActive(true);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable"}));
+}
+
+TEST_F(LifecycleTest, ACopyWhoseBuildFailsLeavesNothingBehind) {
+    Engine e;
+    Template broken{"broken", [](Engine& en, GameObject* parent) -> GameObject& {
+                        GameObject& root = en.CreateObject("half", parent);
+                        root.AddComponent<Recorder>("half");
+                        en.CreateObject("half-child", &root).AddComponent<Recorder>("half-child");
+                        throw std::runtime_error("bad template");
+                    }};
+    GameObject& holder = e.CreateObject("holder");
+    EXPECT_THROW(e.Instantiate(broken), std::runtime_error);
+    EXPECT_THROW(e.Instantiate(broken, &holder), std::runtime_error);
+    // A surrounding build that catches the failure goes on with its own objects only.
+    e.Build([&] {
+        e.CreateObject("kept").AddComponent<Recorder>("kept");
+        try {
+            e.Instantiate(broken);
+        } catch (const std::runtime_error&) {
+        }
+    });
+    e.StepFrames(2);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"kept.create", "kept.enable", "kept.start"}));
+    EXPECT_EQ(holder.childCount(), 0u);
+    int objects = 0;
+    e.ForEachObject([&](GameObject&) { ++objects; });
+    EXPECT_EQ(objects, 2);  // holder and kept
+}
+
+TEST_F(LifecycleTest, ASceneWhoseBuilderFailsIsNotLoaded) {
+    RegisterSceneBuilder("fails-halfway", [](Engine& e, Scene&) {
+        e.CreateObject("early").AddComponent<Recorder>("early");
+        throw std::runtime_error("bad scene");
+    });
+    Engine e;
+    log::LogCapture cap;
+    e.LoadScene("fails-halfway", LoadSceneMode::Additive);
+    e.StepFrames(2);
+    EXPECT_TRUE(cap.Contains(log::Level::Error, "bad scene"));
+    EXPECT_TRUE(g_trace.empty());
+    EXPECT_EQ(e.FindScene("fails-halfway"), nullptr);
+    EXPECT_EQ(e.FindObject("early"), nullptr);
+}
+
+ObjectRef g_madeWhileUnloading;
+
+TEST_F(LifecycleTest, ObjectsMadeWhileTheirSceneUnloadsGoWithIt) {
+    RegisterSceneBuilder("leaves-a-trace", [](Engine& e, Scene&) {
+        auto& r = e.CreateObject("leaving").AddComponent<Recorder>("leaving");
+        r.onDestroy = [&e] { g_madeWhileUnloading = e.CreateObject("made-while-unloading"); };
+    });
+    RegisterSceneBuilder("next-scene", [](Engine& e, Scene&) { e.CreateObject("next"); });
+    Engine e;
+    e.LoadSceneNow("leaves-a-trace");
+    e.LoadScene("next-scene");
+    e.StepFrames(1);
+    EXPECT_EQ(e.activeScene()->name(), "next-scene");
+    EXPECT_TRUE(std::find(g_trace.begin(), g_trace.end(), "leaving.destroy") != g_trace.end());
+    // Gone with its scene, not left behind holding a freed scene.
+    EXPECT_FALSE(g_madeWhileUnloading);
+}
+
+TEST_F(LifecycleTest, AnImmediateLoadInsideAMomentIsRefusedWithAClearError) {
+    RegisterSceneBuilder("immediate-target", [](Engine& e, Scene&) { e.CreateObject("target"); });
+    struct Loader : Component {
+        bool after = false;
+        void Update() override {
+            engine().LoadSceneNow("immediate-target");
+            after = true;  // the component must still exist here
+        }
+    };
+    Engine e;
+    auto& loader = e.CreateObject("loader").AddComponent<Loader>();
+    Ref<Loader> ref = loader;
+    log::LogCapture cap;
+    e.StepFrames(1);
+    EXPECT_TRUE(cap.Contains(log::Level::Error, "LoadScene"));
+    ASSERT_TRUE(ref);
+    EXPECT_FALSE(ref->after);
+    EXPECT_EQ(e.FindObject("target"), nullptr);
 }
