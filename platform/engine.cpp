@@ -910,12 +910,19 @@ void Engine::ResumeRoutines(bool endOfFrame) {
             case RoutineState::Kind::RealSeconds: ready = !endOfFrame && later && clock_.realTime >= st.until; break;
             case RoutineState::Kind::Until: {
                 if (!endOfFrame && later && st.predicate) {
+                    // Running while its condition runs: a condition that stops the routine (by
+                    // switching its object off, say) must not free itself mid-call.
+                    st.running = true;
                     try {
                         ready = st.predicate();
                     } catch (const std::exception& e) {
                         log::Error(std::string("A waiting routine's condition failed: ") + e.what());
                         st.stopped = true;
+                    } catch (...) {
+                        log::Error("A waiting routine's condition failed");
+                        st.stopped = true;
                     }
+                    st.running = false;
                 }
                 break;
             }
