@@ -623,23 +623,29 @@ void Engine::RunCreation(GameObject& o) {
         if (GameObject* k = ObjectAt(id); k && k->building_) RunCreation(*k);
 }
 
-void Engine::RecomputeActive(GameObject& o, std::vector<GameObject*>& changed) {
+void Engine::RecomputeActive(GameObject& o) {
     const bool now = o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
-    if (now != o.activeInHierarchy_) {
-        o.activeInHierarchy_ = now;
-        changed.push_back(&o);
-    }
-    for (GameObject* c : o.children_) RecomputeActive(*c, changed);
+    // A child's state follows only its own flag and its parent's state: where nothing changed,
+    // nothing below changes either.
+    if (now == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = now;
+    activeChanges_.push_back(o.slot_);
+    for (GameObject* c : o.children_) RecomputeActive(*c);
 }
 
 void Engine::SetObjectActive(GameObject& o, bool active) {
     o.activeSelf_ = active;
-    std::vector<GameObject*> changed;
-    RecomputeActive(o, changed);
-    if (o.building_) return;  // moments run when the build ends
-    for (GameObject* g : changed) {
-        if (!ObjectAt(g->slot_) || g->building_) continue;
-        if (g->activeInHierarchy_ != true && g->activeInHierarchy_ != false) continue;
+    const std::size_t first = activeChanges_.size();
+    RecomputeActive(o);
+    const std::size_t last = activeChanges_.size();
+    if (o.building_) {  // moments run when the build ends
+        activeChanges_.resize(first);
+        return;
+    }
+    // Moments below may set objects active again; those calls use the stack above `last`.
+    for (std::size_t k = first; k < last; ++k) {
+        GameObject* g = ObjectAt(activeChanges_[k]);
+        if (!g || g->building_) continue;
         if (g->activeInHierarchy_) {
             g->created_ = true;
             for (std::size_t i = 0; i < g->components_.size() && g->activeInHierarchy_; ++i) {
@@ -656,6 +662,7 @@ void Engine::SetObjectActive(GameObject& o, bool active) {
             }
         }
     }
+    activeChanges_.resize(first);
 }
 
 void Engine::SetComponentEnabled(Component& c, bool enabled) {
@@ -901,6 +908,10 @@ void Engine::ResumeRoutines(bool endOfFrame) {
     for (std::size_t i = 0; i < n; ++i) {
         RoutineState& st = *routines_[i];
         if (st.finished || st.stopped) continue;
+        if (!ComponentAt(st.owner)) {  // its owner went by a path that did not stop it
+            FinishRoutine(st);
+            continue;
+        }
         bool ready = false;
         const bool later = clock_.frameCount > st.frame;
         switch (st.kind) {
@@ -959,44 +970,53 @@ void Engine::ScheduleCall(Component& owner, std::function<void()> call, std::uin
 
 bool Engine::HasCall(const Component& owner, std::uintptr_t key) const {
     for (const auto& c : calls_)
-        if (c.call && c.owner == owner.slot_ && (key == 0 || c.key == key)) return true;
+        if (c.live && c.owner == owner.slot_ && (key == 0 || c.key == key)) return true;
     return false;
 }
 
 void Engine::CancelCalls(const Component& owner, std::uintptr_t key) {
     for (auto& c : calls_)
-        if (c.call && c.owner == owner.slot_ && (key == 0 || c.key == key)) c.call = nullptr;
+        if (c.live && c.owner == owner.slot_ && (key == 0 || c.key == key)) c.live = false;
 }
 
 void Engine::RunDelayedCalls() {
     // Earliest due first; among equals, the earlier scheduled.
+    // Entries are only appended while calls run (and erased after), so an index stays valid.
     for (int guard = 0; guard < 100000; ++guard) {
-        DelayedCall* next = nullptr;
-        for (auto& c : calls_) {
-            if (!c.call || c.due > clock_.time || c.frame >= clock_.frameCount) continue;
-            if (!next || c.due < next->due || (c.due == next->due && c.serial < next->serial)) next = &c;
+        std::size_t next = calls_.size();
+        for (std::size_t i = 0; i < calls_.size(); ++i) {
+            const DelayedCall& c = calls_[i];
+            if (!c.live || c.due > clock_.time || c.frame >= clock_.frameCount) continue;
+            if (next == calls_.size() || c.due < calls_[next].due ||
+                (c.due == calls_[next].due && c.serial < calls_[next].serial))
+                next = i;
         }
-        if (!next) break;
-        const SlotId owner = next->owner;
-        const std::uint64_t serial = next->serial;
-        std::function<void()> fn = next->call;
-        if (next->rate > 0.0f) {
-            next->due += next->rate;
-        } else if (next->rate == 0.0f) {
-            next->frame = clock_.frameCount;  // every frame
+        if (next == calls_.size()) break;
+        DelayedCall& d = calls_[next];
+        const bool repeats = d.rate >= 0.0f;
+        if (d.rate > 0.0f) {
+            d.due += d.rate;
+        } else if (d.rate == 0.0f) {
+            d.frame = clock_.frameCount;  // every frame
         } else {
-            next->call = nullptr;
+            d.live = false;
         }
-        Component* c = ComponentAt(owner);
-        if (!c) continue;
+        Component* c = ComponentAt(d.owner);
+        if (!c) {
+            d.live = false;
+            continue;
+        }
+        // Moved out, not copied: a repeating call costs no allocation per firing.
+        std::function<void()> fn = std::move(d.call);
+        d.call = nullptr;
         try {
             fn();
         } catch (const std::exception& e) {
             log::Error(std::string(c->TypeName()) + " delayed call failed: " + e.what());
         }
-        (void)serial;
+        if (repeats && calls_[next].live) calls_[next].call = std::move(fn);
     }
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.call; }),
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.live; }),
                  calls_.end());
 
     for (std::size_t i = 0; i < delayedDestroys_.size();) {
@@ -1114,19 +1134,6 @@ void Engine::NotifyApplicationPause(bool paused) {
 
 // ---------------------------------------------------------------------------------------------
 // Lookups
-
-void Engine::WalkObjects(const std::function<bool(GameObject&)>& visit, bool includeInactive) const {
-    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (!includeInactive && !o.activeInHierarchy_) return true;
-        if (!visit(o)) return false;
-        for (std::size_t i = 0; i < o.children_.size(); ++i)
-            if (!walk(*o.children_[i])) return false;
-        return true;
-    };
-    for (const auto& s : scenes_)
-        for (std::size_t i = 0; i < s->roots_.size(); ++i)
-            if (!walk(*s->roots_[i])) return;
-}
 
 GameObject* Engine::FindObject(std::string_view name) const {
     GameObject* found = nullptr;

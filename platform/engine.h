@@ -604,6 +604,7 @@ private:
         float rate;  // < 0: once
         std::uint64_t serial;
         std::uint64_t frame;  // fires in a later frame than this
+        bool live = true;     // scheduled and not cancelled
     };
     struct DelayedDestroy {
         ObjectRef object;
@@ -625,7 +626,7 @@ private:
     void RunCreation(GameObject& root);
     void CreateComponent(Component& c);
     void RefreshLive(Component& c);
-    void RecomputeActive(GameObject& o, std::vector<GameObject*>& changed);
+    void RecomputeActive(GameObject& o);
     void FlushStarts();
     void FixedStep();
     void ResumeRoutines(bool endOfFrame);
@@ -646,7 +647,9 @@ private:
     template <class F> void Guard(const char* moment, const Component& c, F&& fn);
     Scene& CreateScene(std::string name);
     Scene& keptScene();
-    void WalkObjects(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
+    // Hierarchy order; `visit` returns false to stop. A template: lookups allocate nothing.
+    template <class V> void WalkObjects(V&& visit, bool includeInactive) const;
+    template <class V> static bool WalkObject(GameObject& o, V& visit, bool includeInactive);
 
     EngineConfig config_;
     Clock clock_;
@@ -681,6 +684,7 @@ private:
     Scene* loadedLast_ = nullptr;
     std::uint64_t fixedSteps_ = 0;
     bool routinesDirty_ = false;
+    std::vector<SlotId> activeChanges_;  // a stack: nested SetActive calls push above their caller's part
     std::vector<WiredEventBase*> pendingWiring_;
     std::vector<std::string> buildErrors_;
 };
@@ -787,6 +791,22 @@ void Component::InvokeRepeating(void (T::*method)(), float delay, float rate) {
 template <class T> bool Component::IsInvoking(void (T::*method)()) const { return HasCall(KeyOf(method)); }
 template <class T> void Component::CancelInvoke(void (T::*method)()) { CancelCall(KeyOf(method)); }
 
+template <class V>
+bool Engine::WalkObject(GameObject& o, V& visit, bool includeInactive) {
+    if (!includeInactive && !o.activeInHierarchy_) return true;
+    if (!visit(o)) return false;
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+        if (!WalkObject(*o.children_[i], visit, includeInactive)) return false;
+    return true;
+}
+
+template <class V>
+void Engine::WalkObjects(V&& visit, bool includeInactive) const {
+    for (const auto& s : scenes_)
+        for (std::size_t i = 0; i < s->roots_.size(); ++i)
+            if (!WalkObject(*s->roots_[i], visit, includeInactive)) return;
+}
+
 template <class T>
 T* Engine::FindFirst(bool includeInactive) const {
     T* found = nullptr;
@@ -816,7 +836,13 @@ std::vector<T*> Engine::FindAll(bool includeInactive) const {
 
 template <class T>
 int Engine::Count(bool includeInactive) const {
-    return static_cast<int>(FindAll<T>(includeInactive).size());
+    int n = 0;
+    WalkObjects([&](GameObject& o) {
+        for (Component* c : o.components())
+            if (c && !c->destroyRequested() && detail::As<T>(c)) ++n;
+        return true;
+    }, includeInactive);
+    return n;
 }
 
 }  // namespace phx

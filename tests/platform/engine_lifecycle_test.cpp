@@ -389,3 +389,34 @@ TEST_F(LifecycleTest, AnImmediateLoadInsideAMomentIsRefusedWithAClearError) {
     EXPECT_FALSE(ref->after);
     EXPECT_EQ(e.FindObject("target"), nullptr);
 }
+
+TEST_F(LifecycleTest, MomentsThatSwitchOtherObjectsWhileASwitchRunsSeeOneMomentPerRealChange) {
+    Engine e;
+    GameObject& p = e.CreateObject("p");
+    auto& pr = p.AddComponent<Recorder>("p");
+    GameObject& c = e.CreateObject("c", &p);
+    c.AddComponent<Recorder>("c");
+    GameObject& other = e.CreateObject("other");
+    auto& otherRec = other.AddComponent<Recorder>("other");
+    e.CreateObject("other-child", &other).AddComponent<Recorder>("other-child");
+    g_trace.clear();
+
+    // Switching p off runs a moment that switches another hierarchy off before p's child is done.
+    struct Hook : Component {
+        std::function<void()> onDisable, onEnable;
+        void OnDisable() override { if (onDisable) onDisable(); }
+        void OnEnable() override { if (onEnable) onEnable(); }
+    };
+    auto& hook = p.AddComponent<Hook>();
+    hook.onDisable = [&] { other.SetActive(false); };
+    hook.onEnable = [&] { c.SetActive(false); };  // p's child goes off before its turn comes
+    g_trace.clear();
+    p.SetActive(false);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"p.disable", "other.disable", "other-child.disable", "c.disable"}));
+    g_trace.clear();
+    p.SetActive(true);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"p.enable"}));
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_TRUE(pr.isActiveAndEnabled());
+    EXPECT_FALSE(otherRec.isActiveAndEnabled());
+}
