@@ -17,6 +17,15 @@ namespace {
 
 Engine* g_current = nullptr;
 
+// Shared by every engine: see Engine's data.
+std::uint32_t g_lastGeneration = 0;
+std::uint64_t g_lastRoutineSerial = 0;
+
+std::uint32_t NextGeneration() {
+    if (++g_lastGeneration == 0) ++g_lastGeneration;  // 0 never names a live slot
+    return g_lastGeneration;
+}
+
 struct SystemRegistration {
     std::string name;
     int order;
@@ -425,6 +434,7 @@ SlotId Engine::AllocObject(std::unique_ptr<GameObject> o) {
     } else {
         index = static_cast<std::uint32_t>(objectSlots_.size());
         objectSlots_.emplace_back();
+        objectSlots_.back().generation = NextGeneration();
     }
     ObjectSlot& s = objectSlots_[index];
     SlotId id{index, s.generation};
@@ -441,6 +451,7 @@ SlotId Engine::AllocComponent(std::unique_ptr<Component> c) {
     } else {
         index = static_cast<std::uint32_t>(componentSlots_.size());
         componentSlots_.emplace_back();
+        componentSlots_.back().generation = NextGeneration();
     }
     ComponentSlot& s = componentSlots_[index];
     SlotId id{index, s.generation};
@@ -821,7 +832,7 @@ void Engine::FreeComponent(Component& c) {
     if (it != ordered_.end()) *it = nullptr;
     orderedDirty_ = true;
     ComponentSlot& s = componentSlots_[c.slot_.index];
-    if (++s.generation == 0) s.generation = 1;
+    s.generation = NextGeneration();
     freeComponentSlots_.push_back(c.slot_.index);
     s.component.reset();
 }
@@ -830,7 +841,7 @@ void Engine::FreeObject(GameObject& o) {
     if (o.movedQueued_) moved_.erase(std::remove(moved_.begin(), moved_.end(), &o), moved_.end());
     const std::uint32_t index = o.slot_.index;
     ObjectSlot& s = objectSlots_[index];
-    if (++s.generation == 0) s.generation = 1;
+    s.generation = NextGeneration();
     freeObjectSlots_.push_back(index);
     s.object.reset();
 }
@@ -853,7 +864,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return handle;
     auto st = std::make_unique<RoutineState>();
-    st->serial = nextRoutineSerial_++;
+    st->serial = ++g_lastRoutineSerial;
     st->owner = owner.slot_;
     st->root = h;
     st->leaf = h;
@@ -1046,9 +1057,9 @@ void Engine::RunFrame(float realDeltaSeconds) {
     // 2. Physics steps until physics time has caught up with game time.
     phase_ = FramePhase::Fixed;
     const double step = clock_.fixedDeltaTime;
-    while (step > 0.0 && static_cast<double>(fixedSteps_ + 1) * step <= clock_.time + 1e-7) {
+    while (step > 0.0 && fixedBase_ + static_cast<double>(fixedSteps_ + 1) * step <= clock_.time + 1e-7) {
         ++fixedSteps_;
-        clock_.fixedTime = static_cast<double>(fixedSteps_) * step;
+        clock_.fixedTime = fixedBase_ + static_cast<double>(fixedSteps_) * step;
         clock_.inFixedStep = true;
         clock_.deltaTime = clock_.fixedDeltaTime;
         FlushStarts();
@@ -1109,6 +1120,13 @@ void Engine::RunFrame(float realDeltaSeconds) {
     CompactComponents();
     if (routinesDirty_) CompactRoutines();
     phase_ = FramePhase::Idle;
+}
+
+void Engine::SetFixedDeltaTime(float step) {
+    // Steps are counted from a base (no drift from summing); a new length starts a new base.
+    fixedBase_ = clock_.fixedTime;
+    fixedSteps_ = 0;
+    clock_.fixedDeltaTime = step;
 }
 
 void Engine::StepFrames(int frames) {

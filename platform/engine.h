@@ -506,7 +506,7 @@ public:
 
     const Clock& clock() const { return clock_; }
     void SetTimeScale(float scale) { clock_.timeScale = scale < 0.0f ? 0.0f : scale; }
-    void SetFixedDeltaTime(float step) { clock_.fixedDeltaTime = step; }
+    void SetFixedDeltaTime(float step);  // physics time goes on from where it is
 
     // Objects. Outside Build, creation moments run before these return.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -590,11 +590,11 @@ public:
 private:
     struct ObjectSlot {
         std::unique_ptr<GameObject> object;
-        std::uint32_t generation = 1;
+        std::uint32_t generation = 0;  // set on first use
     };
     struct ComponentSlot {
         std::unique_ptr<Component> component;
-        std::uint32_t generation = 1;
+        std::uint32_t generation = 0;  // set on first use
     };
     struct DelayedCall {
         SlotId owner;
@@ -663,7 +663,8 @@ private:
     std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStarts_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
-    std::uint64_t nextRoutineSerial_ = 1;
+    // Routine numbers and slot generations come from counters shared by every engine, so a handle
+    // kept from an engine that is gone never names something in the next one.
     std::vector<DelayedCall> calls_;
     std::uint64_t nextCallSerial_ = 1;
     std::vector<DelayedDestroy> delayedDestroys_;
@@ -682,7 +683,8 @@ private:
     std::vector<GameObject*> moved_;
     Scene* buildScene_ = nullptr;
     Scene* loadedLast_ = nullptr;
-    std::uint64_t fixedSteps_ = 0;
+    std::uint64_t fixedSteps_ = 0;  // since fixedBase_
+    double fixedBase_ = 0.0;        // physics time when the step length was last set
     bool routinesDirty_ = false;
     std::vector<SlotId> activeChanges_;  // a stack: nested SetActive calls push above their caller's part
     std::vector<WiredEventBase*> pendingWiring_;

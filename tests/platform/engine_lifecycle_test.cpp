@@ -420,3 +420,30 @@ TEST_F(LifecycleTest, MomentsThatSwitchOtherObjectsWhileASwitchRunsSeeOneMomentP
     EXPECT_TRUE(pr.isActiveAndEnabled());
     EXPECT_FALSE(otherRec.isActiveAndEnabled());
 }
+
+TEST_F(LifecycleTest, HandlesFromAnEngineThatIsGoneStayAbsentInTheNextOne) {
+    struct Looper : Component {
+        Routine Forever() {
+            for (;;) co_await NextFrame{};
+        }
+    };
+    ObjectRef staleObject;
+    Ref<Recorder> staleComponent;
+    RoutineHandle staleRoutine;
+    {
+        Engine first;
+        GameObject& o = first.CreateObject("old");
+        staleObject = o;
+        staleComponent = o.AddComponent<Recorder>("old");
+        staleRoutine = o.AddComponent<Looper>().StartRoutine(o.GetComponent<Looper>()->Forever());
+    }
+    Engine second;  // same slots, same first generation, same first routine number
+    GameObject& n = second.CreateObject("new");
+    n.AddComponent<Recorder>("new");
+    auto& looper = n.AddComponent<Looper>();
+    RoutineHandle fresh = looper.StartRoutine(looper.Forever());
+    EXPECT_TRUE(fresh.Running());
+    EXPECT_FALSE(staleObject);
+    EXPECT_FALSE(staleComponent);
+    EXPECT_FALSE(staleRoutine.Running());
+}

@@ -292,3 +292,18 @@ TEST_F(Fixture, DelayedCallsMayCancelAndScheduleWhileTheyRun) {
     EXPECT_EQ(c.once, 1);
     EXPECT_FALSE(c.IsInvoking());
 }
+
+TEST_F(Fixture, ChangingThePhysicsStepKeepsPhysicsTimeWhereItWas) {
+    struct Counter : Component {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    auto& c = e.CreateObject("c").AddComponent<Counter>();
+    e.StepFrames(10);  // 1 s of game time: 50 steps of 0.02
+    EXPECT_EQ(c.steps, 50);
+    e.SetFixedDeltaTime(0.05f);
+    c.steps = 0;
+    e.StepFrames(1);  // 0.1 s more: two steps of the new length, no burst to catch up
+    EXPECT_EQ(c.steps, 2);
+    EXPECT_NEAR(e.clock().fixedTime, e.clock().time, 1e-6);
+}
