@@ -498,7 +498,8 @@ void Engine::CreateComponent(Component& c) {
 }
 
 void Engine::RefreshLive(Component& c) {
-    const bool want = c.created_ && c.enabled_ && c.object_->activeInHierarchy_ && ComponentAt(c.slot_);
+    const bool want = c.created_ && c.enabled_ && c.object_->activeInHierarchy_ && !c.object_->dying_ &&
+                      ComponentAt(c.slot_);
     if (want == c.live_) return;
     c.live_ = want;
     if (want) {
@@ -635,7 +636,7 @@ void Engine::RunCreation(GameObject& o) {
 }
 
 void Engine::RecomputeActive(GameObject& o) {
-    const bool now = o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
+    const bool now = !o.dying_ && o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
     // A child's state follows only its own flag and its parent's state: where nothing changed,
     // nothing below changes either.
     if (now == o.activeInHierarchy_) return;
@@ -774,10 +775,12 @@ void Engine::ProcessDestroyQueue() {
 }
 
 void Engine::DestroyNow(GameObject& root) {
+    if (root.dying_) return;
     std::vector<GameObject*> sub;
     CollectSubtree(root, sub);
     for (GameObject* o : sub) {
         o->destroyRequested_ = true;
+        o->dying_ = true;
         for (Component* c : o->components_) c->destroyRequested_ = true;
     }
     // Deactivation moments, then destruction moments, parents before children.
@@ -797,9 +800,22 @@ void Engine::DestroyNow(GameObject& root) {
             if (c->created_) Guard("OnDestroy", *c, [&] { c->OnDestroy(); });
         }
     if (!ObjectAt(root.slot_)) return;
+    // The moments may have reparented things: what was adopted from outside goes back to the scene
+    // root, and whatever moved out leaves its new parent's list; nothing points at freed objects.
+    for (GameObject* o : sub)
+        for (std::size_t i = 0; i < o->children_.size();) {
+            GameObject* k = o->children_[i];
+            if (k->dying_) {
+                ++i;
+                continue;
+            }
+            k->SetParent(nullptr);
+            if (i < o->children_.size() && o->children_[i] == k) ++i;  // it refused to move
+        }
     for (auto& s : systems_)
         for (GameObject* o : sub) s.system->OnObjectDestroyed(*o);
-    RemoveFromParentList(root);
+    for (GameObject* o : sub)
+        if (!o->parent_ || !o->parent_->dying_) RemoveFromParentList(*o);
     // Components first: their destructors may still look at their object.
     for (GameObject* o : sub)
         for (Component* c : o->components_) FreeComponent(*c);

@@ -377,6 +377,7 @@ private:
     bool building_ = false;
     bool destroyRequested_ = false;
     bool keptAcrossLoads_ = false;
+    bool dying_ = false;  // its destruction moments are running: it cannot come back
     bool transformListener_ = false;
     bool movedQueued_ = false;
     GameObject* parent_ = nullptr;

@@ -447,3 +447,40 @@ TEST_F(LifecycleTest, HandlesFromAnEngineThatIsGoneStayAbsentInTheNextOne) {
     EXPECT_FALSE(staleComponent);
     EXPECT_FALSE(staleRoutine.Running());
 }
+
+TEST_F(LifecycleTest, ReparentingDuringDestructionNeitherRevivesNorLeavesDanglingChildren) {
+    Engine e;
+    GameObject& pool = e.CreateObject("pool");
+    GameObject& dying = e.CreateObject("dying");
+    dying.AddComponent<Recorder>("p");
+    GameObject& child = e.CreateObject("child", &dying);
+    auto& c = child.AddComponent<Recorder>("c");
+    GameObject& outsider = e.CreateObject("outsider");
+    auto& out = outsider.AddComponent<Recorder>("x");
+    // The child returns itself to a pool as it is switched off; the parent's last act adopts an
+    // object from outside.
+    struct Hook : Component {
+        std::function<void()> onDisable, onDestroy;
+        void OnDisable() override { if (onDisable) onDisable(); }
+        void OnDestroy() override { if (onDestroy) onDestroy(); }
+    };
+    child.AddComponent<Hook>().onDisable = [&] { child.SetParent(&pool); };
+    dying.AddComponent<Hook>().onDestroy = [&] { outsider.SetParent(&dying); };
+    ObjectRef childRef = child;
+    e.StepFrames(1);
+    g_trace.clear();
+    (void)c;
+
+    e.Destroy(dying);
+    e.StepFrames(1);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"p.disable", "c.disable", "p.destroy", "x.disable", "c.destroy",
+                                                 "x.enable"}));
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(pool.childCount(), 0u);  // no pointer to the freed child
+    ASSERT_TRUE(ObjectRef(outsider));  // the adopted object was not part of what was destroyed
+    EXPECT_EQ(outsider.parent(), nullptr);
+    EXPECT_TRUE(out.isActiveAndEnabled());
+    int objects = 0;
+    e.ForEachObject([&](GameObject&) { ++objects; });
+    EXPECT_EQ(objects, 2);  // pool and outsider
+}
