@@ -72,6 +72,16 @@ void WiredEventBase::AddCall(ObjectRef target, std::string componentType, std::s
     if (Engine* e = Engine::Current(); e && e->building()) e->RegisterPendingWiring(this);
 }
 
+void WiredEventBase::WatchIfUnresolved() {
+    Engine* e = Engine::Current();
+    if (!e || !e->building()) return;
+    for (const auto& call : calls_)
+        if (!call.op) {
+            e->RegisterPendingWiring(this);
+            return;
+        }
+}
+
 bool WiredEventBase::Resolve(std::string& errors) {
     bool ok = true;
     for (auto& call : calls_) {

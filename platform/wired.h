@@ -40,10 +40,12 @@ bool ResolveWiredCall(WiredCall& call, std::string& error);
 class WiredEventBase {
 public:
     WiredEventBase() = default;
-    WiredEventBase(const WiredEventBase& o) : calls_(o.calls_), listeners_(o.listeners_) {}
+    // A copy made inside a build (a component's list of events growing, say) resolves with it.
+    WiredEventBase(const WiredEventBase& o) : calls_(o.calls_), listeners_(o.listeners_) { WatchIfUnresolved(); }
     WiredEventBase& operator=(const WiredEventBase& o) {
         calls_ = o.calls_;
         listeners_ = o.listeners_;
+        WatchIfUnresolved();
         return *this;
     }
     virtual ~WiredEventBase();
@@ -62,6 +64,7 @@ protected:
     using Listener = std::function<void(std::span<const Value>)>;
     void InvokeCalls(std::span<const Value> args);
     void AddListenerFn(Listener listener);
+    void WatchIfUnresolved();
     std::vector<WiredCall> calls_;
     std::shared_ptr<std::vector<Listener>> listeners_;
 };

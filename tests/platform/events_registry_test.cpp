@@ -252,3 +252,16 @@ TEST(WiredEvent, ListenersMayAddOrRemoveListenersWhileTheEventRuns) {
     ev.Invoke(3);
     EXPECT_EQ(added, 4);
 }
+
+TEST(WiredEvent, ACopyMadeInsideABuildIsResolvedWhenTheBuildEnds) {
+    Engine e;
+    std::vector<WiredEvent<>> events(1);  // growing the list copies its events elsewhere
+    e.Build([&] {
+        GameObject& o = e.CreateObject("o");
+        o.AddComponent<Target>();
+        events[0].AddCall(o, "Target", "NoSuchOperation");
+        events.resize(8);
+    });
+    ASSERT_EQ(e.lastBuildErrors().size(), 1u);
+    EXPECT_NE(e.lastBuildErrors()[0].find("NoSuchOperation"), std::string::npos);
+}
