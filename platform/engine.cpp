@@ -840,12 +840,29 @@ void Engine::FreeComponent(Component& c) {
     if (c.startPending_)
         for (auto& p : pendingStarts_)
             if (p == &c) p = nullptr;
-    auto it = std::lower_bound(ordered_.begin(), ordered_.end(), c.order_, [](Component* a, std::uint64_t order) {
-        return a ? a->order_ < order : true;
-    });
-    // Tombstones break the ordering for lower_bound; fall back to a scan when it misses.
-    if (it == ordered_.end() || *it != &c) it = std::find(ordered_.begin(), ordered_.end(), &c);
-    if (it != ordered_.end()) *it = nullptr;
+    // The list is sorted by creation order around its tombstones: a binary search that steps over
+    // tombstones finds the entry without a scan, even when many components go in one frame.
+    std::size_t lo = 0, hi = ordered_.size(), at = ordered_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        std::size_t m = mid;
+        while (m < hi && !ordered_[m]) ++m;
+        if (m == hi) {
+            hi = mid;
+        } else if (ordered_[m]->order_ < c.order_) {
+            lo = m + 1;
+        } else if (ordered_[m] == &c) {
+            at = m;
+            break;
+        } else {
+            hi = mid;
+        }
+    }
+    if (at == ordered_.size()) {  // not where its order says: never expected, but never leave it
+        auto it = std::find(ordered_.begin(), ordered_.end(), &c);
+        if (it != ordered_.end()) at = static_cast<std::size_t>(it - ordered_.begin());
+    }
+    if (at != ordered_.size()) ordered_[at] = nullptr;
     orderedDirty_ = true;
     ComponentSlot& s = componentSlots_[c.slot_.index];
     s.generation = NextGeneration();

@@ -484,3 +484,28 @@ TEST_F(LifecycleTest, ReparentingDuringDestructionNeitherRevivesNorLeavesDanglin
     e.ForEachObject([&](GameObject&) { ++objects; });
     EXPECT_EQ(objects, 2);  // pool and outsider
 }
+
+TEST_F(LifecycleTest, ManyDestructionsInOneFrameLeaveTheOthersInCreationOrder) {
+    Engine e;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 60; ++i) {
+        objects.push_back(&e.CreateObject("o" + std::to_string(i)));
+        objects.back()->AddComponent<Recorder>(std::to_string(i)).traceFrames = true;
+    }
+    e.StepFrames(1);
+    // Out of order, and some component by component, so tombstones lie on both sides.
+    for (int i : {7, 3, 59, 0, 31, 30, 32, 12, 44, 45, 46, 47, 1}) {
+        if (i % 2) e.Destroy(*objects[i]->GetComponent<Recorder>());
+        else e.Destroy(*objects[i]);
+    }
+    e.StepFrames(1);
+    g_trace.clear();
+    e.StepFrames(1);
+    std::vector<std::string> updates, expect;
+    for (auto& s : g_trace)
+        if (s.ends_with(".update")) updates.push_back(s);
+    const std::vector<int> gone{7, 3, 59, 0, 31, 30, 32, 12, 44, 45, 46, 47, 1};
+    for (int i = 0; i < 60; ++i)
+        if (std::find(gone.begin(), gone.end(), i) == gone.end()) expect.push_back(std::to_string(i) + ".update");
+    EXPECT_EQ(updates, expect);
+}
