@@ -17,6 +17,15 @@ namespace {
 
 Engine* g_current = nullptr;
 
+// Shared by every engine: see Engine's data.
+std::uint32_t g_lastGeneration = 0;
+std::uint64_t g_lastRoutineSerial = 0;
+
+std::uint32_t NextGeneration() {
+    if (++g_lastGeneration == 0) ++g_lastGeneration;  // 0 never names a live slot
+    return g_lastGeneration;
+}
+
 struct SystemRegistration {
     std::string name;
     int order;
@@ -238,6 +247,14 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     engine_->SetObjectActive(*this, activeSelf_);
 }
 
+void GameObject::SetTransformListener(bool listen) {
+    transformListener_ = listen;
+    // MarkMoved stops at an object that is dirty already, trusting that every listener below it is
+    // queued. A listener that starts out dirty and unqueued would break that, so clean its pose (and
+    // its ancestors') now: the next move anywhere above it walks down to it again.
+    if (listen && !movedQueued_) localToWorld();
+}
+
 void GameObject::MarkMoved() {
     ++transformVersion_;
     if (transformListener_ && !movedQueued_) engine_->ReportMoved(*this);
@@ -355,12 +372,15 @@ Engine::~Engine() {
     g_current = this;
     phase_ = FramePhase::Teardown;
     // Objects go first, with their moments, while the services they lean on still exist.
+    std::vector<SlotId> roots;
     for (int pass = 0; pass < 4; ++pass) {
         bool any = false;
-        for (auto& s : scenes_) {
-            std::vector<GameObject*> roots = s->roots_;
-            for (GameObject* r : roots) {
-                if (ObjectAt(r->slot())) {
+        // By index: destruction moments may add scenes.
+        for (std::size_t si = 0; si < scenes_.size(); ++si) {
+            roots.clear();
+            for (GameObject* r : scenes_[si]->roots_) roots.push_back(r->slot_);
+            for (SlotId id : roots) {
+                if (GameObject* r = ObjectAt(id); r && !r->parent_) {
                     DestroyNow(*r);
                     any = true;
                 }
@@ -372,8 +392,9 @@ Engine::~Engine() {
     routines_.clear();
     calls_.clear();
     systems_.clear();
-    objectSlots_.clear();
+    // Components before objects: their destructors may still look at their object.
     componentSlots_.clear();
+    objectSlots_.clear();
     g_current = nullptr;
 }
 
@@ -413,6 +434,7 @@ SlotId Engine::AllocObject(std::unique_ptr<GameObject> o) {
     } else {
         index = static_cast<std::uint32_t>(objectSlots_.size());
         objectSlots_.emplace_back();
+        objectSlots_.back().generation = NextGeneration();
     }
     ObjectSlot& s = objectSlots_[index];
     SlotId id{index, s.generation};
@@ -429,6 +451,7 @@ SlotId Engine::AllocComponent(std::unique_ptr<Component> c) {
     } else {
         index = static_cast<std::uint32_t>(componentSlots_.size());
         componentSlots_.emplace_back();
+        componentSlots_.back().generation = NextGeneration();
     }
     ComponentSlot& s = componentSlots_[index];
     SlotId id{index, s.generation};
@@ -454,7 +477,13 @@ Component* Engine::ComponentAt(SlotId id) const {
 
 template <class F>
 void Engine::Guard(const char* moment, const Component& c, F&& fn) {
+    struct Depth {
+        int& d;
+        explicit Depth(int& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+    };
     try {
+        Depth depth(momentDepth_);
         fn();
     } catch (const std::exception& e) {
         log::Error(std::string(c.TypeName()) + "." + moment + " on '" + c.gameObject().name() + "' failed: " + e.what());
@@ -469,7 +498,8 @@ void Engine::CreateComponent(Component& c) {
 }
 
 void Engine::RefreshLive(Component& c) {
-    const bool want = c.created_ && c.enabled_ && c.object_->activeInHierarchy_ && ComponentAt(c.slot_);
+    const bool want = c.created_ && c.enabled_ && c.object_->activeInHierarchy_ && !c.object_->dying_ &&
+                      ComponentAt(c.slot_);
     if (want == c.live_) return;
     c.live_ = want;
     if (want) {
@@ -532,63 +562,105 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
     }
     if (buildDepth_ > 0) {
         o->building_ = true;
-        built_.push_back(o);
+        built_.push_back(o->slot_);
     } else if (o->activeInHierarchy_) {
         o->created_ = true;
     }
     return *o;
 }
 
-void Engine::BeginBuild() { ++buildDepth_; }
+void Engine::BeginBuild() {
+    ++buildDepth_;
+    buildMarks_.push_back(built_.size());
+}
 
 void Engine::EndBuild() {
+    if (!buildMarks_.empty()) buildMarks_.pop_back();
     if (--buildDepth_ > 0) return;
-    std::vector<GameObject*> built;
+    std::vector<SlotId> built;
     built.swap(built_);
     ResolvePendingWiring();
     // Objects built under an object of the same build are reached through their root.
-    for (GameObject* o : built) {
-        if (!ObjectAt(o->slot_) || !o->building_) continue;
+    for (SlotId id : built) {
+        GameObject* o = ObjectAt(id);
+        if (!o || !o->building_) continue;
         if (o->parent_ && o->parent_->building_) continue;
         RunCreation(*o);
     }
+}
+
+void Engine::AbortBuild() {
+    const std::size_t mark = buildMarks_.empty() ? 0 : buildMarks_.back();
+    // Latest first, so a child goes before the parent it was made under.
+    while (built_.size() > mark) {
+        const SlotId id = built_.back();
+        built_.pop_back();
+        if (GameObject* o = ObjectAt(id); o && o->building_) DiscardUncreated(*o);
+    }
+    EndBuild();
+}
+
+void Engine::DiscardUncreated(GameObject& root) {
+    // Nothing here has had a moment yet, so nothing runs now either.
+    std::vector<GameObject*> sub;
+    CollectSubtree(root, sub);
+    for (GameObject* o : sub)
+        for (Component* c : o->components_) {
+            StopRoutinesOf(*c);
+            CancelCalls(*c, 0);
+        }
+    for (auto& s : systems_)
+        for (GameObject* o : sub) s.system->OnObjectDestroyed(*o);
+    RemoveFromParentList(root);
+    for (GameObject* o : sub)
+        for (Component* c : o->components_) FreeComponent(*c);
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it) FreeObject(**it);
 }
 
 void Engine::RunCreation(GameObject& o) {
     o.building_ = false;
     if (o.activeInHierarchy_) {
         o.created_ = true;
-        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        // A creation moment that deactivates the object leaves the rest for its first activation.
+        for (std::size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
             Component* c = o.components_[i];
             if (!c->created_) CreateComponent(*c);
             if (ComponentAt(c->slot_)) RefreshLive(*c);
         }
     }
-    std::vector<GameObject*> kids = o.children_;
-    for (GameObject* k : kids)
-        if (ObjectAt(k->slot_) && k->building_) RunCreation(*k);
+    std::vector<SlotId> kids;
+    kids.reserve(o.children_.size());
+    for (GameObject* k : o.children_) kids.push_back(k->slot_);
+    for (SlotId id : kids)
+        if (GameObject* k = ObjectAt(id); k && k->building_) RunCreation(*k);
 }
 
-void Engine::RecomputeActive(GameObject& o, std::vector<GameObject*>& changed) {
-    const bool now = o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
-    if (now != o.activeInHierarchy_) {
-        o.activeInHierarchy_ = now;
-        changed.push_back(&o);
-    }
-    for (GameObject* c : o.children_) RecomputeActive(*c, changed);
+void Engine::RecomputeActive(GameObject& o) {
+    const bool now = !o.dying_ && o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
+    // A child's state follows only its own flag and its parent's state: where nothing changed,
+    // nothing below changes either.
+    if (now == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = now;
+    activeChanges_.push_back(o.slot_);
+    for (GameObject* c : o.children_) RecomputeActive(*c);
 }
 
 void Engine::SetObjectActive(GameObject& o, bool active) {
     o.activeSelf_ = active;
-    std::vector<GameObject*> changed;
-    RecomputeActive(o, changed);
-    if (o.building_) return;  // moments run when the build ends
-    for (GameObject* g : changed) {
-        if (!ObjectAt(g->slot_) || g->building_) continue;
-        if (g->activeInHierarchy_ != true && g->activeInHierarchy_ != false) continue;
+    const std::size_t first = activeChanges_.size();
+    RecomputeActive(o);
+    const std::size_t last = activeChanges_.size();
+    if (o.building_) {  // moments run when the build ends
+        activeChanges_.resize(first);
+        return;
+    }
+    // Moments below may set objects active again; those calls use the stack above `last`.
+    for (std::size_t k = first; k < last; ++k) {
+        GameObject* g = ObjectAt(activeChanges_[k]);
+        if (!g || g->building_) continue;
         if (g->activeInHierarchy_) {
             g->created_ = true;
-            for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            for (std::size_t i = 0; i < g->components_.size() && g->activeInHierarchy_; ++i) {
                 Component* c = g->components_[i];
                 if (!c->created_) CreateComponent(*c);
                 if (ComponentAt(c->slot_)) RefreshLive(*c);
@@ -602,6 +674,7 @@ void Engine::SetObjectActive(GameObject& o, bool active) {
             }
         }
     }
+    activeChanges_.resize(first);
 }
 
 void Engine::SetComponentEnabled(Component& c, bool enabled) {
@@ -702,10 +775,12 @@ void Engine::ProcessDestroyQueue() {
 }
 
 void Engine::DestroyNow(GameObject& root) {
+    if (root.dying_) return;
     std::vector<GameObject*> sub;
     CollectSubtree(root, sub);
     for (GameObject* o : sub) {
         o->destroyRequested_ = true;
+        o->dying_ = true;
         for (Component* c : o->components_) c->destroyRequested_ = true;
     }
     // Deactivation moments, then destruction moments, parents before children.
@@ -725,9 +800,22 @@ void Engine::DestroyNow(GameObject& root) {
             if (c->created_) Guard("OnDestroy", *c, [&] { c->OnDestroy(); });
         }
     if (!ObjectAt(root.slot_)) return;
+    // The moments may have reparented things: what was adopted from outside goes back to the scene
+    // root, and whatever moved out leaves its new parent's list; nothing points at freed objects.
+    for (GameObject* o : sub)
+        for (std::size_t i = 0; i < o->children_.size();) {
+            GameObject* k = o->children_[i];
+            if (k->dying_) {
+                ++i;
+                continue;
+            }
+            k->SetParent(nullptr);
+            if (i < o->children_.size() && o->children_[i] == k) ++i;  // it refused to move
+        }
     for (auto& s : systems_)
         for (GameObject* o : sub) s.system->OnObjectDestroyed(*o);
-    RemoveFromParentList(root);
+    for (GameObject* o : sub)
+        if (!o->parent_ || !o->parent_->dying_) RemoveFromParentList(*o);
     // Components first: their destructors may still look at their object.
     for (GameObject* o : sub)
         for (Component* c : o->components_) FreeComponent(*c);
@@ -752,15 +840,32 @@ void Engine::FreeComponent(Component& c) {
     if (c.startPending_)
         for (auto& p : pendingStarts_)
             if (p == &c) p = nullptr;
-    auto it = std::lower_bound(ordered_.begin(), ordered_.end(), c.order_, [](Component* a, std::uint64_t order) {
-        return a ? a->order_ < order : true;
-    });
-    // Tombstones break the ordering for lower_bound; fall back to a scan when it misses.
-    if (it == ordered_.end() || *it != &c) it = std::find(ordered_.begin(), ordered_.end(), &c);
-    if (it != ordered_.end()) *it = nullptr;
+    // The list is sorted by creation order around its tombstones: a binary search that steps over
+    // tombstones finds the entry without a scan, even when many components go in one frame.
+    std::size_t lo = 0, hi = ordered_.size(), at = ordered_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        std::size_t m = mid;
+        while (m < hi && !ordered_[m]) ++m;
+        if (m == hi) {
+            hi = mid;
+        } else if (ordered_[m]->order_ < c.order_) {
+            lo = m + 1;
+        } else if (ordered_[m] == &c) {
+            at = m;
+            break;
+        } else {
+            hi = mid;
+        }
+    }
+    if (at == ordered_.size()) {  // not where its order says: never expected, but never leave it
+        auto it = std::find(ordered_.begin(), ordered_.end(), &c);
+        if (it != ordered_.end()) at = static_cast<std::size_t>(it - ordered_.begin());
+    }
+    if (at != ordered_.size()) ordered_[at] = nullptr;
     orderedDirty_ = true;
     ComponentSlot& s = componentSlots_[c.slot_.index];
-    if (++s.generation == 0) s.generation = 1;
+    s.generation = NextGeneration();
     freeComponentSlots_.push_back(c.slot_.index);
     s.component.reset();
 }
@@ -769,7 +874,7 @@ void Engine::FreeObject(GameObject& o) {
     if (o.movedQueued_) moved_.erase(std::remove(moved_.begin(), moved_.end(), &o), moved_.end());
     const std::uint32_t index = o.slot_.index;
     ObjectSlot& s = objectSlots_[index];
-    if (++s.generation == 0) s.generation = 1;
+    s.generation = NextGeneration();
     freeObjectSlots_.push_back(index);
     s.object.reset();
 }
@@ -792,7 +897,7 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return handle;
     auto st = std::make_unique<RoutineState>();
-    st->serial = nextRoutineSerial_++;
+    st->serial = ++g_lastRoutineSerial;
     st->owner = owner.slot_;
     st->root = h;
     st->leaf = h;
@@ -801,7 +906,9 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     routines_.push_back(std::move(st));
     handle.serial_ = raw->serial;
     raw->running = true;
+    ++momentDepth_;  // its first leg runs inside the caller, like a moment
     raw->leaf.resume();
+    --momentDepth_;
     raw->running = false;
     if (raw->root.done() || raw->failed || raw->stopped) FinishRoutine(*raw);
     return handle;
@@ -845,6 +952,10 @@ void Engine::ResumeRoutines(bool endOfFrame) {
     for (std::size_t i = 0; i < n; ++i) {
         RoutineState& st = *routines_[i];
         if (st.finished || st.stopped) continue;
+        if (!ComponentAt(st.owner)) {  // its owner went by a path that did not stop it
+            FinishRoutine(st);
+            continue;
+        }
         bool ready = false;
         const bool later = clock_.frameCount > st.frame;
         switch (st.kind) {
@@ -854,12 +965,19 @@ void Engine::ResumeRoutines(bool endOfFrame) {
             case RoutineState::Kind::RealSeconds: ready = !endOfFrame && later && clock_.realTime >= st.until; break;
             case RoutineState::Kind::Until: {
                 if (!endOfFrame && later && st.predicate) {
+                    // Running while its condition runs: a condition that stops the routine (by
+                    // switching its object off, say) must not free itself mid-call.
+                    st.running = true;
                     try {
                         ready = st.predicate();
                     } catch (const std::exception& e) {
                         log::Error(std::string("A waiting routine's condition failed: ") + e.what());
                         st.stopped = true;
+                    } catch (...) {
+                        log::Error("A waiting routine's condition failed");
+                        st.stopped = true;
                     }
+                    st.running = false;
                 }
                 break;
             }
@@ -896,44 +1014,53 @@ void Engine::ScheduleCall(Component& owner, std::function<void()> call, std::uin
 
 bool Engine::HasCall(const Component& owner, std::uintptr_t key) const {
     for (const auto& c : calls_)
-        if (c.call && c.owner == owner.slot_ && (key == 0 || c.key == key)) return true;
+        if (c.live && c.owner == owner.slot_ && (key == 0 || c.key == key)) return true;
     return false;
 }
 
 void Engine::CancelCalls(const Component& owner, std::uintptr_t key) {
     for (auto& c : calls_)
-        if (c.call && c.owner == owner.slot_ && (key == 0 || c.key == key)) c.call = nullptr;
+        if (c.live && c.owner == owner.slot_ && (key == 0 || c.key == key)) c.live = false;
 }
 
 void Engine::RunDelayedCalls() {
     // Earliest due first; among equals, the earlier scheduled.
+    // Entries are only appended while calls run (and erased after), so an index stays valid.
     for (int guard = 0; guard < 100000; ++guard) {
-        DelayedCall* next = nullptr;
-        for (auto& c : calls_) {
-            if (!c.call || c.due > clock_.time || c.frame >= clock_.frameCount) continue;
-            if (!next || c.due < next->due || (c.due == next->due && c.serial < next->serial)) next = &c;
+        std::size_t next = calls_.size();
+        for (std::size_t i = 0; i < calls_.size(); ++i) {
+            const DelayedCall& c = calls_[i];
+            if (!c.live || c.due > clock_.time || c.frame >= clock_.frameCount) continue;
+            if (next == calls_.size() || c.due < calls_[next].due ||
+                (c.due == calls_[next].due && c.serial < calls_[next].serial))
+                next = i;
         }
-        if (!next) break;
-        const SlotId owner = next->owner;
-        const std::uint64_t serial = next->serial;
-        std::function<void()> fn = next->call;
-        if (next->rate > 0.0f) {
-            next->due += next->rate;
-        } else if (next->rate == 0.0f) {
-            next->frame = clock_.frameCount;  // every frame
+        if (next == calls_.size()) break;
+        DelayedCall& d = calls_[next];
+        const bool repeats = d.rate >= 0.0f;
+        if (d.rate > 0.0f) {
+            d.due += d.rate;
+        } else if (d.rate == 0.0f) {
+            d.frame = clock_.frameCount;  // every frame
         } else {
-            next->call = nullptr;
+            d.live = false;
         }
-        Component* c = ComponentAt(owner);
-        if (!c) continue;
+        Component* c = ComponentAt(d.owner);
+        if (!c) {
+            d.live = false;
+            continue;
+        }
+        // Moved out, not copied: a repeating call costs no allocation per firing.
+        std::function<void()> fn = std::move(d.call);
+        d.call = nullptr;
         try {
             fn();
         } catch (const std::exception& e) {
             log::Error(std::string(c->TypeName()) + " delayed call failed: " + e.what());
         }
-        (void)serial;
+        if (repeats && calls_[next].live) calls_[next].call = std::move(fn);
     }
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.call; }),
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.live; }),
                  calls_.end());
 
     for (std::size_t i = 0; i < delayedDestroys_.size();) {
@@ -963,9 +1090,9 @@ void Engine::RunFrame(float realDeltaSeconds) {
     // 2. Physics steps until physics time has caught up with game time.
     phase_ = FramePhase::Fixed;
     const double step = clock_.fixedDeltaTime;
-    while (step > 0.0 && static_cast<double>(fixedSteps_ + 1) * step <= clock_.time + 1e-7) {
+    while (step > 0.0 && fixedBase_ + static_cast<double>(fixedSteps_ + 1) * step <= clock_.time + 1e-7) {
         ++fixedSteps_;
-        clock_.fixedTime = static_cast<double>(fixedSteps_) * step;
+        clock_.fixedTime = fixedBase_ + static_cast<double>(fixedSteps_) * step;
         clock_.inFixedStep = true;
         clock_.deltaTime = clock_.fixedDeltaTime;
         FlushStarts();
@@ -1028,6 +1155,13 @@ void Engine::RunFrame(float realDeltaSeconds) {
     phase_ = FramePhase::Idle;
 }
 
+void Engine::SetFixedDeltaTime(float step) {
+    // Steps are counted from a base (no drift from summing); a new length starts a new base.
+    fixedBase_ = clock_.fixedTime;
+    fixedSteps_ = 0;
+    clock_.fixedDeltaTime = step;
+}
+
 void Engine::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) RunFrame(config_.headlessFrameTime);
 }
@@ -1051,19 +1185,6 @@ void Engine::NotifyApplicationPause(bool paused) {
 
 // ---------------------------------------------------------------------------------------------
 // Lookups
-
-void Engine::WalkObjects(const std::function<bool(GameObject&)>& visit, bool includeInactive) const {
-    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (!includeInactive && !o.activeInHierarchy_) return true;
-        if (!visit(o)) return false;
-        for (std::size_t i = 0; i < o.children_.size(); ++i)
-            if (!walk(*o.children_[i])) return false;
-        return true;
-    };
-    for (const auto& s : scenes_)
-        for (std::size_t i = 0; i < s->roots_.size(); ++i)
-            if (!walk(*s->roots_[i])) return;
-}
 
 GameObject* Engine::FindObject(std::string_view name) const {
     GameObject* found = nullptr;
@@ -1117,6 +1238,9 @@ std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(std::string_view name) 
 }
 
 Scene& Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+    if (phase_ != FramePhase::Idle || momentDepth_ > 0 || (mode == LoadSceneMode::Single && buildDepth_ > 0))
+        throw std::logic_error("LoadSceneNow('" + std::string(name) +
+                               "') cannot run inside a frame, a lifecycle moment or a build; use LoadScene");
     if (!HasSceneBuilder(name)) throw std::runtime_error("no scene named '" + std::string(name) + "'");
     DoLoad(std::string(name), mode);
     return *loadedLast_;
@@ -1160,10 +1284,21 @@ void Engine::ProcessSceneLoads() {
 }
 
 void Engine::DoUnload(Scene& scene) {
-    std::vector<GameObject*> roots = scene.roots_;
-    for (GameObject* r : roots)
-        if (ObjectAt(r->slot_)) DestroyNow(*r);
-    ProcessDestroyQueue();
+    // Destruction moments may make new objects in this scene; they go with it.
+    std::vector<SlotId> roots;
+    for (int pass = 0; pass < 8 && !scene.roots_.empty(); ++pass) {
+        roots.clear();
+        for (GameObject* r : scene.roots_) roots.push_back(r->slot_);
+        for (SlotId id : roots)
+            if (GameObject* r = ObjectAt(id); r && r->scene_ == &scene && !r->parent_) DestroyNow(*r);
+        ProcessDestroyQueue();
+    }
+    if (!scene.roots_.empty()) {
+        // Objects that keep making objects as they go: keep them rather than leave them sceneless.
+        log::Error("Scene '" + scene.name_ + "' kept making objects while it unloaded; they are kept across loads");
+        std::vector<GameObject*> left = scene.roots_;
+        for (GameObject* r : left) DontDestroyOnLoad(*r);
+    }
     scene.loaded_ = false;
     Scene* gone = &scene;
     if (activeScene_ == gone) activeScene_ = nullptr;
@@ -1197,7 +1332,10 @@ void Engine::DoLoad(const std::string& name, LoadSceneMode mode) {
     try {
         Build([&] { builder(*this, scene); });
     } catch (...) {
+        // The build discarded its objects; a half-made scene is not loaded.
         buildScene_ = previousBuildScene;
+        if (loadedLast_ == &scene) loadedLast_ = nullptr;
+        DoUnload(scene);
         throw;
     }
     buildScene_ = previousBuildScene;

@@ -20,10 +20,18 @@
 //   without finishing when the owner's object is deactivated or destroyed, or the owner destroyed.
 //   Switching the component off does not stop them.
 //
+// - A build that throws leaves nothing behind: its objects go without any moment. Objects being
+//   destroyed cannot be switched on again by the moments that run as they go.
+// - Engine::TakeMovedObjects lists every object with a transform listener whose world pose changed
+//   since the last call: its own move, an ancestor's, or a reparent.
+//
 // Data: objects and components live in slot tables with generation counters; a handle (ObjectRef,
-// Ref<T>) is an index plus generation, so a stale handle is detected, never followed. Components are
-// kept in one creation-ordered list that each phase walks by index; destroyed entries are tombstones
-// compacted at the end of the frame.
+// Ref<T>) is an index plus generation, so a stale handle is detected, never followed. Generations
+// (and routine numbers) are unique across engines, so a handle outliving its engine stays absent.
+// Components are kept in one creation-ordered list that each phase walks by index; destroyed entries
+// are tombstones compacted at the end of the frame. World matrices are cached and marked dirty down
+// the subtree on a move; the walk stops at an object already dirty, which is sound because every
+// listener below a dirty object is dirty and queued already.
 //
 // The frame (Engine::RunFrame), top to bottom: clocks; physics steps (pending starts, FixedUpdate,
 // systems' FixedStep: simulation and trigger entries); pending starts and Update; routines, then
@@ -352,8 +360,10 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<Component*>& components() const { return components_; }
 
-    // For engine services: physics wants to hear which objects moved since it last synced.
-    void SetTransformListener(bool listen) { transformListener_ = listen; }
+    // For engine services: physics wants to hear which objects moved since it last synced. A listener
+    // is reported by Engine::TakeMovedObjects whenever its world pose changes: its own move, an
+    // ancestor's, or a reparent.
+    void SetTransformListener(bool listen);
     std::uint32_t transformVersion() const { return transformVersion_; }
 
 private:
@@ -375,6 +385,7 @@ private:
     bool building_ = false;
     bool destroyRequested_ = false;
     bool keptAcrossLoads_ = false;
+    bool dying_ = false;  // its destruction moments are running: it cannot come back
     bool transformListener_ = false;
     bool movedQueued_ = false;
     GameObject* parent_ = nullptr;
@@ -504,19 +515,20 @@ public:
 
     const Clock& clock() const { return clock_; }
     void SetTimeScale(float scale) { clock_.timeScale = scale < 0.0f ? 0.0f : scale; }
-    void SetFixedDeltaTime(float step) { clock_.fixedDeltaTime = step; }
+    void SetFixedDeltaTime(float step);  // physics time goes on from where it is
 
     // Objects. Outside Build, creation moments run before these return.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
     GameObject& Instantiate(const Template& t, GameObject* parent = nullptr);
     GameObject& Instantiate(const Template& t, Vec3 position, Rotation rotation, GameObject* parent = nullptr);
     // Runs `fn`; objects and components made inside get their creation moments after it returns.
+    // When `fn` throws, the objects it made are discarded without any moment and the error goes on.
     template <class F> void Build(F&& fn) {
         BeginBuild();
         try {
             fn();
         } catch (...) {
-            EndBuild();
+            AbortBuild();
             throw;
         }
         EndBuild();
@@ -537,6 +549,9 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
     // Builds a scene now (tests and start-up). Single mode replaces the loaded scenes at once.
+    // Between frames only: inside a frame or a lifecycle moment it would free objects that are still
+    // running, so there it throws std::logic_error (use LoadScene). A builder that throws leaves no
+    // scene behind.
     Scene& LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* activeScene() const { return activeScene_; }
     void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
@@ -573,6 +588,7 @@ public:
     void RemoveFromParentList(GameObject& o);
     void BeginBuild();
     void EndBuild();
+    void AbortBuild();  // ends the innermost build, discarding what it made
     bool building() const { return buildDepth_ > 0; }
     // Wired events whose calls were added inside a build resolve when it ends; errors are logged
     // and kept here until the next build.
@@ -583,11 +599,11 @@ public:
 private:
     struct ObjectSlot {
         std::unique_ptr<GameObject> object;
-        std::uint32_t generation = 1;
+        std::uint32_t generation = 0;  // set on first use
     };
     struct ComponentSlot {
         std::unique_ptr<Component> component;
-        std::uint32_t generation = 1;
+        std::uint32_t generation = 0;  // set on first use
     };
     struct DelayedCall {
         SlotId owner;
@@ -597,6 +613,7 @@ private:
         float rate;  // < 0: once
         std::uint64_t serial;
         std::uint64_t frame;  // fires in a later frame than this
+        bool live = true;     // scheduled and not cancelled
     };
     struct DelayedDestroy {
         ObjectRef object;
@@ -618,7 +635,7 @@ private:
     void RunCreation(GameObject& root);
     void CreateComponent(Component& c);
     void RefreshLive(Component& c);
-    void RecomputeActive(GameObject& o, std::vector<GameObject*>& changed);
+    void RecomputeActive(GameObject& o);
     void FlushStarts();
     void FixedStep();
     void ResumeRoutines(bool endOfFrame);
@@ -627,6 +644,7 @@ private:
     void DestroyNow(GameObject& o);
     void DestroyComponentNow(Component& c);
     void FreeObject(GameObject& o);
+    void DiscardUncreated(GameObject& root);
     void FreeComponent(Component& c);
     void FinishRoutine(RoutineState& st);
     void CompactRoutines();
@@ -638,7 +656,9 @@ private:
     template <class F> void Guard(const char* moment, const Component& c, F&& fn);
     Scene& CreateScene(std::string name);
     Scene& keptScene();
-    void WalkObjects(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
+    // Hierarchy order; `visit` returns false to stop. A template: lookups allocate nothing.
+    template <class V> void WalkObjects(V&& visit, bool includeInactive) const;
+    template <class V> static bool WalkObject(GameObject& o, V& visit, bool includeInactive);
 
     EngineConfig config_;
     Clock clock_;
@@ -652,7 +672,8 @@ private:
     std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStarts_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
-    std::uint64_t nextRoutineSerial_ = 1;
+    // Routine numbers and slot generations come from counters shared by every engine, so a handle
+    // kept from an engine that is gone never names something in the next one.
     std::vector<DelayedCall> calls_;
     std::uint64_t nextCallSerial_ = 1;
     std::vector<DelayedDestroy> delayedDestroys_;
@@ -665,12 +686,16 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     std::vector<SystemEntry> systems_;
     int buildDepth_ = 0;
-    std::vector<GameObject*> built_;
+    std::vector<SlotId> built_;               // objects made inside the current build
+    std::vector<std::size_t> buildMarks_;     // built_.size() at each open BeginBuild
+    int momentDepth_ = 0;                     // lifecycle moments running now
     std::vector<GameObject*> moved_;
     Scene* buildScene_ = nullptr;
     Scene* loadedLast_ = nullptr;
-    std::uint64_t fixedSteps_ = 0;
+    std::uint64_t fixedSteps_ = 0;  // since fixedBase_
+    double fixedBase_ = 0.0;        // physics time when the step length was last set
     bool routinesDirty_ = false;
+    std::vector<SlotId> activeChanges_;  // a stack: nested SetActive calls push above their caller's part
     std::vector<WiredEventBase*> pendingWiring_;
     std::vector<std::string> buildErrors_;
 };
@@ -777,6 +802,22 @@ void Component::InvokeRepeating(void (T::*method)(), float delay, float rate) {
 template <class T> bool Component::IsInvoking(void (T::*method)()) const { return HasCall(KeyOf(method)); }
 template <class T> void Component::CancelInvoke(void (T::*method)()) { CancelCall(KeyOf(method)); }
 
+template <class V>
+bool Engine::WalkObject(GameObject& o, V& visit, bool includeInactive) {
+    if (!includeInactive && !o.activeInHierarchy_) return true;
+    if (!visit(o)) return false;
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+        if (!WalkObject(*o.children_[i], visit, includeInactive)) return false;
+    return true;
+}
+
+template <class V>
+void Engine::WalkObjects(V&& visit, bool includeInactive) const {
+    for (const auto& s : scenes_)
+        for (std::size_t i = 0; i < s->roots_.size(); ++i)
+            if (!WalkObject(*s->roots_[i], visit, includeInactive)) return;
+}
+
 template <class T>
 T* Engine::FindFirst(bool includeInactive) const {
     T* found = nullptr;
@@ -806,7 +847,13 @@ std::vector<T*> Engine::FindAll(bool includeInactive) const {
 
 template <class T>
 int Engine::Count(bool includeInactive) const {
-    return static_cast<int>(FindAll<T>(includeInactive).size());
+    int n = 0;
+    WalkObjects([&](GameObject& o) {
+        for (Component* c : o.components())
+            if (c && !c->destroyRequested() && detail::As<T>(c)) ++n;
+        return true;
+    }, includeInactive);
+    return n;
 }
 
 }  // namespace phx

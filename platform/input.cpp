@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +43,7 @@ bool ParseKeyName(std::string_view name, KeyPress& out) {
 
 void InputSystem::PointerDown(Vec2 screen) {
     pendingDown_ = true;
+    pendingUp_ = false;  // a release earlier in this frame is over: the pointer is down now
     held_ = true;
     position_ = screen;
     pressPosition_ = screen;
@@ -156,7 +158,8 @@ bool ParseNumber(std::string_view text, double& out) {
     const char* b = text.data();
     const char* e = b + text.size();
     auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e;
+    // NaN would pass every range check below (it compares false both ways); infinity never comes.
+    return ec == std::errc() && p == e && std::isfinite(out);
 }
 
 }  // namespace

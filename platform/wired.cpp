@@ -72,6 +72,16 @@ void WiredEventBase::AddCall(ObjectRef target, std::string componentType, std::s
     if (Engine* e = Engine::Current(); e && e->building()) e->RegisterPendingWiring(this);
 }
 
+void WiredEventBase::WatchIfUnresolved() {
+    Engine* e = Engine::Current();
+    if (!e || !e->building()) return;
+    for (const auto& call : calls_)
+        if (!call.op) {
+            e->RegisterPendingWiring(this);
+            return;
+        }
+}
+
 bool WiredEventBase::Resolve(std::string& errors) {
     bool ok = true;
     for (auto& call : calls_) {
@@ -107,18 +117,25 @@ void WiredEventBase::InvokeCalls(std::span<const Value> args) {
                 call.op->invoke(*c, args);
             }
         } catch (const std::exception& e) {
-            log::Error(Place(call) + " failed: " + e.what());
+            log::Error(Place(calls_[i]) + " failed: " + e.what());  // the call may have added calls
         }
     }
-    // Listeners may add listeners; those run from the next invocation.
-    const std::size_t n = listeners_.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    if (!listeners_) return;
+    // The list as it stood: listeners that change it affect the next invocation.
+    const std::shared_ptr<std::vector<Listener>> held = listeners_;
+    for (Listener& listener : *held) {
         try {
-            listeners_[i](args);
+            listener(args);
         } catch (const std::exception& e) {
             log::Error(std::string("A wired event listener failed: ") + e.what());
         }
     }
+}
+
+void WiredEventBase::AddListenerFn(Listener listener) {
+    if (!listeners_) listeners_ = std::make_shared<std::vector<Listener>>();
+    else if (listeners_.use_count() > 1) listeners_ = std::make_shared<std::vector<Listener>>(*listeners_);
+    listeners_->push_back(std::move(listener));
 }
 
 }  // namespace phx

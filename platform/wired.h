@@ -7,10 +7,15 @@
 // not exist is a clear error naming the call's place. Invoking calls the targets in order; a target
 // whose object or component has been destroyed is skipped. A call without a constant passes the
 // event's own arguments to the operation (which must take them); a call with one passes it.
+// Listeners added or removed while the event runs take effect from its next invocation.
+//
+// Data: the calls in a vector; the listeners in a copy-on-write list, so an invocation holds the
+// list it started with (no copy unless a listener changes it meanwhile).
 
 #include "platform/registry.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +40,12 @@ bool ResolveWiredCall(WiredCall& call, std::string& error);
 class WiredEventBase {
 public:
     WiredEventBase() = default;
-    WiredEventBase(const WiredEventBase& o) : calls_(o.calls_), listeners_(o.listeners_) {}
+    // A copy made inside a build (a component's list of events growing, say) resolves with it.
+    WiredEventBase(const WiredEventBase& o) : calls_(o.calls_), listeners_(o.listeners_) { WatchIfUnresolved(); }
     WiredEventBase& operator=(const WiredEventBase& o) {
         calls_ = o.calls_;
         listeners_ = o.listeners_;
+        WatchIfUnresolved();
         return *this;
     }
     virtual ~WiredEventBase();
@@ -49,14 +56,17 @@ public:
     // Resolves every unresolved call; false with every error, one a line.
     bool Resolve(std::string& errors);
     std::size_t callCount() const { return calls_.size(); }
-    std::size_t listenerCount() const { return listeners_.size(); }
     const std::vector<WiredCall>& calls() const { return calls_; }
-    void RemoveAllListeners() { listeners_.clear(); }
+    std::size_t listenerCount() const { return listeners_ ? listeners_->size() : 0; }
+    void RemoveAllListeners() { listeners_.reset(); }
 
 protected:
+    using Listener = std::function<void(std::span<const Value>)>;
     void InvokeCalls(std::span<const Value> args);
+    void AddListenerFn(Listener listener);
+    void WatchIfUnresolved();
     std::vector<WiredCall> calls_;
-    std::vector<std::function<void(std::span<const Value>)>> listeners_;
+    std::shared_ptr<std::vector<Listener>> listeners_;
 };
 
 template <class... Args>
@@ -65,7 +75,7 @@ public:
     // Code listeners get the event's arguments.
     template <class F>
     void AddListener(F&& fn) {
-        listeners_.push_back([f = std::forward<F>(fn)](std::span<const Value> values) mutable {
+        AddListenerFn([f = std::forward<F>(fn)](std::span<const Value> values) mutable {
             CallWith(f, values, std::index_sequence_for<Args...>{});
         });
     }

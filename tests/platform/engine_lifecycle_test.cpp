@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ std::vector<std::string> g_trace;
 class Recorder : public Component {
 public:
     explicit Recorder(std::string n = "r") : tag_(std::move(n)) {}
-    void OnCreate() override { Log("create"); }
+    void OnCreate() override {
+        Log("create");
+        if (onCreate) onCreate();
+    }
     void OnEnable() override { Log("enable"); }
     void OnDisable() override { Log("disable"); }
     void Start() override { Log("start"); }
@@ -36,13 +40,18 @@ public:
     void LateUpdate() override {
         if (traceFrames) Log("late");
     }
-    void OnDestroy() override { Log("destroy"); }
+    void OnDestroy() override {
+        Log("destroy");
+        if (onDestroy) onDestroy();
+    }
 
     void Log(const char* m) { g_trace.push_back(tag_ + "." + m); }
 
     std::string tag_;
     bool traceFrames = false;
     std::function<void()> onFixed;
+    std::function<void()> onCreate;
+    std::function<void()> onDestroy;
 };
 
 Template RecorderTemplate(std::string rootTag, std::string childTag) {
@@ -286,4 +295,217 @@ TEST_F(LifecycleTest, AFailingMomentIsLoggedAndTheFrameGoesOn) {
     e.StepFrames(1);
     EXPECT_TRUE(cap.Contains(log::Level::Error, "boom"));
     EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "good.update"), g_trace.end());
+}
+
+TEST_F(LifecycleTest, ACreationMomentThatDeactivatesItsObjectDefersTheObjectsOtherComponents) {
+    Engine e;
+    GameObject* o = nullptr;
+    e.Build([&] {
+        o = &e.CreateObject("o");
+        o->AddComponent<Recorder>("a").onCreate = [&] { o->SetActive(false); };
+        o->AddComponent<Recorder>("b");
+    });
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.create"}));
+    o->SetActive(true);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable"}));
+}
+
+TEST_F(LifecycleTest, ACopyWhoseBuildFailsLeavesNothingBehind) {
+    Engine e;
+    Template broken{"broken", [](Engine& en, GameObject* parent) -> GameObject& {
+                        GameObject& root = en.CreateObject("half", parent);
+                        root.AddComponent<Recorder>("half");
+                        en.CreateObject("half-child", &root).AddComponent<Recorder>("half-child");
+                        throw std::runtime_error("bad template");
+                    }};
+    GameObject& holder = e.CreateObject("holder");
+    EXPECT_THROW(e.Instantiate(broken), std::runtime_error);
+    EXPECT_THROW(e.Instantiate(broken, &holder), std::runtime_error);
+    // A surrounding build that catches the failure goes on with its own objects only.
+    e.Build([&] {
+        e.CreateObject("kept").AddComponent<Recorder>("kept");
+        try {
+            e.Instantiate(broken);
+        } catch (const std::runtime_error&) {
+        }
+    });
+    e.StepFrames(2);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"kept.create", "kept.enable", "kept.start"}));
+    EXPECT_EQ(holder.childCount(), 0u);
+    int objects = 0;
+    e.ForEachObject([&](GameObject&) { ++objects; });
+    EXPECT_EQ(objects, 2);  // holder and kept
+}
+
+TEST_F(LifecycleTest, ASceneWhoseBuilderFailsIsNotLoaded) {
+    RegisterSceneBuilder("fails-halfway", [](Engine& e, Scene&) {
+        e.CreateObject("early").AddComponent<Recorder>("early");
+        throw std::runtime_error("bad scene");
+    });
+    Engine e;
+    log::LogCapture cap;
+    e.LoadScene("fails-halfway", LoadSceneMode::Additive);
+    e.StepFrames(2);
+    EXPECT_TRUE(cap.Contains(log::Level::Error, "bad scene"));
+    EXPECT_TRUE(g_trace.empty());
+    EXPECT_EQ(e.FindScene("fails-halfway"), nullptr);
+    EXPECT_EQ(e.FindObject("early"), nullptr);
+}
+
+ObjectRef g_madeWhileUnloading;
+
+TEST_F(LifecycleTest, ObjectsMadeWhileTheirSceneUnloadsGoWithIt) {
+    RegisterSceneBuilder("leaves-a-trace", [](Engine& e, Scene&) {
+        auto& r = e.CreateObject("leaving").AddComponent<Recorder>("leaving");
+        r.onDestroy = [&e] { g_madeWhileUnloading = e.CreateObject("made-while-unloading"); };
+    });
+    RegisterSceneBuilder("next-scene", [](Engine& e, Scene&) { e.CreateObject("next"); });
+    Engine e;
+    e.LoadSceneNow("leaves-a-trace");
+    e.LoadScene("next-scene");
+    e.StepFrames(1);
+    EXPECT_EQ(e.activeScene()->name(), "next-scene");
+    EXPECT_TRUE(std::find(g_trace.begin(), g_trace.end(), "leaving.destroy") != g_trace.end());
+    // Gone with its scene, not left behind holding a freed scene.
+    EXPECT_FALSE(g_madeWhileUnloading);
+}
+
+TEST_F(LifecycleTest, AnImmediateLoadInsideAMomentIsRefusedWithAClearError) {
+    RegisterSceneBuilder("immediate-target", [](Engine& e, Scene&) { e.CreateObject("target"); });
+    struct Loader : Component {
+        bool after = false;
+        void Update() override {
+            engine().LoadSceneNow("immediate-target");
+            after = true;  // the component must still exist here
+        }
+    };
+    Engine e;
+    auto& loader = e.CreateObject("loader").AddComponent<Loader>();
+    Ref<Loader> ref = loader;
+    log::LogCapture cap;
+    e.StepFrames(1);
+    EXPECT_TRUE(cap.Contains(log::Level::Error, "LoadScene"));
+    ASSERT_TRUE(ref);
+    EXPECT_FALSE(ref->after);
+    EXPECT_EQ(e.FindObject("target"), nullptr);
+}
+
+TEST_F(LifecycleTest, MomentsThatSwitchOtherObjectsWhileASwitchRunsSeeOneMomentPerRealChange) {
+    Engine e;
+    GameObject& p = e.CreateObject("p");
+    auto& pr = p.AddComponent<Recorder>("p");
+    GameObject& c = e.CreateObject("c", &p);
+    c.AddComponent<Recorder>("c");
+    GameObject& other = e.CreateObject("other");
+    auto& otherRec = other.AddComponent<Recorder>("other");
+    e.CreateObject("other-child", &other).AddComponent<Recorder>("other-child");
+    g_trace.clear();
+
+    // Switching p off runs a moment that switches another hierarchy off before p's child is done.
+    struct Hook : Component {
+        std::function<void()> onDisable, onEnable;
+        void OnDisable() override { if (onDisable) onDisable(); }
+        void OnEnable() override { if (onEnable) onEnable(); }
+    };
+    auto& hook = p.AddComponent<Hook>();
+    hook.onDisable = [&] { other.SetActive(false); };
+    hook.onEnable = [&] { c.SetActive(false); };  // p's child goes off before its turn comes
+    g_trace.clear();
+    p.SetActive(false);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"p.disable", "other.disable", "other-child.disable", "c.disable"}));
+    g_trace.clear();
+    p.SetActive(true);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"p.enable"}));
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_TRUE(pr.isActiveAndEnabled());
+    EXPECT_FALSE(otherRec.isActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, HandlesFromAnEngineThatIsGoneStayAbsentInTheNextOne) {
+    struct Looper : Component {
+        Routine Forever() {
+            for (;;) co_await NextFrame{};
+        }
+    };
+    ObjectRef staleObject;
+    Ref<Recorder> staleComponent;
+    RoutineHandle staleRoutine;
+    {
+        Engine first;
+        GameObject& o = first.CreateObject("old");
+        staleObject = o;
+        staleComponent = o.AddComponent<Recorder>("old");
+        staleRoutine = o.AddComponent<Looper>().StartRoutine(o.GetComponent<Looper>()->Forever());
+    }
+    Engine second;  // same slots, same first generation, same first routine number
+    GameObject& n = second.CreateObject("new");
+    n.AddComponent<Recorder>("new");
+    auto& looper = n.AddComponent<Looper>();
+    RoutineHandle fresh = looper.StartRoutine(looper.Forever());
+    EXPECT_TRUE(fresh.Running());
+    EXPECT_FALSE(staleObject);
+    EXPECT_FALSE(staleComponent);
+    EXPECT_FALSE(staleRoutine.Running());
+}
+
+TEST_F(LifecycleTest, ReparentingDuringDestructionNeitherRevivesNorLeavesDanglingChildren) {
+    Engine e;
+    GameObject& pool = e.CreateObject("pool");
+    GameObject& dying = e.CreateObject("dying");
+    dying.AddComponent<Recorder>("p");
+    GameObject& child = e.CreateObject("child", &dying);
+    auto& c = child.AddComponent<Recorder>("c");
+    GameObject& outsider = e.CreateObject("outsider");
+    auto& out = outsider.AddComponent<Recorder>("x");
+    // The child returns itself to a pool as it is switched off; the parent's last act adopts an
+    // object from outside.
+    struct Hook : Component {
+        std::function<void()> onDisable, onDestroy;
+        void OnDisable() override { if (onDisable) onDisable(); }
+        void OnDestroy() override { if (onDestroy) onDestroy(); }
+    };
+    child.AddComponent<Hook>().onDisable = [&] { child.SetParent(&pool); };
+    dying.AddComponent<Hook>().onDestroy = [&] { outsider.SetParent(&dying); };
+    ObjectRef childRef = child;
+    e.StepFrames(1);
+    g_trace.clear();
+    (void)c;
+
+    e.Destroy(dying);
+    e.StepFrames(1);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"p.disable", "c.disable", "p.destroy", "x.disable", "c.destroy",
+                                                 "x.enable"}));
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(pool.childCount(), 0u);  // no pointer to the freed child
+    ASSERT_TRUE(ObjectRef(outsider));  // the adopted object was not part of what was destroyed
+    EXPECT_EQ(outsider.parent(), nullptr);
+    EXPECT_TRUE(out.isActiveAndEnabled());
+    int objects = 0;
+    e.ForEachObject([&](GameObject&) { ++objects; });
+    EXPECT_EQ(objects, 2);  // pool and outsider
+}
+
+TEST_F(LifecycleTest, ManyDestructionsInOneFrameLeaveTheOthersInCreationOrder) {
+    Engine e;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 60; ++i) {
+        objects.push_back(&e.CreateObject("o" + std::to_string(i)));
+        objects.back()->AddComponent<Recorder>(std::to_string(i)).traceFrames = true;
+    }
+    e.StepFrames(1);
+    // Out of order, and some component by component, so tombstones lie on both sides.
+    for (int i : {7, 3, 59, 0, 31, 30, 32, 12, 44, 45, 46, 47, 1}) {
+        if (i % 2) e.Destroy(*objects[i]->GetComponent<Recorder>());
+        else e.Destroy(*objects[i]);
+    }
+    e.StepFrames(1);
+    g_trace.clear();
+    e.StepFrames(1);
+    std::vector<std::string> updates, expect;
+    for (auto& s : g_trace)
+        if (s.ends_with(".update")) updates.push_back(s);
+    const std::vector<int> gone{7, 3, 59, 0, 31, 30, 32, 12, 44, 45, 46, 47, 1};
+    for (int i = 0; i < 60; ++i)
+        if (std::find(gone.begin(), gone.end(), i) == gone.end()) expect.push_back(std::to_string(i) + ".update");
+    EXPECT_EQ(updates, expect);
 }

@@ -51,6 +51,17 @@ struct Waiter : Component {
         co_await Child();
         marks.push_back("parent-end");
     }
+    // A condition that switches its own object off; the captured text lives on the heap, so reading
+    // it after the switch touches freed memory unless the engine keeps the condition alive.
+    Routine UntilSwitchedOff() {
+        WaitUntil wait{[this, name = std::string(64, 'w')] {
+            gameObject().SetActive(false);
+            marks.push_back(name.substr(0, 1));
+            return false;
+        }};
+        co_await wait;
+        Mark();
+    }
     Routine Throws() {
         co_await NextFrame{};
         throw std::runtime_error("routine failed");
@@ -219,4 +230,80 @@ TEST_F(Fixture, StepSecondsAdvancesGameTime) {
     const double t0 = e.clock().time;
     e.StepSeconds(1.0);
     EXPECT_NEAR(e.clock().time - t0, 1.0, 1e-6);
+}
+
+TEST_F(Fixture, AConditionThatDeactivatesItsOwnerEndsTheRoutineCleanly) {
+    RoutineHandle h = w->StartRoutine(w->UntilSwitchedOff());
+    e.StepFrames(2);
+    EXPECT_FALSE(h.Running());
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"w"}));
+    EXPECT_TRUE(w->resumedAt.empty());
+}
+
+TEST_F(Fixture, RoutinesThatStopThemselvesOrDestroyTheirOwnerEndAtTheirNextWait) {
+    struct Self : Component {
+        std::vector<std::string> marks;
+        RoutineHandle mine;
+        Routine StopsItself() {
+            co_await NextFrame{};
+            StopRoutine(mine);
+            marks.push_back("after-stop");  // runs on to its next wait
+            co_await NextFrame{};
+            marks.push_back("never");
+        }
+        Routine DestroysOwner() {
+            co_await NextFrame{};
+            Destroy();
+            marks.push_back("after-destroy");
+            co_await NextFrame{};
+            marks.push_back("never");
+        }
+        void Destroy() { engine().Destroy(gameObject()); }
+    };
+    auto& a = e.CreateObject("a").AddComponent<Self>();
+    a.mine = a.StartRoutine(a.StopsItself());
+    auto& b = e.CreateObject("b").AddComponent<Self>();
+    RoutineHandle hb = b.StartRoutine(b.DestroysOwner());
+    ObjectRef bo = b.gameObject();
+    e.StepFrames(3);
+    EXPECT_EQ(a.marks, (std::vector<std::string>{"after-stop"}));
+    EXPECT_FALSE(a.mine.Running());
+    EXPECT_FALSE(hb.Running());
+    EXPECT_FALSE(bo);
+}
+
+TEST_F(Fixture, DelayedCallsMayCancelAndScheduleWhileTheyRun) {
+    struct Caller : Component {
+        int ticks = 0, once = 0;
+        void Tick() {
+            ++ticks;
+            if (ticks == 2) {
+                CancelInvoke(&Caller::Tick);
+                Invoke(&Caller::Once, 0.0f);
+            }
+            EXPECT_EQ(IsInvoking(&Caller::Tick), ticks < 2);
+        }
+        void Once() { ++once; }
+    };
+    auto& c = e.CreateObject("c").AddComponent<Caller>();
+    c.InvokeRepeating(&Caller::Tick, 0.0f, 0.1f);
+    e.StepFrames(6);
+    EXPECT_EQ(c.ticks, 2);
+    EXPECT_EQ(c.once, 1);
+    EXPECT_FALSE(c.IsInvoking());
+}
+
+TEST_F(Fixture, ChangingThePhysicsStepKeepsPhysicsTimeWhereItWas) {
+    struct Counter : Component {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    auto& c = e.CreateObject("c").AddComponent<Counter>();
+    e.StepFrames(10);  // 1 s of game time: 50 steps of 0.02
+    EXPECT_EQ(c.steps, 50);
+    e.SetFixedDeltaTime(0.05f);
+    c.steps = 0;
+    e.StepFrames(1);  // 0.1 s more: two steps of the new length, no burst to catch up
+    EXPECT_EQ(c.steps, 2);
+    EXPECT_NEAR(e.clock().fixedTime, e.clock().time, 1e-6);
 }

@@ -225,3 +225,43 @@ TEST(Random, IsReproducibleAndStaysInItsHalfOpenRange) {
     Random::Seed(42);
     EXPECT_EQ(Random::Next(), 1608637542u);
 }
+
+TEST(WiredEvent, ListenersMayAddOrRemoveListenersWhileTheEventRuns) {
+    WiredEvent<int> ev;
+    std::vector<int> seen;
+    int added = 0;
+    // Small captures are kept inside the listener list itself: a listener that grows the list while
+    // it runs must not find its own captures moved away.
+    ev.AddListener([&ev, &seen](int v) {
+        for (int i = 0; i < 8; ++i) ev.AddListener([&seen](int x) { seen.push_back(100 + x); });
+        seen.push_back(v);
+    });
+    ev.AddListener([&added, &ev](int) {
+        ++added;
+        if (added == 3) ev.RemoveAllListeners();
+        ++added;
+    });
+    ev.Invoke(1);  // the added listeners run from the next invocation
+    EXPECT_EQ(seen, (std::vector<int>{1}));
+    EXPECT_EQ(added, 2);
+    seen.clear();
+    ev.Invoke(2);  // the second listener clears the list halfway: this invocation still finishes
+    EXPECT_EQ(seen.size(), 9u);
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(ev.listenerCount(), 0u);
+    ev.Invoke(3);
+    EXPECT_EQ(added, 4);
+}
+
+TEST(WiredEvent, ACopyMadeInsideABuildIsResolvedWhenTheBuildEnds) {
+    Engine e;
+    std::vector<WiredEvent<>> events(1);  // growing the list copies its events elsewhere
+    e.Build([&] {
+        GameObject& o = e.CreateObject("o");
+        o.AddComponent<Target>();
+        events[0].AddCall(o, "Target", "NoSuchOperation");
+        events.resize(8);
+    });
+    ASSERT_EQ(e.lastBuildErrors().size(), 1u);
+    EXPECT_NE(e.lastBuildErrors()[0].find("NoSuchOperation"), std::string::npos);
+}

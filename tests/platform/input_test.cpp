@@ -84,6 +84,11 @@ TEST(Input, BadScriptLinesNameTheFileAndLine) {
         {"1 stick 2 0\n", "run.txt:1: stick wants two numbers in -1..1"},
         {"1 key f13\n", "run.txt:1: unknown key 'f13'"},
         {"2 tap\n1 tap\n", "run.txt:2: times must not go backwards"},
+        // Values that compare false both ways would slip past the range checks.
+        {"nan tap\n", "run.txt:1: expected a time"},
+        {"inf tap\n", "run.txt:1: expected a time"},
+        {"1 stick nan 0\n", "run.txt:1: stick wants two numbers in -1..1"},
+        {"1 stick 0 -nan\n", "run.txt:1: stick wants two numbers in -1..1"},
     };
     for (const auto& c : cases) {
         try {
@@ -94,4 +99,26 @@ TEST(Input, BadScriptLinesNameTheFileAndLine) {
         }
     }
     EXPECT_THROW(LoadInputScript("/nonexistent/run.txt"), std::runtime_error);
+}
+
+TEST(Input, APressRightAfterAReleaseInOneFrameIsHeld) {
+    Engine e;
+    e.SetHeadlessFrameTime(0.1f);
+    InputSystem* in = Input::system();
+    in->PointerDown({540, 300});
+    in->PointerUp();
+    in->PointerDown({540, 1500});  // pressed again before the frame read the release
+    e.StepFrames(1);
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_TRUE(in->pointerHeld());
+    EXPECT_EQ(in->pointerPressPosition(), Vec2(540, 1500));
+    in->PointerUp();
+
+    // The same through a script: a tap and a held stick at one time.
+    auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
+    in->SetScript(ParseInputScript("0.3 tap\n0.3 stick 1 0\n", "run.txt"));
+    e.StepFrames(3);  // t = 0.4
+    EXPECT_FLOAT_EQ(stick.Direction().x, 1.0f);
+    e.StepFrames(1);
+    EXPECT_FLOAT_EQ(stick.Direction().x, 1.0f);  // still held
 }
