@@ -2,9 +2,13 @@
 //
 // BM_EngineFloor/N  what the libraries cost for the work the game gives them: N soldiers (capsule
 //                   collider on a kinematic body, navigation agent, sized as the soldier template) whose
-//                   destinations, the same ring formation at the same spacing as the crowd's, move every
-//                   step along a 10 x 300 strip with 10 trigger volumes; one physics step and one crowd
-//                   move. No game component runs.
+//                   destinations move every step along a 10 x 300 strip with 10 trigger volumes, each
+//                   asked its remaining distance; one physics step and one crowd move. No game
+//                   component runs. The destinations are a block nine wide that fits the strip.
+// BM_EngineFloorRings/N  the same with the crowd's own ring formation at the crowd's spacing: the
+//                   like-for-like floor of BM_CrowdFollow. A large crowd's rings are wider than the
+//                   strip, so its outer soldiers press against the edges, which costs the crowd
+//                   library more.
 // BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers made from the soldier template
 //                   following the level path (slots, following characters, agents, physics, triggers).
 // Both count heap allocations per step with the benchmark's counting operator new.
@@ -61,12 +65,13 @@ void ReportAllocations(benchmark::State& state, std::uint64_t allocs0) {
         static_cast<double>(phx::bench::AllocationCount() - allocs0) / static_cast<double>(state.iterations());
 }
 
-void BM_EngineFloor(benchmark::State& state) {
+enum class Formation { Block, Rings };
+
+void EngineFloor(benchmark::State& state, Formation formation) {
     const int n = static_cast<int>(state.range(0));
     phx::Engine engine;
     engine.SetHeadlessFrameTime(kStep);
     std::vector<phx::NavigationAgent*> agents;
-    // The crowd's ring formation around an anchor that runs up and down the strip.
     phx::GameObject* anchor = nullptr;
     SpotFinder* rings = nullptr;
     engine.Build([&] {
@@ -75,10 +80,18 @@ void BM_EngineFloor(benchmark::State& state) {
         rings = &anchor->AddComponent<SpotFinder>();
         rings->betweenSpace = BuiltinContent::kCrowdSpacing;
     });
-    const float margin = rings->betweenSpace * static_cast<float>(rings->FindPlaceShell(std::max(1, n - 1))) + 1.0f;
-    float z = margin, dir = 1.0f;
+    // The formation's depth behind (and for rings, ahead of) the anchor, which runs up and down the strip.
+    const float depth = formation == Formation::Block
+                            ? std::ceil(static_cast<float>(n) / 9.0f) * 0.9f
+                            : rings->betweenSpace * static_cast<float>(rings->FindPlaceShell(std::max(1, n - 1)));
+    const float lo = depth + 1.0f;
+    const float hi = kStripLength - (formation == Formation::Block ? 1.0f : depth + 1.0f);
+    float z = lo, dir = 1.0f;
     anchor->SetPosition(Vec3(0.0f, 0.0f, z));
-    auto slot = [&](int i) { return rings->GetSpot(i); };
+    auto slot = [&](int i) {
+        if (formation == Formation::Rings) return rings->GetSpot(i);
+        return Vec3(static_cast<float>(i % 9 - 4), 0.0f, z - static_cast<float>(i / 9) * 0.9f);
+    };
     engine.Build([&] {
         for (int i = 0; i < n; ++i) {
             auto& o = engine.CreateObject("Soldier");
@@ -98,7 +111,7 @@ void BM_EngineFloor(benchmark::State& state) {
     });
     auto step = [&] {
         z += dir * kCrowdSpeed * kStep;
-        if (z > kStripLength - margin || z < margin) dir = -dir;
+        if (z > hi || z < lo) dir = -dir;
         anchor->SetPosition(Vec3(0.0f, 0.0f, z));
         // The soldiers ask their remaining distance every step to slow down near their slots.
         float remaining = 0.0f;
@@ -114,15 +127,11 @@ void BM_EngineFloor(benchmark::State& state) {
     const auto allocs0 = phx::bench::AllocationCount();
     for (auto _ : state) step();
     ReportAllocations(state, allocs0);
-    int onMesh = 0;
-    float moved = 0.0f;
-    for (auto* a : agents) {
-        onMesh += a->isOnNavMesh() ? 1 : 0;
-        moved += glm::length(a->velocity());
-    }
-    state.counters["onMesh"] = onMesh;
-    state.counters["meanSpeed"] = moved / static_cast<float>(n);
 }
+
+void BM_EngineFloor(benchmark::State& state) { EngineFloor(state, Formation::Block); }
+void BM_EngineFloorRings(benchmark::State& state) { EngineFloor(state, Formation::Rings); }
+BENCHMARK(BM_EngineFloorRings)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdFollow(benchmark::State& state) {
