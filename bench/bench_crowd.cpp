@@ -14,6 +14,7 @@
 // Both count heap allocations per step with the benchmark's counting operator new.
 
 #include "bench/alloc_counter.h"
+#include "bench/strip.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/content/BuiltinContent.h"
 #include "game/crowd/CharactersSpawner.h"
@@ -37,11 +38,8 @@
 namespace {
 
 using phx::Vec3;
+using namespace phx::bench;
 
-constexpr float kStep = 0.02f;
-constexpr float kStripWidth = 10.0f;
-constexpr float kStripLength = 300.0f;
-constexpr float kCrowdSpeed = 3.0f;
 
 // The strip, its walkable surface and floor, and ten trigger volumes across it.
 void BuildStrip(phx::Engine& e) {

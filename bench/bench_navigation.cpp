@@ -8,6 +8,7 @@
 // Both report heap allocations per step (counted by bench/alloc_counter.cpp).
 
 #include "bench/alloc_counter.h"
+#include "bench/strip.h"
 #include "platform/engine.h"
 #include "platform/navigation.h"
 
@@ -22,13 +23,8 @@
 namespace {
 
 using phx::Vec3;
+using namespace phx::bench;
 
-constexpr float kStep = 0.02f;
-constexpr float kStripWidth = 10.0f;
-constexpr float kStripLength = 300.0f;
-constexpr int kColumns = 9;
-constexpr float kSpacing = 1.0f;
-constexpr float kCrowdSpeed = 3.0f;
 
 phx::NavGeometry Strip() {
     phx::NavGeometry g;

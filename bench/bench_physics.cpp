@@ -9,6 +9,7 @@
 // Both report heap allocations per step (bench/alloc_counter.cpp) and trigger entries per step.
 
 #include "bench/alloc_counter.h"
+#include "bench/strip.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -26,13 +27,8 @@
 namespace {
 
 using phx::Vec3;
+using namespace phx::bench;
 
-constexpr float kStep = 0.02f;
-constexpr float kStripWidth = 10.0f;
-constexpr float kStripLength = 300.0f;
-constexpr int kColumns = 9;
-constexpr float kSpacing = 1.0f;
-constexpr float kCrowdSpeed = 3.0f;
 constexpr int kTriggers = 10;
 
 // The formation of a crowd that runs up and down the strip; each soldier wobbles a little about its
