@@ -239,6 +239,7 @@ inline std::uint32_t CellHash(std::int64_t x, std::int64_t z) {
     return static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
 }
 inline std::int64_t CellOf(btScalar v) {
+    if (!(v == v)) return 0;  // a broken pose still lands somewhere
     return static_cast<std::int64_t>(std::floor(std::clamp(v / kMoverCell, btScalar(-1e9), btScalar(1e9))));
 }
 
