@@ -25,6 +25,7 @@ constexpr int kInitialCapacity = 4096;    // broadphase handles; doubled when fu
 constexpr float kFriction = 0.6f;
 constexpr float kLooseMargin = 0.1f;  // loose bounds of static and kinematic objects
 constexpr float kLooseGrid = 0.25f;
+constexpr float kPromoteMargin = 0.5f;  // movers this near a dynamic body join the broadphase
 
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase(int capacity, PairFilter& filter) {
     // Sweep and prune over fixed bounds, without Bullet's second tree for rays: our queries cull
@@ -266,9 +267,14 @@ btTransform World::ColliderTransform(const Collider& c) const {
 }
 
 void World::AddObject(btCollisionObject* co, int layer, bool dynamicBody) {
-    EnsureCapacity(broadphaseCount + 1);
     int group = static_cast<int>(LayerBit(layer));
     int mask = static_cast<int>(layerMasks[static_cast<std::size_t>(layer) & 31u]);
+    if (IsMover(co)) {
+        AddMover(co, group, mask);
+        return;
+    }
+    EnsureCapacity(broadphaseCount + 1);
+    if (co->getUserIndex() & kTrigger) triggerObjects.push_back(co);
     if (dynamicBody) dynamics->addRigidBody(static_cast<btRigidBody*>(co), group, mask);
     else dynamics->addCollisionObject(co, group, mask);
     // Sweep and prune keeps a new proxy's bounds only in its edges; queries read the proxy's copy,
@@ -278,6 +284,11 @@ void World::AddObject(btCollisionObject* co, int layer, bool dynamicBody) {
 }
 
 void World::UpdateBounds(btCollisionObject* co, bool force) {
+    if (IsMover(co)) {
+        gridDirty = true;
+        const Collider* c = static_cast<const Collider*>(co->getUserPointer());
+        if (!movers[static_cast<std::size_t>(Link(*c).mover)].promoted) return;  // the grid is all it has
+    }
     if (co->getUserIndex() & kDynamic) {
         dynamics->updateSingleAabb(co);  // Bullet poses these and keeps their bounds tight
         return;
@@ -299,9 +310,118 @@ void World::UpdateBounds(btCollisionObject* co, bool force) {
 }
 
 void World::RemoveObject(btCollisionObject* co, bool dynamicBody) {
+    if (IsMover(co)) {
+        RemoveMover(co);
+        return;
+    }
+    if (co->getUserIndex() & kTrigger) std::erase(triggerObjects, co);
     if (dynamicBody) dynamics->removeRigidBody(static_cast<btRigidBody*>(co));
     else dynamics->removeCollisionObject(co);
     --broadphaseCount;
+}
+
+void World::AddMover(btCollisionObject* co, int group, int mask) {
+    auto* c = static_cast<Collider*>(co->getUserPointer());
+    Link(*c).mover = static_cast<int>(movers.size());
+    Mover m{co, c, group, mask, btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    co->getCollisionShape()->getAabb(co->getWorldTransform(), m.lo, m.hi);
+    movers.push_back(m);
+    gridDirty = true;
+}
+
+void World::RemoveMover(btCollisionObject* co) {
+    auto* c = static_cast<Collider*>(co->getUserPointer());
+    ColliderLink& L = Link(*c);
+    const std::size_t i = static_cast<std::size_t>(L.mover);
+    if (movers[i].promoted) {
+        dynamics->removeCollisionObject(co);
+        --broadphaseCount;
+        --promotedMovers;
+    }
+    movers[i] = movers.back();
+    Link(*movers[i].collider).mover = static_cast<int>(i);
+    movers.pop_back();
+    L.mover = -1;
+    gridDirty = true;
+}
+
+void World::BuildGrid() {
+    if (!gridDirty) return;
+    gridDirty = false;
+    std::size_t size = 16;
+    while (size < 2 * movers.size()) size *= 2;
+    gridMask = static_cast<std::uint32_t>(size - 1);
+    cellStart.assign(size + 1, 0u);
+    bigMovers.clear();
+    constexpr std::int64_t kMaxCells = 16;  // more than this and a mover is tested by every walk
+    auto cellsOf = [](const Mover& m, std::int64_t& x0, std::int64_t& x1, std::int64_t& z0, std::int64_t& z1) {
+        x0 = CellOf(m.lo.x());
+        x1 = CellOf(m.hi.x());
+        z0 = CellOf(m.lo.z());
+        z1 = CellOf(m.hi.z());
+        return (x1 - x0 + 1) * (z1 - z0 + 1) <= kMaxCells;
+    };
+    // Counting sort: counts per cell, running ends, then each item placed by stepping its cell's end
+    // back, which leaves every cell's start behind.
+    std::uint32_t total = 0;
+    std::int64_t x0, x1, z0, z1;
+    for (std::uint32_t i = 0; i < movers.size(); ++i) {
+        Mover& m = movers[i];
+        m.co->getCollisionShape()->getAabb(m.co->getWorldTransform(), m.lo, m.hi);
+        if (!cellsOf(m, x0, x1, z0, z1)) {
+            bigMovers.push_back(i);
+            continue;
+        }
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t z = z0; z <= z1; ++z) {
+                ++cellStart[CellHash(x, z) & gridMask];
+                ++total;
+            }
+    }
+    for (std::size_t c = 1; c < size; ++c) cellStart[c] += cellStart[c - 1];
+    cellStart[size] = total;
+    cellItems.resize(total);
+    for (std::uint32_t i = 0; i < movers.size(); ++i) {
+        if (!cellsOf(movers[i], x0, x1, z0, z1)) continue;
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t z = z0; z <= z1; ++z) cellItems[--cellStart[CellHash(x, z) & gridMask]] = i;
+    }
+}
+
+void World::PromoteNearDynamics(float step) {
+    if (movers.empty() || (dynamicBodies.empty() && promotedMovers == 0)) return;
+    ++stepStamp;
+    for (RigidBody* b : dynamicBodies) {
+        btRigidBody& rb = *Link(*b).rigid;
+        btVector3 lo, hi;
+        rb.getCollisionShape()->getAabb(rb.getWorldTransform(), lo, hi);
+        // Room for this step's travel and some more, so a mover is in before the contact begins and
+        // does not flicker in and out at the edge.
+        btScalar reach = 2.0f * rb.getLinearVelocity().length() * step + kPromoteMargin;
+        btVector3 r(reach, reach, reach);
+        lo -= r;
+        hi += r;
+        const int id = rb.getUserIndex2();
+        ForMovers(lo, hi, [&](Mover& m) {
+            if (m.co->getUserIndex2() == id) return;  // its own part: never a pair
+            m.near = stepStamp;
+            if (m.promoted) return;
+            m.promoted = true;
+            ++promotedMovers;
+            EnsureCapacity(broadphaseCount + 1);
+            dynamics->addCollisionObject(m.co, m.group, m.mask);
+            ++broadphaseCount;
+            UpdateBounds(m.co, true);
+        });
+    }
+    if (promotedMovers == 0) return;
+    for (Mover& m : movers) {
+        if (!m.promoted || m.near == stepStamp) continue;
+        dynamics->removeCollisionObject(m.co);
+        --broadphaseCount;
+        --promotedMovers;
+        m.promoted = false;
+    }
 }
 
 void World::EnsureCapacity(int count) {
@@ -459,7 +579,7 @@ void World::Rebuild(ObjectEntry& e) {
         ConfigureBody(*own);
         rigid = B.rigid.get();
         rigid->setUserPointer(primary);
-        rigid->setUserIndex(kHasBody | (own->isKinematic ? 0 : kDynamic));
+        rigid->setUserIndex(kHasBody | (own->isKinematic ? kMover : kDynamic));
         rigid->setUserIndex2(bodyId);
     }
     for (Collider* c : e.colliders) {
@@ -478,7 +598,7 @@ void World::Rebuild(ObjectEntry& e) {
         co.setFriction(kFriction);
         co.forceActivationState(ISLAND_SLEEPING);
         co.setUserPointer(c);
-        co.setUserIndex((c->isTrigger ? kTrigger : 0) | (body ? kHasBody : 0));
+        co.setUserIndex(c->isTrigger ? (kTrigger | (body ? kHasBody : 0)) : (body ? kHasBody | kMover : 0));
         co.setUserIndex2(bodyId);
         L.co = &co;
         AddObject(&co, e.builtLayer, false);
@@ -607,7 +727,7 @@ void World::DetectTriggers() {
         auto* a = static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject);
         auto* b = static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject);
         int fa = a->getUserIndex(), fb = b->getUserIndex();
-        if (!((fa | fb) & kTrigger)) continue;
+        if (!((fa | fb) & kTrigger) || ((fa | fb) & kMover)) continue;  // movers: from the grid below
         auto* ca = static_cast<Collider*>(a->getUserPointer());
         auto* cb = static_cast<Collider*>(b->getUserPointer());
         if (!ca || !cb) continue;
@@ -621,6 +741,24 @@ void World::DetectTriggers() {
         if (!Overlapping(*La.shape, a->getWorldTransform(), *Lb.shape, b->getWorldTransform())) continue;
         if (fa & kTrigger) current.push_back({La.serial, Lb.serial, ca, cb});
         if (fb & kTrigger) current.push_back({Lb.serial, La.serial, cb, ca});
+    }
+    for (btCollisionObject* t : triggerObjects) {
+        auto* ct = static_cast<Collider*>(t->getUserPointer());
+        if (!ct) continue;
+        const ColliderLink& Lt = Link(*ct);
+        const btBroadphaseProxy* h = t->getBroadphaseHandle();
+        const int group = h->m_collisionFilterGroup, mask = h->m_collisionFilterMask;
+        const bool hasBody = (t->getUserIndex() & kHasBody) != 0;
+        const int id = t->getUserIndex2();
+        btVector3 lo, hi;
+        Lt.shape->getAabb(t->getWorldTransform(), lo, hi);
+        ForMovers(lo, hi, [&](Mover& m) {
+            if (!(group & m.mask) || !(m.group & mask)) return;
+            if (hasBody && m.co->getUserIndex2() == id) return;  // one body
+            if (!Overlapping(*Lt.shape, t->getWorldTransform(), *Link(*m.collider).shape, m.co->getWorldTransform()))
+                return;
+            current.push_back({Lt.serial, Link(*m.collider).serial, ct, m.collider});
+        });
     }
     std::sort(current.begin(), current.end());
 
@@ -669,6 +807,7 @@ void World::Step(float step) {
         B.movePending = B.hasMovePosition = B.hasMoveRotation = false;
     }
     Prepare();
+    PromoteNearDynamics(step);
     ApplyPending();
     dynamics->stepSimulation(step, 0, step);
     WriteBack();

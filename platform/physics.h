@@ -25,9 +25,13 @@
 // the component is created (scene data); at run time they change through the Set... operations.
 //
 // Algorithm: one Bullet dynamics world with a 32-bit sweep-and-prune broadphase. Before each step and
-// each query, the objects moved since the last sync are re-posed, only those. Static and kinematic
-// objects carry loose bounds snapped to a grid, refreshed only when the shape leaves them, so small
-// moves cost the broadphase nothing. A broadphase filter keeps just the pairs that matter: solid pairs
+// each query, the objects moved since the last sync are re-posed, only those. Static objects, triggers
+// and kinematic objects in the broadphase carry loose bounds snapped to a grid, refreshed only when the
+// shape leaves them, so small moves cost the broadphase nothing. Kinematic non-trigger colliders (a
+// crowd's soldiers) stay out of the broadphase: they never meet each other or static colliders, so
+// they sit in a uniform grid over x and z, rebuilt after they move, which every trigger, query and ray
+// also tests; one that comes near a dynamic body joins the broadphase while it stays near, so Bullet
+// resolves the contact. A broadphase filter keeps just the pairs that matter: solid pairs
 // with a dynamic side (Bullet resolves their contacts) and trigger pairs with a body on one side
 // (Bullet leaves those alone; after the step their shapes are tested with GJK). Trigger entries are
 // the difference of two sorted lists of overlapping (trigger, collider) pairs, this step's and the
@@ -40,7 +44,9 @@
 // object slot finds a moved object's colliders and body. Structural changes (switching, kind, size,
 // trigger flag, layer, layer table) mark the object for a rebuild of its Bullet objects before the next
 // step or query; a rebuild keeps trigger overlaps. Nothing is allocated per step once warm. Adding or
-// removing one collider costs time in proportion to the colliders in the world (sweep and prune).
+// removing one collider costs time in proportion to the colliders in the broadphase (sweep and prune);
+// a kinematic non-trigger collider costs constant time. Stats::broadphaseObjects leaves out kinematic
+// non-trigger colliders that are not near a dynamic body.
 
 #include "platform/engine.h"
 #include "platform/types.h"
@@ -241,7 +247,7 @@ public:
         int colliders = 0;       // in the world
         int bodies = 0;          // in the world
         int dynamicBodies = 0;
-        int broadphaseObjects = 0;
+        int broadphaseObjects = 0;  // in the sweep and prune
         int broadphaseCapacity = 0;
         int pairs = 0;           // pairs the broadphase keeps
         int triggerOverlaps = 0; // (trigger, collider) overlaps after the last step

@@ -45,7 +45,7 @@ int World::Query(const btConvexShape& shape, const btTransform& t, LayerMask mas
         bool process(const btBroadphaseProxy* proxy) override {
             auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             auto* c = static_cast<Collider*>(co->getUserPointer());
-            if (!c || !Wanted(*c, mask, triggers)) return true;
+            if (!c || World::IsMover(co) || !Wanted(*c, mask, triggers)) return true;  // movers: below
             if (World::Overlapping(shape, t, *Link(*c).shape, co->getWorldTransform())) found.push_back(c);
             return true;
         }
@@ -53,6 +53,11 @@ int World::Query(const btConvexShape& shape, const btTransform& t, LayerMask mas
 
     found.clear();
     broadphase->aabbTest(lo, hi, candidates);
+    ForMovers(lo, hi, [&](Mover& m) {
+        if (Wanted(*m.collider, mask, triggers) &&
+            Overlapping(shape, t, *Link(*m.collider).shape, m.co->getWorldTransform()))
+            found.push_back(m.collider);
+    });
     std::sort(found.begin(), found.end(),
               [](const Collider* a, const Collider* b) { return Link(*a).serial < Link(*b).serial; });
     if (all) {
@@ -145,7 +150,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             auto* c = static_cast<const Collider*>(co->getUserPointer());
-            if (!c || !Wanted(*c, mask, triggers)) return false;
+            if (!c || World::IsMover(co) || !Wanted(*c, mask, triggers)) return false;  // movers: below
             // Sweep and prune hands every object to a ray: cull by bounding box here.
             btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
             btScalar enter = 0;
@@ -164,6 +169,18 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
     } closest(from, ToBt(dir), reach, mask, triggers);
 
     world_->dynamics->rayTest(from, to, closest);
+    // Movers are not in the broadphase: the grid hands over those near the ray.
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    world_->ForMovers(lo, hi, [&](physics_detail::Mover& m) {
+        if (!Wanted(*m.collider, mask, triggers)) return;
+        btVector3 bounds[2] = {m.lo, m.hi};
+        btScalar enter = 0;
+        if (!btRayAabb2(from, closest.invDir, closest.sign, bounds, enter, 0.0f, reach)) return;
+        btCollisionWorld::rayTestSingle(fromT, toT, m.co, m.co->getCollisionShape(), m.co->getWorldTransform(), closest);
+    });
     if (!closest.best) return false;
     btVector3 n = closest.normal;
     if (n.length2() > 0) n.normalize();

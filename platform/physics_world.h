@@ -7,15 +7,26 @@
 // pair filter reads (trigger, has a body, dynamic) and its body's id; the filter and the trigger pass
 // read only those, never the components.
 //
+// Kinematic non-trigger colliders ("movers": a kinematic body's own collider, or a collider on a
+// body's descendant) stay out of the sweep and prune: they need pairs only with triggers and with
+// dynamic bodies, and a crowd of them shuffling every step would re-sort endpoints for pairs the
+// filter throws away. They live in a flat list with their layer masks and, after every move, in a
+// uniform grid over x and z rebuilt on demand (counting sort into a hashed cell table, allocation-free
+// once warm). Triggers test the grid each step; queries and rays test it beside the broadphase. A
+// mover near a dynamic body is put into the broadphase while it stays near, so Bullet sees the contact.
+//
 // Data: ObjectEntry per object that has a collider or body in the world, found by slot index;
-// ColliderLink and BodyLink inside each component; flat sorted lists of trigger overlaps.
+// ColliderLink and BodyLink inside each component; flat sorted lists of trigger overlaps; the mover
+// list and its grid; the list of trigger objects.
 
 #include "platform/physics.h"
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,7 +34,7 @@
 namespace phx::physics_detail {
 
 // Flags in btCollisionObject::getUserIndex().
-enum ObjectFlags : int { kTrigger = 1, kHasBody = 2, kDynamic = 4 };
+enum ObjectFlags : int { kTrigger = 1, kHasBody = 2, kDynamic = 4, kMover = 8 };
 
 // Resizes a Bullet box in place. Bullet keeps the margin inside the extents; boxes thinner than the
 // usual margin get a smaller one.
@@ -47,6 +58,7 @@ struct ColliderLink {
     std::unique_ptr<btCollisionObject> own;
     btCollisionObject* co = nullptr;  // in Bullet (own, or the body's), or null
     RigidBody* body = nullptr;        // resolved at the last rebuild
+    int mover = -1;                   // index in World::movers while co is a mover
 };
 
 struct BodyLink {
@@ -89,6 +101,17 @@ struct TriggerOverlap {
         return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
     }
     bool operator==(const TriggerOverlap& o) const { return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial; }
+};
+
+// A kinematic non-trigger collider kept out of the sweep and prune.
+struct Mover {
+    btCollisionObject* co;
+    Collider* collider;
+    int group, mask;          // layer bit and the layers it meets
+    btVector3 lo, hi;         // tight bounds at the last grid build
+    std::uint32_t seen = 0;   // query stamp: visited by the current grid walk
+    std::uint32_t near = 0;   // step stamp: near a dynamic body at that step
+    bool promoted = false;    // in the broadphase, for contacts with dynamic bodies
 };
 
 struct Entry {
@@ -137,6 +160,17 @@ struct World {
     int collidersInWorld = 0;
     int bodiesInWorld = 0;
 
+    std::vector<Mover> movers;
+    int promotedMovers = 0;
+    bool gridDirty = true;
+    std::uint32_t gridMask = 0;             // cell table size - 1
+    std::vector<std::uint32_t> cellStart;   // per table cell, into cellItems; one past the end last
+    std::vector<std::uint32_t> cellItems;   // mover indices by cell
+    std::vector<std::uint32_t> bigMovers;   // spanning too many cells: tested by every walk
+    std::uint32_t walkStamp = 0;
+    std::uint32_t stepStamp = 0;
+    std::vector<btCollisionObject*> triggerObjects;  // in the broadphase
+
     std::vector<TriggerOverlap> previous, current;
     std::vector<Entry> entriesOut;
     std::vector<Collider*> found;  // query scratch
@@ -170,6 +204,14 @@ struct World {
     void EnsureCapacity(int count);
     btTransform ColliderTransform(const Collider& c) const;
     RigidBody* ResolveBody(GameObject& o) const;
+    static bool IsMover(const btCollisionObject* co) { return (co->getUserIndex() & kMover) != 0; }
+    void AddMover(btCollisionObject* co, int group, int mask);
+    void RemoveMover(btCollisionObject* co);
+    void BuildGrid();
+    // Calls f(Mover&) once for each mover whose tight bounds overlap [lo, hi].
+    template <class F>
+    void ForMovers(const btVector3& lo, const btVector3& hi, F&& f);
+    void PromoteNearDynamics(float step);
 
     // The step.
     void Step(float step);
@@ -189,6 +231,43 @@ struct World {
     static BodyLink& Link(const RigidBody& b) { return *b.link_; }
     static World* Of(Physics* p) { return p ? p->world_.get() : nullptr; }
 };
+
+inline constexpr float kMoverCell = 2.0f;  // grid cell edge over x and z
+inline constexpr std::int64_t kMaxWalkCells = 4096;
+
+inline std::uint32_t CellHash(std::int64_t x, std::int64_t z) {
+    return static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
+}
+inline std::int64_t CellOf(btScalar v) {
+    if (!(v == v)) return 0;  // a broken pose still lands somewhere
+    return static_cast<std::int64_t>(std::floor(std::clamp(v / kMoverCell, btScalar(-1e9), btScalar(1e9))));
+}
+
+template <class F>
+void World::ForMovers(const btVector3& lo, const btVector3& hi, F&& f) {
+    if (movers.empty()) return;
+    BuildGrid();
+    ++walkStamp;
+    auto visit = [&](std::uint32_t i) {
+        Mover& m = movers[i];
+        if (m.seen == walkStamp) return;
+        m.seen = walkStamp;
+        if (TestAabbAgainstAabb2(lo, hi, m.lo, m.hi)) f(m);
+    };
+    const std::int64_t x0 = CellOf(lo.x()), x1 = CellOf(hi.x()), z0 = CellOf(lo.z()), z1 = CellOf(hi.z());
+    const std::int64_t cells = (x1 - x0 + 1) * (z1 - z0 + 1);
+    if (cells > kMaxWalkCells || cells > static_cast<std::int64_t>(movers.size())) {
+        // A wide box: every mover once is cheaper than every cell.
+        for (std::uint32_t i = 0; i < movers.size(); ++i) visit(i);
+        return;
+    }
+    for (std::uint32_t b : bigMovers) visit(b);
+    for (std::int64_t x = x0; x <= x1; ++x)
+        for (std::int64_t z = z0; z <= z1; ++z) {
+            std::uint32_t c = CellHash(x, z) & gridMask;
+            for (std::uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) visit(cellItems[k]);
+        }
+}
 
 inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }

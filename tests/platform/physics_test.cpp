@@ -633,6 +633,108 @@ TEST_F(PhysicsTest, ManyCollidersOutgrowTheBroadphaseAndStillWork) {
     EXPECT_EQ(physics.stats().colliders, 2);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Kinematic colliders kept out of the broadphase
+
+TEST_F(PhysicsTest, ACrowdOfKinematicCollidersMakesNoPairsAndEachEntersOnce) {
+    // Two wide gates and a packed block of soldiers that shuffles every step on its way through both.
+    GameObject& near = TriggerBox("near", {0, 1, 0}, {30, 2, 1});
+    GameObject& far = TriggerBox("far", {0, 1, 40}, {30, 2, 1});
+    std::vector<GameObject*> soldiers;
+    for (int i = 0; i < 200; ++i)
+        soldiers.push_back(&Soldier("s" + std::to_string(i), {static_cast<float>(i % 20) - 10.0f, 1, -3.0f - i / 20}));
+    for (int step = 0; step < 300; ++step) {
+        for (int i = 0; i < 200; ++i) {
+            const float wobble = 0.3f * std::sin(0.7f * static_cast<float>(step + 3 * i));
+            soldiers[i]->SetPosition({static_cast<float>(i % 20) - 10.0f + wobble, 1,
+                                      -3.0f - static_cast<float>(i / 20) + 0.2f * static_cast<float>(step) + wobble});
+        }
+        Step();
+        EXPECT_EQ(physics.stats().pairs, 0) << "soldiers never pair with each other nor with the gates";
+    }
+    Strings all;
+    for (int i = 0; i < 200; ++i) all.push_back("s" + std::to_string(i));
+    EXPECT_EQ(Sorted(Entries(near)), Sorted(all));
+    EXPECT_EQ(Sorted(Entries(far)), Sorted(all));
+    EXPECT_EQ(physics.stats().broadphaseObjects, 2) << "only the gates";
+}
+
+TEST_F(PhysicsTest, QueriesSeeKinematicCollidersWithTheirLayersAndShapes) {
+    GameObject& soldier = Soldier("soldier", {0, 1, 0}, 8);
+    Spawn("arm", {0.9f, 1.2f, 0}, [](GameObject& o) {
+        o.SetLayer(8);
+        o.AddComponent<SphereCollider>().radius = 0.2f;
+    }, &soldier);  // a part of the soldier's body on a child object
+    StaticBox("crate", {5, 0.5f, 0}, {1, 1, 1});
+    EXPECT_EQ(Names(physics.OverlapSphere({0, 1, 0}, 0.1f)), Strings{"soldier"});
+    EXPECT_TRUE(physics.OverlapSphere({0, 1, 0}, 0.1f, LayerBit(9)).empty());
+    EXPECT_TRUE(physics.OverlapSphere({0.45f, 1.9f, 0.45f}, 0.1f).empty()) << "beside the capsule, inside its bounds";
+    EXPECT_EQ(Names(physics.OverlapBox({0.9f, 1.2f, 0}, {0.05f, 0.05f, 0.05f}, IdentityRotation())), Strings{"arm"});
+    std::array<Collider*, 4> hits{};
+    int n = physics.SphereSweep({-5, 1, 0}, 0.2f, {1, 0, 0}, 20.0f, kAllLayers, hits);
+    EXPECT_EQ(Names(std::span<Collider* const>(hits.data(), static_cast<std::size_t>(n))),
+              (Strings{"soldier", "arm", "crate"}));
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({-5, 1, 0}, {1, 0, 0}, 20.0f, kAllLayers, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "soldier");
+    EXPECT_NEAR(hit.point.x, -0.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    ASSERT_TRUE(physics.Raycast({0, 0.5f, 0}, {1, 0, 0}, 20.0f, kAllLayers, hit)) << "from inside the soldier";
+    EXPECT_EQ(hit.collider->gameObject().name(), "crate");
+    EXPECT_FALSE(physics.Raycast({-5, 1, 0}, {1, 0, 0}, 20.0f, LayerBit(9), hit));
+    // Moved far, with no step in between: found there and no longer here.
+    soldier.SetPosition({300, 1, -200});
+    EXPECT_TRUE(physics.OverlapSphere({0, 1, 0}, 0.6f).empty());
+    EXPECT_EQ(Names(physics.OverlapSphere({300, 1, -200}, 0.1f)), Strings{"soldier"});
+    ASSERT_TRUE(physics.Raycast({300, 10, -200}, {0, -1, 0}, 20.0f, kAllLayers, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "soldier");
+}
+
+TEST_F(PhysicsTest, AKinematicColliderOutsideTheBroadphaseStillMeetsTriggersByTheTable) {
+    physics.SetLayerCollision(3, 8, false);
+    GameObject& zone = Spawn("zone", {0, 1, 0}, [](GameObject& o) {
+        o.SetLayer(3);
+        auto& b = o.AddComponent<BoxCollider>();
+        b.size = {4, 4, 4};
+        b.isTrigger = true;
+        o.AddComponent<EntryLog>();
+    });
+    GameObject& gate = TriggerBox("gate", {0, 1, 0}, {4, 4, 4});
+    // The crowd's anchor: a kinematic body with a trigger of its own and a soldier part below it.
+    GameObject& anchor = Spawn("anchor", {0, 1, 0}, [](GameObject& o) {
+        o.AddComponent<RigidBody>().isKinematic = true;
+        o.AddComponent<SphereCollider>().isTrigger = true;
+        o.AddComponent<EntryLog>();
+    });
+    Spawn("ghost", {0, 1, 0}, [](GameObject& o) { o.SetLayer(8); o.AddComponent<CapsuleCollider>(); }, &anchor);
+    Soldier("soldier", {0.8f, 1, 0}, 8);
+    Step();
+    EXPECT_EQ(Entries(zone), Strings{"anchor"});
+    EXPECT_EQ(Entries(gate), (Strings{"anchor", "ghost", "soldier"}));
+    EXPECT_EQ(Entries(anchor), (Strings{"zone", "gate", "soldier"})) << "its own part is never reported";
+    physics.SetLayerCollision(3, 8, true);
+    Step();
+    EXPECT_EQ(Entries(zone), (Strings{"anchor", "ghost", "soldier"}));
+}
+
+TEST_F(PhysicsTest, ADynamicBodyRestsOnAKinematicBodyAndFallsWhenItSlidesAway) {
+    GameObject& platform = Spawn("platform", {0, 0, 0}, [](GameObject& o) {
+        o.AddComponent<BoxCollider>().size = {4, 1, 4};
+        o.AddComponent<RigidBody>().isKinematic = true;
+    });
+    GameObject& crate = Spawn("crate", {0, 3, 0}, [](GameObject& o) {
+        o.AddComponent<BoxCollider>();
+        o.AddComponent<RigidBody>().SetFreezeRotation(true, true, true);
+    });
+    Step(100);
+    EXPECT_NEAR(crate.position().y, 1.0f, 0.05f) << "resting on the platform";
+    // The platform slides away sideways: the crate no longer rests on anything and falls.
+    platform.SetPosition({10, 0, 0});
+    Step(50);
+    EXPECT_LT(crate.position().y, -2.0f);
+    EXPECT_EQ(physics.stats().broadphaseObjects, 1) << "the platform left the broadphase once far from the crate";
+}
+
 TEST_F(PhysicsTest, LeavingAndComingBackKeepsTheCounts) {
     GameObject& a = Soldier("a", {0, 1, 0});
     StaticBox("b", {3, 1, 0}, {1, 1, 1});
