@@ -98,11 +98,7 @@ phx::Routine GameController::SpawnLevelCompletedPanel() {
     co_await phx::WaitSeconds{kPrizeDelaySeconds};
     Currency::Add(winPrize);
     if (UserPreferences* prefs = UserPreferences::instance()) prefs->Save();
-    phx::Ref<GameController> self(this);
-    if (interfaceFactory)
-        interfaceFactory->CreateLevelCompleted([self] {
-            if (GameController* c = self.get()) c->LoadLevel();
-        }, winPrize);
+    if (interfaceFactory) interfaceFactory->CreateLevelCompleted(LoadLevelCallback(), winPrize);
 }
 
 void GameController::OnLevelLost() {
@@ -111,11 +107,14 @@ void GameController::OnLevelLost() {
     AnalyticsController::OnLevelFailed(SavedLevelIndex());
     GameAction::OnLevelFailed.Raise();
     AnalyticsController::OnLevelFailed(levelId);
-    phx::Ref<GameController> self(this);
-    if (interfaceFactory)
-        interfaceFactory->CreateLevelFailed([self] {
-            if (GameController* c = self.get()) c->LoadLevel();
-        });
+    if (interfaceFactory) interfaceFactory->CreateLevelFailed(LoadLevelCallback());
+}
+
+std::function<void()> GameController::LoadLevelCallback() {
+    // The panel may outlive this controller (a scene load under way); a handle notices.
+    return [self = phx::Ref<GameController>(this)] {
+        if (GameController* c = self.get()) c->LoadLevel();
+    };
 }
 
 void GameController::LoadLevel() {

@@ -5,6 +5,8 @@
 
 #include "platform/engine.h"
 
+#include <functional>
+
 class CharactersContainer;
 class FollowerBehaviour;
 class InterfaceFactory;
@@ -42,6 +44,7 @@ private:
     void OnLevelWon();
     void OnLevelLost();
     phx::Routine SpawnLevelCompletedPanel();
+    std::function<void()> LoadLevelCallback();
     static int SavedLevelIndex();
 
     phx::Ref<CharactersContainer> charactersContainer;
