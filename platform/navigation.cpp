@@ -313,7 +313,7 @@ float Navigation::RemainingDistance(const NavigationAgent& agent) const {
     if (agent.slot_ < 0 || !crowd_) return glm::distance(agent.gameObject().position(), dest);
     if (agent.destinationDirty_) {
         // A destination far from the crowd's target gets a new path at the next move: none exists yet.
-        const Vec3 t = crowd_->TargetPosition(agent.slot_);
+        const Vec3 t = crowd_->Destination(agent.slot_);
         const float dx = t.x - dest.x, dz = t.z - dest.z;
         const float adjust = crowdSettings_.adjustDistance;
         if (!crowd_->HasPath(agent.slot_) || dx * dx + dz * dz >= adjust * adjust)

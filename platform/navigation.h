@@ -132,6 +132,7 @@ struct NavCrowdSettings {
     float separationWeight = 2.0f;     // how hard neighbours push apart (speed units)
     float neighbourRangeFactor = 2.4f; // neighbours are looked for within radius × this (and separation reaches as far)
     float adjustDistance = 2.0f;       // a destination that moved less than this moves the corridor end
+    float destinationReach = 20.0f;    // a destination off the mesh heads for the mesh's closest point this near (sideways)
     bool anticipateTurns = true;
     bool optimizeTopology = true;      // occasional corridor re-search (cheap, queued)
     bool optimizeVisibility = false;   // per-step shortcut ray casts (costly; corners are string-pulled anyway)
@@ -173,7 +174,8 @@ public:
     void Update(float dt);
 
     Vec3 Position(int slot) const;
-    Vec3 TargetPosition(int slot) const;  // where the current target or request points
+    Vec3 TargetPosition(int slot) const;  // where the current target or request points, on the mesh
+    Vec3 Destination(int slot) const;     // the point last asked for, which may lie off the mesh
     Vec3 CrowdVelocity(int slot) const;  // DetourCrowd's own (horizontal) velocity
     Vec3 DesiredVelocity(int slot) const;
     bool HasPath(int slot) const;         // a path to the current target exists

@@ -313,10 +313,19 @@ constexpr int kAvoidanceHigh = 2;
 
 // Targets closer than this (squared) are the same point.
 constexpr float kSameTarget2 = 0.01f * 0.01f;
+// How much an off-mesh destination's offset to its closest mesh point may change in one move and
+// still count as sliding along the same edge (squared).
+constexpr float kSnapDrift2 = 0.05f * 0.05f;
 
 bool Pending(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+// The corridor's end, moved without a search, becomes the agent's target.
+void AcceptCorridorEnd(dtCrowdAgent& ag) {
+    dtVcopy(ag.targetPos, ag.corridor.getTarget());
+    ag.targetRef = ag.corridor.getLastPoly();
 }
 
 }  // namespace
@@ -331,6 +340,8 @@ struct NavCrowd::Impl {
         bool hasWanted = false;  // a target that arrived while a path search was running
         NavAgentParams params;
         Vec3 wanted{0.0f};
+        // From the last destination to the mesh point the agent heads for instead (0 on the mesh).
+        float snapX = 0.0f, snapZ = 0.0f;
     };
 
     const NavMesh::Impl* mesh = nullptr;
@@ -345,6 +356,14 @@ struct NavCrowd::Impl {
     ~Impl() {
         dtFreeCrowd(crowd);
         dtFreeNavMeshQuery(query);
+    }
+
+    // The mesh's closest point to a destination, searched as far sideways as the crowd reaches.
+    bool NearestOnMesh(Vec3 target, float reach, dtPolyRef& ref, float* nearest) const {
+        reach = std::max(2.0f, reach);
+        const float ext[3] = {reach, 4.0f, reach};
+        ref = 0;
+        return dtStatusSucceed(query->findNearestPoly(&target.x, ext, &filter, &ref, nearest)) && ref;
     }
 
     dtCrowdAgentParams ToDetour(const NavAgentParams& p, bool halted, const NavCrowdSettings& s) const {
@@ -464,8 +483,12 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
     Impl& c = *impl_;
     Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
     dtCrowdAgent* ag = c.crowd->getEditableAgent(slot);
+    // How far the destination moved since it gave the current target (which may be its closest
+    // mesh point when it lies off the mesh).
+    const float dx = ag->targetPos[0] - s.snapX - target.x, dz = ag->targetPos[2] - s.snapZ - target.z;
+    const float moved2 = dx * dx + dz * dz;
     if (s.atGoal || s.settled) {
-        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dtVdist2DSqr(ag->targetPos, &target.x) < kSameTarget2) return;
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && moved2 < kSameTarget2) return;
         s.atGoal = false;
         if (s.settled) {
             s.settled = false;
@@ -473,7 +496,7 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
         }
     }
     const float adjust2 = settings_.adjustDistance * settings_.adjustDistance;
-    if (Pending(ag->targetState) && dtVdist2DSqr(ag->targetPos, &target.x) < adjust2) {
+    if (Pending(ag->targetState) && moved2 < adjust2) {
         // A search toward nearly this point is running; restarting it every step would starve it.
         // Catch up once it is done.
         if (!s.hasWanted) c.waiting.push_back(slot);
@@ -487,7 +510,7 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
         if (it != c.waiting.end()) c.waiting.erase(it);
     }
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
-        dtVdist2DSqr(ag->targetPos, &target.x) < adjust2) {
+        moved2 < adjust2) {
         // Still inside the corridor's last polygon (convex, so reachable): only the end point moves.
         const dtPolyRef last = ag->corridor.getLastPoly();
         float inside[3];
@@ -498,37 +521,63 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
             ag->corridor.setCorridor(inside, c.pathScratch.data(), npath);
             dtVcopy(ag->targetPos, inside);
             ag->targetRef = last;
+            s.snapX = s.snapZ = 0.0f;
             ++corridorMoves_;
             return;
         }
         // Otherwise slide the end of the corridor over the surface to the new point: no search.
         if (ag->corridor.moveTargetPosition(&target.x, c.query, &c.filter)) {
-            const float* end = ag->corridor.getTarget();
-            bool reached = dtVdist2DSqr(end, &target.x) < 1e-4f;
-            if (!reached) {
-                // Stopped short: either the point lies off the mesh (then its closest mesh point is
-                // where we stopped) or something is in the way (then a search is needed).
-                const float ext[3] = {2.0f, 4.0f, 2.0f};
-                dtPolyRef ref = 0;
-                float nearest[3];
-                if (dtStatusSucceed(c.query->findNearestPoly(&target.x, ext, &c.filter, &ref, nearest)) && ref)
-                    reached = dtVdist2DSqr(end, nearest) < 1e-2f;
-            }
-            if (reached) {
-                dtVcopy(ag->targetPos, end);
-                ag->targetRef = ag->corridor.getLastPoly();
+            if (dtVdist2DSqr(ag->corridor.getTarget(), &target.x) < 1e-4f) {
+                AcceptCorridorEnd(*ag);
+                s.snapX = s.snapZ = 0.0f;
                 ++corridorMoves_;
                 return;
             }
+            // Stopped short: the point lies off the mesh, or something is in the way. A destination
+            // that was off the mesh last time and still stops the slide as far from it, in the same
+            // direction, is sliding along the same edge: the stop is its closest mesh point.
+            const float* e = ag->corridor.getTarget();
+            const float ox = e[0] - target.x, oz = e[2] - target.z;
+            if ((s.snapX != 0.0f || s.snapZ != 0.0f) &&
+                (ox - s.snapX) * (ox - s.snapX) + (oz - s.snapZ) * (oz - s.snapZ) < kSnapDrift2) {
+                AcceptCorridorEnd(*ag);
+                s.snapX = ox;
+                s.snapZ = oz;
+                ++corridorMoves_;
+                return;
+            }
+            // Otherwise look the closest point up; a second slide usually reaches it (the first one
+            // slides only as far as the polygons near its line).
+            dtPolyRef ref = 0;
+            float nearest[3];
+            if (!c.NearestOnMesh(target, settings_.destinationReach, ref, nearest)) {
+                c.crowd->resetMoveTarget(slot);  // nowhere on the mesh near it: stand
+                return;
+            }
+            if (dtVdist2DSqr(ag->corridor.getTarget(), nearest) < 1e-2f ||
+                (ag->corridor.moveTargetPosition(nearest, c.query, &c.filter) &&
+                 dtVdist2DSqr(ag->corridor.getTarget(), nearest) < 1e-2f)) {
+                AcceptCorridorEnd(*ag);
+                s.snapX = ag->targetPos[0] - target.x;
+                s.snapZ = ag->targetPos[2] - target.z;
+                ++corridorMoves_;
+                return;
+            }
+            s.snapX = nearest[0] - target.x;
+            s.snapZ = nearest[2] - target.z;
+            c.crowd->requestMoveTarget(slot, ref, nearest);
+            ++pathRequests_;
+            return;
         }
     }
-    const float ext[3] = {2.0f, 4.0f, 2.0f};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(c.query->findNearestPoly(&target.x, ext, &c.filter, &ref, nearest)) || !ref) {
+    if (!c.NearestOnMesh(target, settings_.destinationReach, ref, nearest)) {
         c.crowd->resetMoveTarget(slot);  // nowhere on the mesh near it: stand
         return;
     }
+    s.snapX = nearest[0] - target.x;
+    s.snapZ = nearest[2] - target.z;
     c.crowd->requestMoveTarget(slot, ref, nearest);
     ++pathRequests_;
 }
@@ -619,6 +668,14 @@ Vec3 NavCrowd::TargetPosition(int slot) const {
     return Vec3(p[0], p[1], p[2]);
 }
 
+Vec3 NavCrowd::Destination(int slot) const {
+    if (!Valid(slot)) return Vec3(0.0f);
+    const Impl::Slot& s = impl_->slots[static_cast<std::size_t>(slot)];
+    if (s.hasWanted) return s.wanted;
+    const float* p = impl_->crowd->getAgent(slot)->targetPos;
+    return Vec3(p[0] - s.snapX, p[1], p[2] - s.snapZ);
+}
+
 Vec3 NavCrowd::CrowdVelocity(int slot) const {
     if (!Valid(slot)) return Vec3(0.0f);
     const float* v = impl_->crowd->getAgent(slot)->vel;
@@ -651,8 +708,9 @@ float NavCrowd::RemainingDistance(int slot, Vec3 destination) const {
     const float* target = ag->corridor.getTarget();
     float end[3] = {target[0], target[1], target[2]};
     if (!ag->partial) {
-        end[0] = destination.x;
-        end[2] = destination.z;
+        const Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
+        end[0] = destination.x + s.snapX;
+        end[2] = destination.z + s.snapZ;
     }
     const int n = ag->ncorners;
     if (n == 0) return dtVdist(pos, end);

@@ -361,3 +361,36 @@ TEST_F(NavigationTest, DestroyedAgentsLeaveTheCrowd) {
 }
 
 }  // namespace
+
+namespace {
+// Destinations that run along beside a strip, as a wide formation's outer slots do.
+TEST_F(NavigationTest, DestinationsBesideTheMeshAreFollowedAlongItsEdgeWithoutSearches) {
+    Floor(Vec3(0, 0, 30), Vec3(10, 1, 70));
+    const std::vector<float> beyondEdge = {1.0f, 3.0f, 8.0f, 15.0f};
+    std::vector<NavigationAgent*> agents;
+    for (std::size_t i = 0; i < beyondEdge.size(); ++i) agents.push_back(&Agent(Vec3(0.0f, 0.0f, 2.0f * static_cast<float>(i))));
+    Frames(1);
+    auto destination = [&](std::size_t i, float z) { return Vec3(5.0f + beyondEdge[i], 0.0f, z + 2.0f * static_cast<float>(i)); };
+    float z = 0.0f;
+    for (int f = 0; f < 100; ++f) {
+        for (std::size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(destination(i, z));
+        Frames(1);
+    }
+    const std::uint64_t searches = nav->crowd()->pathRequests();
+    for (int f = 0; f < 500; ++f) {  // ten seconds at 2 units a second
+        z += 0.04f;
+        for (std::size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(destination(i, z));
+        Frames(1);
+    }
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        SCOPED_TRACE(beyondEdge[i]);
+        const Vec3 p = agents[i]->gameObject().position();
+        EXPECT_GT(p.x, 3.5f);  // at the edge, not left standing in the middle
+        EXPECT_LT(p.x, 5.0f);
+        EXPECT_NEAR(p.z, destination(i, z).z, 1.0f);
+        // The way left is to the edge point beside the destination, not to the point off the mesh.
+        EXPECT_LT(agents[i]->remainingDistance(), 1.5f);
+    }
+    EXPECT_LE(nav->crowd()->pathRequests() - searches, 2u);
+}
+}  // namespace
