@@ -1,17 +1,18 @@
 // The crowd's cost per physics step, against the engine floor.
 //
 // BM_EngineFloor/N  what the libraries cost for the work the game gives them: N soldiers (capsule
-//                   collider on a kinematic body, navigation agent, sized as the soldier template) whose
-//                   destinations move every step along a 10 x 300 strip with 10 trigger volumes, each
-//                   asked its remaining distance; one physics step and one crowd move. No game
-//                   component runs. The destinations are a block nine wide that fits the strip.
-// BM_EngineFloorRings/N  the same with the crowd's own ring formation at the crowd's spacing: the
-//                   like-for-like floor of BM_CrowdFollow. A large crowd's rings are wider than the
-//                   strip, so its outer soldiers press against the edges, which costs the crowd
-//                   library more.
+//                   collider on a kinematic body, navigation agent, sized and set up as the soldier
+//                   template) on a 10 x 300 strip with 10 trigger volumes, heading every step for
+//                   their slots in the crowd's own ring formation as it runs up the strip; each asks
+//                   its remaining distance and slows near its slot as the game's soldiers do. One
+//                   physics step and one crowd move; no game component runs.
+// BM_EngineFloorBlock/N  the first floor: the same soldiers with default agents, their destinations
+//                   a block nine wide at 1 unit running up and down the strip. It is sparser than the
+//                   crowd's rings (about one soldier per 0.9 square units against one per 0.3), so
+//                   the crowd library has fewer neighbours to keep apart.
 // BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers made from the soldier template
 //                   following the level path (slots, following characters, agents, physics, triggers).
-// Both count heap allocations per step with the benchmark's counting operator new.
+// All count heap allocations per step with the benchmark's counting operator new.
 
 #include "bench/alloc_counter.h"
 #include "bench/strip.h"
@@ -63,9 +64,15 @@ void ReportAllocations(benchmark::State& state, std::uint64_t allocs0) {
         static_cast<double>(phx::bench::AllocationCount() - allocs0) / static_cast<double>(state.iterations());
 }
 
-enum class Formation { Block, Rings };
+// How far the crowd's ring formation of n soldiers reaches from its anchor.
+float FormationRadius(const SpotFinder& rings, int n) {
+    return rings.betweenSpace * static_cast<float>(rings.FindPlaceShell(std::max(1, n - 1)));
+}
 
-void EngineFloor(benchmark::State& state, Formation formation) {
+// Steps before measuring: past the first path requests and the crowd's spreading out to its slots.
+constexpr int kWarmUpSteps = 300;
+
+void BM_EngineFloor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     phx::Engine engine;
     engine.SetHeadlessFrameTime(kStep);
@@ -78,25 +85,66 @@ void EngineFloor(benchmark::State& state, Formation formation) {
         rings = &anchor->AddComponent<SpotFinder>();
         rings->betweenSpace = BuiltinContent::kCrowdSpacing;
     });
-    // The formation's depth behind (and for rings, ahead of) the anchor, which runs up and down the strip.
-    const float depth = formation == Formation::Block
-                            ? std::ceil(static_cast<float>(n) / 9.0f) * 0.9f
-                            : rings->betweenSpace * static_cast<float>(rings->FindPlaceShell(std::max(1, n - 1)));
-    const float lo = depth + 1.0f;
-    const float hi = kStripLength - (formation == Formation::Block ? 1.0f : depth + 1.0f);
-    float z = lo, dir = 1.0f;
+    // The anchor runs up the strip from where the whole formation stands on it, as the crowd does.
+    float z = FormationRadius(*rings, n) + 1.0f;
     anchor->SetPosition(Vec3(0.0f, 0.0f, z));
-    auto slot = [&](int i) {
-        if (formation == Formation::Rings) return rings->GetSpot(i);
-        return Vec3(static_cast<float>(i % 9 - 4), 0.0f, z - static_cast<float>(i / 9) * 0.9f);
-    };
     engine.Build([&] {
         for (int i = 0; i < n; ++i) {
             auto& o = engine.CreateObject("Soldier");
             o.SetLayer(Layers::Character);
-            // Slots of a large crowd reach past the strip's sides; the soldiers stand at its edge.
-            const Vec3 at = slot(i);
+            // Slots of a large crowd reach past the strip's sides; the soldiers start at its edge.
+            const Vec3 at = rings->GetSpot(i);
             o.SetPosition(Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z));
+            auto& capsule = o.AddComponent<phx::CapsuleCollider>();
+            capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
+            capsule.height = BuiltinContent::kSoldierHeight;
+            capsule.center = Vec3(0.0f, BuiltinContent::kSoldierHeight * 0.5f, 0.0f);
+            auto& body = o.AddComponent<phx::RigidBody>();
+            body.isKinematic = true;
+            body.useGravity = false;
+            auto& agent = o.AddComponent<phx::NavigationAgent>();
+            agent.radius = BuiltinContent::kSoldierAgentRadius;
+            agent.height = BuiltinContent::kSoldierHeight;
+            agent.speed = BuiltinContent::kSoldierSpeed;
+            agent.acceleration = BuiltinContent::kSoldierAcceleration;
+            agents.push_back(&agent);
+        }
+    });
+    // The soldiers' speed rule: full speed far from the slot, a fifth of it at the slot.
+    const float maxSpeed = kCrowdSpeed * 1.2f, minSpeed = maxSpeed / 5.0f, slowing = 3.0f;
+    auto step = [&] {
+        z += kCrowdSpeed * kStep;
+        anchor->SetPosition(Vec3(0.0f, 0.0f, z));
+        for (int i = 0; i < n; ++i) {
+            phx::NavigationAgent* a = agents[static_cast<std::size_t>(i)];
+            a->SetDestination(rings->GetSpot(i));
+            const float f = std::clamp(a->remainingDistance() / slowing, 0.0f, 1.0f);
+            a->SetSpeed(minSpeed + (maxSpeed - minSpeed) * f);
+        }
+        engine.RunFrame(kStep);
+    };
+    for (int i = 0; i < kWarmUpSteps; ++i) step();
+    const auto allocs0 = phx::bench::AllocationCount();
+    for (auto _ : state) step();
+    ReportAllocations(state, allocs0);
+}
+BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_EngineFloorBlock(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    phx::Engine engine;
+    engine.SetHeadlessFrameTime(kStep);
+    std::vector<phx::NavigationAgent*> agents;
+    engine.Build([&] { BuildStrip(engine); });
+    // The block's front row runs up and down the strip.
+    const float lo = std::ceil(static_cast<float>(n) / 9.0f) * 0.9f + 1.0f, hi = kStripLength - 1.0f;
+    float z = lo, dir = 1.0f;
+    auto slot = [&](int i) { return Vec3(static_cast<float>(i % 9 - 4), 0.0f, z - static_cast<float>(i / 9) * 0.9f); };
+    engine.Build([&] {
+        for (int i = 0; i < n; ++i) {
+            auto& o = engine.CreateObject("Soldier");
+            o.SetLayer(Layers::Character);
+            o.SetPosition(slot(i));
             auto& capsule = o.AddComponent<phx::CapsuleCollider>();
             capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
             capsule.height = BuiltinContent::kSoldierHeight;
@@ -110,8 +158,6 @@ void EngineFloor(benchmark::State& state, Formation formation) {
     auto step = [&] {
         z += dir * kCrowdSpeed * kStep;
         if (z > hi || z < lo) dir = -dir;
-        anchor->SetPosition(Vec3(0.0f, 0.0f, z));
-        // The soldiers ask their remaining distance every step to slow down near their slots.
         float remaining = 0.0f;
         for (int i = 0; i < n; ++i) {
             phx::NavigationAgent* a = agents[static_cast<std::size_t>(i)];
@@ -121,16 +167,12 @@ void EngineFloor(benchmark::State& state, Formation formation) {
         benchmark::DoNotOptimize(remaining);
         engine.RunFrame(kStep);
     };
-    for (int i = 0; i < 150; ++i) step();  // past the first path requests and the crowd's spreading out
+    for (int i = 0; i < 150; ++i) step();
     const auto allocs0 = phx::bench::AllocationCount();
     for (auto _ : state) step();
     ReportAllocations(state, allocs0);
 }
-
-void BM_EngineFloor(benchmark::State& state) { EngineFloor(state, Formation::Block); }
-void BM_EngineFloorRings(benchmark::State& state) { EngineFloor(state, Formation::Rings); }
-BENCHMARK(BM_EngineFloorRings)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFloorBlock)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdFollow(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -141,14 +183,18 @@ void BM_CrowdFollow(benchmark::State& state) {
         FollowerBehaviour* crowd = nullptr;
         engine.Build([&] {
             BuildStrip(engine);
+            auto& anchor = engine.CreateObject("Crowd");
+            anchor.SetLayer(Layers::Crowd);
+            auto& rings = anchor.AddComponent<SpotFinder>();
+            rings.betweenSpace = BuiltinContent::kCrowdSpacing;
+            // The path starts where the whole formation stands on the strip.
+            const float start = FormationRadius(rings, n) + 1.0f;
+            anchor.SetPosition(Vec3(0.0f, 0.0f, start));
             auto& pathObject = engine.CreateObject("Level Path");
-            pathObject.AddComponent<phx::LevelPath>().points = {Vec3(0, 0, 0), Vec3(0, 0, kStripLength)};
+            pathObject.AddComponent<phx::LevelPath>().points = {Vec3(0, 0, start), Vec3(0, 0, kStripLength)};
             auto& controller = engine.CreateObject("Game Controller");
             controller.AddComponent<CharactersContainer>();
             controller.AddComponent<GameController>();
-            auto& anchor = engine.CreateObject("Crowd");
-            anchor.SetLayer(Layers::Crowd);
-            anchor.AddComponent<SpotFinder>().betweenSpace = BuiltinContent::kCrowdSpacing;
             auto& spawner = anchor.AddComponent<CharactersSpawner>();
             spawner.characterTemplate = BuiltinContent::SoldierTemplate(false);
             crowd = &anchor.AddComponent<FollowerBehaviour>();
@@ -158,7 +204,7 @@ void BM_CrowdFollow(benchmark::State& state) {
         });
         engine.StepFrames(1);
         GameAction::StartFollowingPath.Raise();
-        for (int i = 0; i < 150; ++i) engine.RunFrame(kStep);
+        for (int i = 0; i < kWarmUpSteps; ++i) engine.RunFrame(kStep);
         const auto allocs0 = phx::bench::AllocationCount();
         for (auto _ : state) engine.RunFrame(kStep);
         ReportAllocations(state, allocs0);

@@ -271,6 +271,17 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
         else g->states_[static_cast<std::size_t>(tr.from)].transitions.push_back(index);
         g->transitions_.push_back(std::move(tr));
     }
+    g->conditionsOn_.resize(g->params_.size());
+    for (const Transition& t : g->transitions_)
+        for (const Condition& c : t.conditions) g->conditionsOn_[static_cast<std::size_t>(c.param)].push_back(c);
+    for (const Transition& t : g->transitions_) {
+        if (!t.hasExitTime) continue;
+        if (t.from < 0) {
+            for (State& st : g->states_) st.timed = true;
+        } else {
+            g->states_[static_cast<std::size_t>(t.from)].timed = true;
+        }
+    }
     return g;
 }
 
@@ -383,27 +394,42 @@ int Animator::Param(int id, AnimatorParameterType type, const char* what, bool o
 
 void Animator::SetFloat(int id, float value) {
     const int p = Param(id, AnimatorParameterType::Float, "set");
-    if (p >= 0) values_[static_cast<std::size_t>(p)].f = value;
+    if (p < 0) return;
+    const Slot before = values_[static_cast<std::size_t>(p)];
+    values_[static_cast<std::size_t>(p)].f = value;
+    Changed(p, before);
 }
 
 void Animator::SetInteger(int id, int value) {
     const int p = Param(id, AnimatorParameterType::Int, "set");
-    if (p >= 0) values_[static_cast<std::size_t>(p)].i = value;
+    if (p < 0) return;
+    const Slot before = values_[static_cast<std::size_t>(p)];
+    values_[static_cast<std::size_t>(p)].i = value;
+    Changed(p, before);
 }
 
 void Animator::SetBool(int id, bool value) {
     const int p = Param(id, AnimatorParameterType::Bool, "set");
-    if (p >= 0) values_[static_cast<std::size_t>(p)].b = value;
+    if (p < 0) return;
+    const Slot before = values_[static_cast<std::size_t>(p)];
+    values_[static_cast<std::size_t>(p)].b = value;
+    Changed(p, before);
 }
 
 void Animator::SetTrigger(int id) {
     const int p = Param(id, AnimatorParameterType::Trigger, "set");
-    if (p >= 0) values_[static_cast<std::size_t>(p)].b = true;
+    if (p < 0) return;
+    const Slot before = values_[static_cast<std::size_t>(p)];
+    values_[static_cast<std::size_t>(p)].b = true;
+    Changed(p, before);
 }
 
 void Animator::ResetTrigger(int id) {
     const int p = Param(id, AnimatorParameterType::Trigger, "reset");
-    if (p >= 0) values_[static_cast<std::size_t>(p)].b = false;
+    if (p < 0) return;
+    const Slot before = values_[static_cast<std::size_t>(p)];
+    values_[static_cast<std::size_t>(p)].b = false;
+    Changed(p, before);
 }
 
 float Animator::GetFloat(int id) const {
@@ -436,6 +462,7 @@ void Animator::Play(int stateId, float normalizedTime) {
 
 void Animator::Enter(int state, float time) {
     state_ = state;
+    settled_ = false;
     time_ = std::max(0.0f, time);
 }
 
@@ -455,19 +482,32 @@ const std::string& Animator::currentStateName() const {
     return graph_ && state_ >= 0 ? graph_->states()[static_cast<std::size_t>(state_)].name : none;
 }
 
-bool Animator::Holds(const AnimatorGraph::Condition& c) const {
-    const Slot& v = values_[static_cast<std::size_t>(c.param)];
-    const AnimatorParameterType type = graph_->params()[static_cast<std::size_t>(c.param)].type;
-    const float x = type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
+bool Animator::Holds(const AnimatorGraph::Condition& c, AnimatorParameterType type, Slot v) {
     switch (c.mode) {
         case AnimatorConditionMode::If: return v.b;
         case AnimatorConditionMode::IfNot: return !v.b;
-        case AnimatorConditionMode::Greater: return x > c.threshold;
-        case AnimatorConditionMode::Less: return x < c.threshold;
+        case AnimatorConditionMode::Greater: return (type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f) > c.threshold;
+        case AnimatorConditionMode::Less: return (type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f) < c.threshold;
         case AnimatorConditionMode::Equals: return v.i == static_cast<int>(std::lround(c.threshold));
         case AnimatorConditionMode::NotEqual: return v.i != static_cast<int>(std::lround(c.threshold));
     }
     return false;
+}
+
+bool Animator::Holds(const AnimatorGraph::Condition& c) const {
+    return Holds(c, graph_->params()[static_cast<std::size_t>(c.param)].type, values_[static_cast<std::size_t>(c.param)]);
+}
+
+void Animator::Changed(int param, Slot before) {
+    if (!settled_) return;
+    const Slot& now = values_[static_cast<std::size_t>(param)];
+    const AnimatorParameterType type = graph_->params()[static_cast<std::size_t>(param)].type;
+    for (const AnimatorGraph::Condition& c : graph_->ConditionsOn(param)) {
+        if (Holds(c, type, before) != Holds(c, type, now)) {
+            settled_ = false;
+            return;
+        }
+    }
 }
 
 bool Animator::TryTransitions() {
@@ -490,12 +530,13 @@ bool Animator::TryTransitions() {
         if (attempt(i)) return true;
     for (int i : current.transitions)
         if (attempt(i)) return true;
+    settled_ = !current.timed;
     return false;
 }
 
 void Animator::Advance(float deltaTime) {
     if (!graph_ || state_ < 0) return;
-    TryTransitions();
+    if (!settled_) TryTransitions();
     const AnimatorGraph::State& s = graph_->states()[static_cast<std::size_t>(state_)];
     const float step = deltaTime * s.speed * std::max(0.0f, speed);
     if (!(step > 0.0f)) return;

@@ -189,6 +189,7 @@ public:
         float speed;
         std::vector<Moment> moments;  // by time
         std::vector<int> transitions;  // indices of transitions from this state, in order
+        bool timed = false;  // one of its transitions (or an any-state one) waits for an exit time
     };
 
     const std::string& name() const { return name_; }
@@ -199,6 +200,8 @@ public:
     int defaultState() const { return default_; }
     int FindParam(int id) const;   // index or -1
     int FindState(int id) const;   // index or -1
+    // The conditions that read a parameter (index), for telling whether a new value changes any.
+    const std::vector<Condition>& ConditionsOn(int param) const { return conditionsOn_[static_cast<std::size_t>(param)]; }
 
 private:
     std::string name_;
@@ -206,6 +209,7 @@ private:
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::vector<int> any_;
+    std::vector<std::vector<Condition>> conditionsOn_;
     int default_ = 0;
 };
 
@@ -274,6 +278,8 @@ private:
     };
     int Param(int id, AnimatorParameterType type, const char* what, bool orTrigger = false) const;  // index or -1 (logged)
     bool Holds(const AnimatorGraph::Condition& c) const;
+    static bool Holds(const AnimatorGraph::Condition& c, AnimatorParameterType type, Slot v);
+    void Changed(int param, Slot before);  // a parameter was set: unsettle if any condition on it flips
     bool TryTransitions();
     void Enter(int state, float time);
     void FireMoments(const AnimatorGraph::State& s, float from, float to);
@@ -283,6 +289,8 @@ private:
     std::shared_ptr<const AnimatorGraph> graph_;
     std::vector<Slot> values_;
     int state_ = -1;
+    // No transition can fire until a condition flips or the state changes: none is tried.
+    bool settled_ = false;
     float time_ = 0.0f;  // seconds into the current state, counting every pass of a looping clip
     mutable std::vector<int> warned_;
     class AnimationSystem* system_ = nullptr;

@@ -269,8 +269,17 @@ void GameObject::MarkMoved() {
 void GameObject::RecomputeWorld() const {
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
+    if (parent_) {
+        world_ = parent_->localToWorld() * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
     worldDirty_ = false;
+    inverseValid_ = false;
 }
 
 const Mat4& GameObject::localToWorld() const {
@@ -278,7 +287,14 @@ const Mat4& GameObject::localToWorld() const {
     return world_;
 }
 
-Mat4 GameObject::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 GameObject::worldToLocal() const {
+    const Mat4& world = localToWorld();
+    if (!inverseValid_) {
+        inverseWorld_ = glm::inverse(world);
+        inverseValid_ = true;
+    }
+    return inverseWorld_;
+}
 
 void GameObject::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
@@ -301,10 +317,14 @@ void GameObject::SetLocalPose(Vec3 p, Rotation r) {
 Vec3 GameObject::position() const { return Vec3(localToWorld()[3]); }
 
 Rotation GameObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    localToWorld();
+    return worldRotation_;
 }
 
-Vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 GameObject::lossyScale() const {
+    localToWorld();
+    return worldScale_;
+}
 
 void GameObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
@@ -532,6 +552,9 @@ Component& Engine::Attach(GameObject& o, std::unique_ptr<Component> cp) {
     AllocComponent(std::move(cp));
     c->order_ = nextOrder_++;
     ordered_.push_back(c);
+    if (c->moments_ & detail::kFixedUpdateMoment) fixedOrdered_.push_back(c);
+    if (c->moments_ & detail::kUpdateMoment) updateOrdered_.push_back(c);
+    if (c->moments_ & detail::kLateUpdateMoment) lateOrdered_.push_back(c);
     o.components_.push_back(c);
     if (o.destroyRequested_) c->destroyRequested_ = true;
     if (!o.building_ && o.activeInHierarchy_) {
@@ -836,33 +859,41 @@ void Engine::DestroyComponentNow(Component& c) {
     FreeComponent(c);
 }
 
-void Engine::FreeComponent(Component& c) {
-    if (c.startPending_)
-        for (auto& p : pendingStarts_)
-            if (p == &c) p = nullptr;
-    // The list is sorted by creation order around its tombstones: a binary search that steps over
-    // tombstones finds the entry without a scan, even when many components go in one frame.
-    std::size_t lo = 0, hi = ordered_.size(), at = ordered_.size();
+// Leaves a tombstone where `c` stands in a list sorted by creation order around its tombstones:
+// a binary search that steps over tombstones finds the entry without a scan, even when many
+// components go in one frame.
+void Engine::Unlist(std::vector<Component*>& list, const Component& c) {
+    std::size_t lo = 0, hi = list.size(), at = list.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         std::size_t m = mid;
-        while (m < hi && !ordered_[m]) ++m;
+        while (m < hi && !list[m]) ++m;
         if (m == hi) {
             hi = mid;
-        } else if (ordered_[m]->order_ < c.order_) {
+        } else if (list[m]->order_ < c.order_) {
             lo = m + 1;
-        } else if (ordered_[m] == &c) {
+        } else if (list[m] == &c) {
             at = m;
             break;
         } else {
             hi = mid;
         }
     }
-    if (at == ordered_.size()) {  // not where its order says: never expected, but never leave it
-        auto it = std::find(ordered_.begin(), ordered_.end(), &c);
-        if (it != ordered_.end()) at = static_cast<std::size_t>(it - ordered_.begin());
+    if (at == list.size()) {  // not where its order says: never expected, but never leave it
+        auto it = std::find(list.begin(), list.end(), &c);
+        if (it != list.end()) at = static_cast<std::size_t>(it - list.begin());
     }
-    if (at != ordered_.size()) ordered_[at] = nullptr;
+    if (at != list.size()) list[at] = nullptr;
+}
+
+void Engine::FreeComponent(Component& c) {
+    if (c.startPending_)
+        for (auto& p : pendingStarts_)
+            if (p == &c) p = nullptr;
+    Unlist(ordered_, c);
+    if (c.moments_ & detail::kFixedUpdateMoment) Unlist(fixedOrdered_, c);
+    if (c.moments_ & detail::kUpdateMoment) Unlist(updateOrdered_, c);
+    if (c.moments_ & detail::kLateUpdateMoment) Unlist(lateOrdered_, c);
     orderedDirty_ = true;
     ComponentSlot& s = componentSlots_[c.slot_.index];
     s.generation = NextGeneration();
@@ -881,7 +912,8 @@ void Engine::FreeObject(GameObject& o) {
 
 void Engine::CompactComponents() {
     if (!orderedDirty_) return;
-    ordered_.erase(std::remove(ordered_.begin(), ordered_.end(), nullptr), ordered_.end());
+    for (auto* list : {&ordered_, &fixedOrdered_, &updateOrdered_, &lateOrdered_})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     orderedDirty_ = false;
 }
 
@@ -1096,9 +1128,9 @@ void Engine::RunFrame(float realDeltaSeconds) {
         clock_.inFixedStep = true;
         clock_.deltaTime = clock_.fixedDeltaTime;
         FlushStarts();
-        const std::size_t n = ordered_.size();
+        const std::size_t n = fixedOrdered_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = ordered_[i];
+            Component* c = fixedOrdered_[i];
             if (c && c->live_ && c->started_) Guard("FixedUpdate", *c, [&] { c->FixedUpdate(); });
         }
         for (auto& s : systems_) s.system->FixedStep(clock_.fixedDeltaTime);
@@ -1110,9 +1142,9 @@ void Engine::RunFrame(float realDeltaSeconds) {
     phase_ = FramePhase::Update;
     FlushStarts();
     {
-        const std::size_t n = ordered_.size();
+        const std::size_t n = updateOrdered_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = ordered_[i];
+            Component* c = updateOrdered_[i];
             if (c && c->live_ && c->started_) Guard("Update", *c, [&] { c->Update(); });
         }
     }
@@ -1130,9 +1162,9 @@ void Engine::RunFrame(float realDeltaSeconds) {
     phase_ = FramePhase::Late;
     FlushStarts();
     {
-        const std::size_t n = ordered_.size();
+        const std::size_t n = lateOrdered_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = ordered_[i];
+            Component* c = lateOrdered_[i];
             if (c && c->live_ && c->started_) Guard("LateUpdate", *c, [&] { c->LateUpdate(); });
         }
     }

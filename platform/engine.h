@@ -209,6 +209,12 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Components
 
+class Component;
+namespace detail {
+// A new component of type T, knowing which per-frame moments T has.
+template <class T> std::unique_ptr<Component> MakeComponent(std::unique_ptr<T> c);
+}  // namespace detail
+
 class Component {
 public:
     Component() = default;
@@ -262,6 +268,7 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    template <class T> friend std::unique_ptr<Component> detail::MakeComponent(std::unique_ptr<T>);
     using OpKey = std::uintptr_t;
     void ScheduleCall(std::function<void()> call, OpKey key, float delay, float rate);
     bool HasCall(OpKey key) const;
@@ -277,7 +284,40 @@ private:
     bool started_ = false;
     bool startPending_ = false;
     bool destroyRequested_ = false;
+    // Which per-frame moments the type overrides; the frame walks only those lists.
+    std::uint8_t moments_ = 0xff;
 };
+
+namespace detail {
+enum : std::uint8_t { kFixedUpdateMoment = 1, kUpdateMoment = 2, kLateUpdateMoment = 4 };
+// The per-frame moments T overrides, seen from its member pointers' class. A moment that is not
+// visible from here (a private override) counts as overridden.
+template <class T>
+constexpr std::uint8_t MomentsOf() {
+    std::uint8_t m = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kFixedUpdateMoment;
+    } else {
+        m |= kFixedUpdateMoment;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kUpdateMoment;
+    } else {
+        m |= kUpdateMoment;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kLateUpdateMoment;
+    } else {
+        m |= kLateUpdateMoment;
+    }
+    return m;
+}
+template <class T>
+std::unique_ptr<Component> MakeComponent(std::unique_ptr<T> c) {
+    c->moments_ = MomentsOf<T>();
+    return c;
+}
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Objects
@@ -395,6 +435,11 @@ private:
     Rotation localRotation_ = IdentityRotation();
     Vec3 localScale_{1.0f};
     mutable Mat4 world_{1.0f};
+    // Read with the world matrix: the world rotation and the product of the scales down the chain.
+    mutable Rotation worldRotation_ = IdentityRotation();
+    mutable Vec3 worldScale_{1.0f};
+    mutable Mat4 inverseWorld_{1.0f};  // valid while inverseValid_: children placed in world space need it
+    mutable bool inverseValid_ = true;
     mutable bool worldDirty_ = true;
     std::uint32_t transformVersion_ = 0;
 };
@@ -657,6 +702,7 @@ private:
     Scene& CreateScene(std::string name);
     Scene& keptScene();
     // Hierarchy order; `visit` returns false to stop. A template: lookups allocate nothing.
+    static void Unlist(std::vector<Component*>& list, const Component& c);
     template <class V> void WalkObjects(V&& visit, bool includeInactive) const;
     template <class V> static bool WalkObject(GameObject& o, V& visit, bool includeInactive);
 
@@ -668,6 +714,8 @@ private:
     std::vector<ComponentSlot> componentSlots_;
     std::vector<std::uint32_t> freeComponentSlots_;
     std::vector<Component*> ordered_;  // creation order; nullptr = destroyed
+    // The components whose types override FixedUpdate, Update and LateUpdate, in creation order.
+    std::vector<Component*> fixedOrdered_, updateOrdered_, lateOrdered_;
     bool orderedDirty_ = false;
     std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStarts_;
@@ -724,8 +772,7 @@ T* As(Component* c) {
 template <class T, class... A>
 T& GameObject::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    auto c = std::make_unique<T>(std::forward<A>(args)...);
-    return static_cast<T&>(AddComponent(std::move(c)));
+    return static_cast<T&>(AddComponent(detail::MakeComponent(std::make_unique<T>(std::forward<A>(args)...))));
 }
 
 template <class T>

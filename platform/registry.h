@@ -285,7 +285,7 @@ struct Registration {
         TypeInfo info;
         info.name = name;
         info.type = typeid(T);
-        info.create = [] { return std::unique_ptr<Component>(new T()); };
+        info.create = [] { return detail::MakeComponent(std::make_unique<T>()); };
         TypeInfo& stored = Registry::Get().Add(std::move(info));
         TypeBuilder<T> b(stored);
         describe(b);

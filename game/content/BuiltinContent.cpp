@@ -48,8 +48,8 @@ GameObject& Soldier(Engine& e, GameObject* parent, bool enemy) {
     auto& agent = root.AddComponent<NavigationAgent>();
     agent.radius = kSoldierAgentRadius;
     agent.height = kSoldierHeight;
-    agent.speed = enemy ? 2.0f : 3.5f;
-    agent.acceleration = 12.0f;
+    agent.speed = enemy ? kEnemySoldierSpeed : kSoldierSpeed;
+    agent.acceleration = kSoldierAcceleration;
     root.AddComponent<CharacterBody>();
     root.AddComponent<FollowingCharacter>();
     // On the root: its clip moments reach the character and its warrior behaviour.

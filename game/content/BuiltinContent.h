@@ -16,6 +16,9 @@ inline constexpr const char* kFirstLevel = "level-0";
 inline constexpr float kSoldierCapsuleRadius = 0.3f;
 inline constexpr float kSoldierHeight = 1.8f;
 inline constexpr float kSoldierAgentRadius = 0.25f;
+inline constexpr float kSoldierSpeed = 3.5f;  // the navigation agent's; the crowd sets its own
+inline constexpr float kEnemySoldierSpeed = 2.0f;
+inline constexpr float kSoldierAcceleration = 12.0f;
 inline constexpr float kCrowdSpacing = 0.6f;  // the first level's formation spacing
 
 // Registers the scenes above; safe to call more than once.

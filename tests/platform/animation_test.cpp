@@ -175,6 +175,39 @@ TEST_F(AnimationTest, TransitionsFollowTheirConditions) {
     EXPECT_FLOAT_EQ(a.GetFloat(Animator::StringToHash("Speed")), 0.05f);
 }
 
+// An animator that has stood in a state for a while still notices every change that matters:
+// a threshold crossed after changes that crossed none, a trigger, and an exit time.
+TEST_F(AnimationTest, AStateHeldForLongStillLeavesOnTheFirstChangeThatMatters) {
+    Animator& a = Make(TestSoldier());
+    const int speed = Animator::StringToHash("Speed");
+    for (float v : {0.0f, 0.02f, 0.05f, 0.09f}) {
+        a.SetFloat(speed, v);
+        for (int i = 0; i < 5; ++i) a.Advance(0.02f);
+        EXPECT_EQ(a.currentStateName(), "Idle") << v;
+    }
+    a.SetFloat(speed, 0.11f);
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Run");
+    for (float v : {3.0f, 2.5f, 3.4f, 0.2f}) {
+        a.SetFloat(speed, v);
+        a.Advance(0.02f);
+        EXPECT_EQ(a.currentStateName(), "Run") << v;
+    }
+    a.SetInteger(Animator::StringToHash("Weapon"), 2);
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Run");
+    a.SetTrigger(Animator::StringToHash("Attack"));
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "HammerAttack");
+    for (int i = 0; i < 54; ++i) a.Advance(0.02f);  // 1.08 s of the 1.1 s swing
+    EXPECT_EQ(a.currentStateName(), "HammerAttack");
+    a.Advance(0.02f);
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Idle");
+    a.Advance(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Run");  // still at 0.2
+}
+
 TEST_F(AnimationTest, ParametersOfTheWrongTypeOrUnknownAreRefusedAndSaidOnce) {
     Animator& a = Make(TestSoldier());
     log::LogCapture capture;

@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -508,4 +509,44 @@ TEST_F(LifecycleTest, ManyDestructionsInOneFrameLeaveTheOthersInCreationOrder) {
     for (int i = 0; i < 60; ++i)
         if (std::find(gone.begin(), gone.end(), i) == gone.end()) expect.push_back(std::to_string(i) + ".update");
     EXPECT_EQ(updates, expect);
+}
+
+// The frame calls each per-frame moment on the components whose types have it, however the type
+// came by it: its own override, a private one, a base class's, or a component made by type name.
+class LateOnly : public Component {
+public:
+    void LateUpdate() override { g_trace.push_back("late-only.late"); }
+};
+class PrivateUpdate : public Component {
+private:
+    void Update() override { g_trace.push_back("private.update"); }
+};
+class FixedBase : public Component {
+public:
+    void FixedUpdate() override { g_trace.push_back(std::string(name) + ".fixed"); }
+    const char* name = "base";
+};
+class FixedDerived : public FixedBase {
+public:
+    FixedDerived() { name = "derived"; }
+};
+class ByNameUpdate : public Component {
+public:
+    void Update() override { g_trace.push_back("by-name.update"); }
+};
+PHX_REGISTER_COMPONENT(ByNameUpdate, [](auto&) {});
+
+TEST(EngineFrame, EachMomentReachesTheComponentsThatHaveIt) {
+    g_trace.clear();
+    Engine e;
+    GameObject& o = e.CreateObject("o");
+    o.AddComponent<LateOnly>();
+    o.AddComponent<PrivateUpdate>();
+    o.AddComponent<FixedDerived>();
+    o.AddComponent(Registry::Get().Find("ByNameUpdate")->create());
+    o.AddComponent<FixedBase>();
+    e.SetHeadlessFrameTime(0.02f);
+    e.StepFrames(1);  // one physics step
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"derived.fixed", "base.fixed", "private.update", "by-name.update",
+                                                 "late-only.late"}));
 }
