@@ -349,7 +349,8 @@ bool AnimatorStateInfo::IsName(std::string_view name) const { return shortNameHa
 
 void Animator::SetController(std::shared_ptr<const AnimatorGraph> graph) {
     graph_ = std::move(graph);
-    values_.clear();
+    moreValues_.clear();
+    values_ = inlineValues_.data();
     warned_.clear();
     state_ = -1;
     time_ = 0.0f;
@@ -362,7 +363,13 @@ void Animator::SetController(std::shared_ptr<const AnimatorGraph> graph) {
             case AnimatorParameterType::Bool: s.b = p.defaultBool; break;
             case AnimatorParameterType::Trigger: s.b = false; break;
         }
-        values_.push_back(s);
+        moreValues_.push_back(s);
+    }
+    if (moreValues_.size() <= kInlineParameters) {
+        std::copy(moreValues_.begin(), moreValues_.end(), inlineValues_.begin());
+        std::vector<Slot>().swap(moreValues_);
+    } else {
+        values_ = moreValues_.data();
     }
     Enter(graph_->defaultState(), 0.0f);
 }

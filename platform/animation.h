@@ -33,6 +33,7 @@
 #include "platform/registry.h"
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -287,7 +288,11 @@ private:
     void WarnOnce(int key, const std::string& text) const;
 
     std::shared_ptr<const AnimatorGraph> graph_;
-    std::vector<Slot> values_;
+    // The parameters' values, inline for the usual few so that setting one touches no other memory.
+    static constexpr std::size_t kInlineParameters = 8;
+    std::array<Slot, kInlineParameters> inlineValues_{};
+    std::vector<Slot> moreValues_;  // a controller with more parameters than that
+    Slot* values_ = inlineValues_.data();
     int state_ = -1;
     // No transition can fire until a condition flips or the state changes: none is tried.
     bool settled_ = false;

@@ -13,9 +13,13 @@
 
 namespace phx {
 
+namespace detail {
+Engine* g_current = nullptr;
+}  // namespace detail
+
 namespace {
 
-Engine* g_current = nullptr;
+using detail::g_current;
 
 // Shared by every engine: see Engine's data.
 std::uint32_t g_lastGeneration = 0;
@@ -68,10 +72,10 @@ bool HasSceneBuilder(std::string_view name) { return SceneBuilders().find(name) 
 // Handles
 
 ObjectRef::ObjectRef(const GameObject* object) {
-    if (object) id_ = object->slot();
+    if (!object) return;
+    id_ = object->slot();
+    object_ = const_cast<GameObject*>(object);
 }
-
-GameObject* ObjectRef::get() const { return g_current ? g_current->ObjectAt(id_) : nullptr; }
 
 Component* ComponentFromSlot(SlotId id) { return g_current ? g_current->ComponentAt(id) : nullptr; }
 
@@ -219,6 +223,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(this);
+        if (activeInHierarchy_) ++parent->activeChildren_;
         if (parent->scene_ != scene_) {
             std::vector<GameObject*> sub;
             CollectSubtree(*this, sub);
@@ -259,11 +264,28 @@ void GameObject::MarkMoved() {
     ++transformVersion_;
     if (transformListener_ && !movedQueued_) engine_->ReportMoved(*this);
     if (worldDirty_) {
-        // Dirty already: every descendant is dirty and queued since the last read.
+        // Dirty already: every active descendant is dirty and queued since the last read.
         return;
     }
     worldDirty_ = true;
-    for (GameObject* c : children_) c->MarkMoved();
+    if (activeChildren_ == 0) return;
+    for (GameObject* c : children_)
+        if (c->activeInHierarchy_) c->MarkMoved();
+}
+
+void GameObject::SetActiveInHierarchy(bool now) {
+    if (activeInHierarchy_ == now) return;
+    activeInHierarchy_ = now;
+    if (parent_) {
+        if (now) ++parent_->activeChildren_;
+        else --parent_->activeChildren_;
+    }
+    if (now) {
+        // Its ancestors may have moved while it was inactive: its pose is new to everyone.
+        worldDirty_ = true;
+        ++transformVersion_;
+        if (transformListener_ && !movedQueued_) engine_->ReportMoved(*this);
+    }
 }
 
 void GameObject::RecomputeWorld() const {
@@ -283,7 +305,7 @@ void GameObject::RecomputeWorld() const {
 }
 
 const Mat4& GameObject::localToWorld() const {
-    if (worldDirty_ || (parent_ && parent_->worldDirty_)) RecomputeWorld();
+    if (worldDirty_ || !activeInHierarchy_ || (parent_ && parent_->worldDirty_)) RecomputeWorld();
     return world_;
 }
 
@@ -412,9 +434,20 @@ Engine::~Engine() {
     routines_.clear();
     calls_.clear();
     systems_.clear();
-    // Components before objects: their destructors may still look at their object.
+    // Components before objects: their destructors may still look at their object. Each handle
+    // turns absent as its target goes.
+    for (std::size_t i = 0; i < componentSlots_.size(); ++i) {
+        componentGenerations_[i] = 0;
+        componentSlots_[i].component.reset();
+    }
     componentSlots_.clear();
+    componentGenerations_.clear();
+    for (std::size_t i = 0; i < objectSlots_.size(); ++i) {
+        objectGenerations_[i] = 0;
+        objectSlots_[i].object.reset();
+    }
     objectSlots_.clear();
+    objectGenerations_.clear();
     g_current = nullptr;
 }
 
@@ -454,10 +487,10 @@ SlotId Engine::AllocObject(std::unique_ptr<GameObject> o) {
     } else {
         index = static_cast<std::uint32_t>(objectSlots_.size());
         objectSlots_.emplace_back();
-        objectSlots_.back().generation = NextGeneration();
+        objectGenerations_.push_back(NextGeneration());
     }
     ObjectSlot& s = objectSlots_[index];
-    SlotId id{index, s.generation};
+    SlotId id{index, objectGenerations_[index]};
     o->slot_ = id;
     s.object = std::move(o);
     return id;
@@ -471,25 +504,21 @@ SlotId Engine::AllocComponent(std::unique_ptr<Component> c) {
     } else {
         index = static_cast<std::uint32_t>(componentSlots_.size());
         componentSlots_.emplace_back();
-        componentSlots_.back().generation = NextGeneration();
+        componentGenerations_.push_back(NextGeneration());
     }
     ComponentSlot& s = componentSlots_[index];
-    SlotId id{index, s.generation};
+    SlotId id{index, componentGenerations_[index]};
     c->slot_ = id;
     s.component = std::move(c);
     return id;
 }
 
 GameObject* Engine::ObjectAt(SlotId id) const {
-    if (id.generation == 0 || id.index >= objectSlots_.size()) return nullptr;
-    const ObjectSlot& s = objectSlots_[id.index];
-    return s.generation == id.generation ? s.object.get() : nullptr;
+    return ObjectSlotLive(id) ? objectSlots_[id.index].object.get() : nullptr;
 }
 
 Component* Engine::ComponentAt(SlotId id) const {
-    if (id.generation == 0 || id.index >= componentSlots_.size()) return nullptr;
-    const ComponentSlot& s = componentSlots_[id.index];
-    return s.generation == id.generation ? s.component.get() : nullptr;
+    return ComponentSlotLive(id) ? componentSlots_[id.index].component.get() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,14 +603,14 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
         o->parent_ = parent;
         o->scene_ = parent->scene_;
         parent->children_.push_back(o);
-        o->activeInHierarchy_ = parent->activeInHierarchy_;
+        o->SetActiveInHierarchy(parent->activeInHierarchy_);
         if (parent->destroyRequested_) o->destroyRequested_ = true;
     } else {
         Scene* s = buildScene_ ? buildScene_ : activeScene_;
         if (!s) s = activeScene_ = &CreateScene("Untitled");
         o->scene_ = s;
         s->roots_.push_back(o);
-        o->activeInHierarchy_ = true;
+        o->SetActiveInHierarchy(true);
     }
     if (buildDepth_ > 0) {
         o->building_ = true;
@@ -663,7 +692,7 @@ void Engine::RecomputeActive(GameObject& o) {
     // A child's state follows only its own flag and its parent's state: where nothing changed,
     // nothing below changes either.
     if (now == o.activeInHierarchy_) return;
-    o.activeInHierarchy_ = now;
+    o.SetActiveInHierarchy(now);
     activeChanges_.push_back(o.slot_);
     for (GameObject* c : o.children_) RecomputeActive(*c);
 }
@@ -741,7 +770,9 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 void Engine::RemoveFromParentList(GameObject& o) {
     auto& list = o.parent_ ? o.parent_->children_ : o.scene_->roots_;
     auto it = std::find(list.begin(), list.end(), &o);
-    if (it != list.end()) list.erase(it);
+    if (it == list.end()) return;
+    list.erase(it);
+    if (o.parent_ && o.activeInHierarchy_) --o.parent_->activeChildren_;
 }
 
 void Engine::ReportMoved(GameObject& o) {
@@ -809,7 +840,7 @@ void Engine::DestroyNow(GameObject& root) {
     // Deactivation moments, then destruction moments, parents before children.
     for (GameObject* o : sub) {
         const bool wasActive = o->activeInHierarchy_;
-        o->activeInHierarchy_ = false;
+        o->SetActiveInHierarchy(false);
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i];
             if (wasActive || c->live_) RefreshLive(*c);
@@ -896,7 +927,7 @@ void Engine::FreeComponent(Component& c) {
     if (c.moments_ & detail::kLateUpdateMoment) Unlist(lateOrdered_, c);
     orderedDirty_ = true;
     ComponentSlot& s = componentSlots_[c.slot_.index];
-    s.generation = NextGeneration();
+    componentGenerations_[c.slot_.index] = NextGeneration();
     freeComponentSlots_.push_back(c.slot_.index);
     s.component.reset();
 }
@@ -905,7 +936,7 @@ void Engine::FreeObject(GameObject& o) {
     if (o.movedQueued_) moved_.erase(std::remove(moved_.begin(), moved_.end(), &o), moved_.end());
     const std::uint32_t index = o.slot_.index;
     ObjectSlot& s = objectSlots_[index];
-    s.generation = NextGeneration();
+    objectGenerations_[index] = NextGeneration();
     freeObjectSlots_.push_back(index);
     s.object.reset();
 }

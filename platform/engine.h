@@ -80,7 +80,7 @@ public:
     ObjectRef(const GameObject* object);
     ObjectRef(const GameObject& object) : ObjectRef(&object) {}
 
-    GameObject* get() const;
+    inline GameObject* get() const;
     GameObject* operator->() const { return get(); }
     GameObject& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -89,9 +89,14 @@ public:
 
 private:
     SlotId id_;
+    GameObject* object_ = nullptr;  // given out only while the slot's generation matches
 };
 
 Component* ComponentFromSlot(SlotId id);
+namespace detail {
+extern Engine* g_current;  // the engine whose slots handles are checked against
+inline bool ComponentAlive(SlotId id);
+}  // namespace detail
 
 // A handle to a component of type T: absent once the component or its object has been destroyed.
 template <class T>
@@ -104,10 +109,7 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
 
-    T* get() const {
-        Component* c = ComponentFromSlot(id_);
-        return c ? static_cast<T*>(c) : nullptr;
-    }
+    T* get() const { return detail::ComponentAlive(id_) ? component_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -116,6 +118,7 @@ public:
 
 private:
     SlotId id_;
+    T* component_ = nullptr;  // given out only while the slot's generation matches
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -411,6 +414,7 @@ private:
     friend class Component;
     explicit GameObject(Engine& engine) : engine_(&engine) {}
     void MarkMoved();
+    void SetActiveInHierarchy(bool now);  // keeps the parent's count; a newly active pose is re-read
     void RecomputeWorld() const;
 
     Engine* engine_;
@@ -428,6 +432,9 @@ private:
     bool dying_ = false;  // its destruction moments are running: it cannot come back
     bool transformListener_ = false;
     bool movedQueued_ = false;
+    // Children active in the hierarchy. A move marks only those: an inactive object keeps no world
+    // pose between reads, so moving a soldier never touches its stowed-away shield.
+    std::uint32_t activeChildren_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<Component*> components_;
@@ -617,6 +624,13 @@ public:
     // Raw slot access for handles.
     GameObject* ObjectAt(SlotId id) const;
     Component* ComponentAt(SlotId id) const;
+    // Whether a handle's slot still holds what it named (what every handle test asks).
+    bool ComponentSlotLive(SlotId id) const {
+        return id.generation != 0 && id.index < componentGenerations_.size() && componentGenerations_[id.index] == id.generation;
+    }
+    bool ObjectSlotLive(SlotId id) const {
+        return id.generation != 0 && id.index < objectGenerations_.size() && objectGenerations_[id.index] == id.generation;
+    }
     bool RoutineRunning(std::uint64_t serial) const;
 
     // Internals used by components and routines.
@@ -644,11 +658,9 @@ public:
 private:
     struct ObjectSlot {
         std::unique_ptr<GameObject> object;
-        std::uint32_t generation = 0;  // set on first use
     };
     struct ComponentSlot {
         std::unique_ptr<Component> component;
-        std::uint32_t generation = 0;  // set on first use
     };
     struct DelayedCall {
         SlotId owner;
@@ -712,6 +724,9 @@ private:
     std::vector<ObjectSlot> objectSlots_;
     std::vector<std::uint32_t> freeObjectSlots_;
     std::vector<ComponentSlot> componentSlots_;
+    // The slots' generations, apart and dense: every handle test reads one, and a soldier's dozen
+    // components share a cache line here.
+    std::vector<std::uint32_t> objectGenerations_, componentGenerations_;
     std::vector<std::uint32_t> freeComponentSlots_;
     std::vector<Component*> ordered_;  // creation order; nullptr = destroyed
     // The components whose types override FixedUpdate, Update and LateUpdate, in creation order.
@@ -755,7 +770,19 @@ inline Engine& Component::engine() const { return object_->engine(); }
 
 template <class T>
 Ref<T>::Ref(const T* component) {
-    if (component) id_ = static_cast<const Component*>(component)->slot();
+    if (!component) return;
+    id_ = static_cast<const Component*>(component)->slot();
+    component_ = const_cast<T*>(component);
+}
+
+inline bool detail::ComponentAlive(SlotId id) {
+    const Engine* e = g_current;
+    return e && e->ComponentSlotLive(id);
+}
+
+inline GameObject* ObjectRef::get() const {
+    const Engine* e = detail::g_current;
+    return e && e->ObjectSlotLive(id_) ? object_ : nullptr;
 }
 
 namespace detail {

@@ -62,3 +62,55 @@ TEST(MovedObjects, AFreedObjectLeavesTheList) {
     e.TakeMovedObjects(moved);
     EXPECT_TRUE(moved.empty());
 }
+
+// An inactive child is not told of its ancestors' moves while it is away, yet its pose is right
+// whenever it is read, and once active again it is told and followed like any child. The count of
+// active children that spares the walk survives switching, reparenting and destruction.
+TEST(MovedObjects, AnInactiveChildFollowsItsParentWhenReadAndWhenBack) {
+    Engine e;
+    GameObject& soldier = e.CreateObject("soldier");
+    GameObject& shield = e.CreateObject("shield", &soldier);
+    GameObject& strap = e.CreateObject("strap", &shield);
+    GameObject& other = e.CreateObject("other");
+    shield.SetLocalPosition(Vec3(0, 1, 0));
+    strap.SetTransformListener(true);
+    shield.SetActive(false);
+    std::vector<GameObject*> drain;
+
+    for (float x : {1.0f, 2.0f, 3.0f}) {
+        soldier.SetPosition(Vec3(x, 0, 0));
+        EXPECT_EQ(strap.position(), Vec3(x, 1, 0));
+    }
+    soldier.SetRotation(AngleAxis(90.0f, kVec3Up));
+    EXPECT_NEAR(shield.forward().x, 1.0f, 1e-5f);
+    e.TakeMovedObjects(drain);
+
+    soldier.SetPosition(Vec3(5, 0, 0));
+    shield.SetActive(true);
+    EXPECT_TRUE(Reported(e, strap));  // back: its pose is news
+    EXPECT_EQ(strap.position(), Vec3(5, 1, 0));
+    soldier.SetPosition(Vec3(6, 0, 0));
+    EXPECT_TRUE(Reported(e, strap));
+    EXPECT_EQ(strap.position(), Vec3(6, 1, 0));
+
+    // Away under another parent and back: moves reach it from its present parent only.
+    shield.SetActive(false);
+    shield.SetParent(&other, false);
+    shield.SetActive(true);
+    e.TakeMovedObjects(drain);
+    soldier.SetPosition(Vec3(7, 0, 0));
+    EXPECT_FALSE(Reported(e, strap));
+    other.SetPosition(Vec3(0, 0, 4));
+    EXPECT_TRUE(Reported(e, strap));
+    EXPECT_EQ(strap.position(), Vec3(0, 1, 4));
+
+    // A destroyed active child no longer counts: its siblings still follow.
+    GameObject& sword = e.CreateObject("sword", &other);
+    sword.SetTransformListener(true);
+    e.Destroy(shield);
+    e.StepFrames(1);
+    e.TakeMovedObjects(drain);
+    other.SetPosition(Vec3(0, 0, 8));
+    EXPECT_TRUE(Reported(e, sword));
+    EXPECT_EQ(sword.position(), Vec3(0, 0, 8));
+}
