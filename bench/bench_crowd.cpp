@@ -16,6 +16,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/strip.h"
+#include "game/combat/Character.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/content/BuiltinContent.h"
 #include "game/crowd/CharactersSpawner.h"
@@ -203,6 +204,18 @@ void BM_CrowdFollow(benchmark::State& state) {
             crowd->lookAt = engine.CreateObject("Look At");
         });
         engine.StepFrames(1);
+        // Formed up, as the floor's soldiers start: each soldier stands at its slot (at the strip's
+        // edge when the slot lies beyond it) instead of where the spawner put them all.
+        {
+            const auto& anchor = crowd->gameObject();
+            const SpotFinder* rings = anchor.GetComponent<SpotFinder>();
+            const auto& soldiers = anchor.GetComponent<CharactersSpawner>()->SpawnedCharacters();
+            for (std::size_t i = 0; i < soldiers.size(); ++i) {
+                const Vec3 at = rings->GetSpot(static_cast<int>(i));
+                soldiers[i]->gameObject().SetPosition(
+                    Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z));
+            }
+        }
         GameAction::StartFollowingPath.Raise();
         for (int i = 0; i < kWarmUpSteps; ++i) engine.RunFrame(kStep);
         const auto allocs0 = phx::bench::AllocationCount();

@@ -677,6 +677,7 @@ void AnimationSystem::FrameMove(float deltaTime) {
     passing_ = true;
     const std::size_t n = animators_.size();  // animators switched on by a moment start next frame
     for (std::size_t i = 0; i < n; ++i) {
+        detail::PrefetchAhead(animators_, i);
         Animator* a = animators_[i];
         if (a) a->Advance(deltaTime);
     }

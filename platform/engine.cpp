@@ -300,6 +300,7 @@ void GameObject::RecomputeWorld() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
+    worldPosition_ = Vec3(world_[3]);
     worldDirty_ = false;
     inverseValid_ = false;
 }
@@ -336,7 +337,10 @@ void GameObject::SetLocalPose(Vec3 p, Rotation r) {
     MarkMoved();
 }
 
-Vec3 GameObject::position() const { return Vec3(localToWorld()[3]); }
+Vec3 GameObject::position() const {
+    localToWorld();
+    return worldPosition_;
+}
 
 Rotation GameObject::rotation() const {
     localToWorld();
@@ -1161,6 +1165,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
         FlushStarts();
         const std::size_t n = fixedOrdered_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            detail::PrefetchAhead(fixedOrdered_, i);
             Component* c = fixedOrdered_[i];
             if (c && c->live_ && c->started_) Guard("FixedUpdate", *c, [&] { c->FixedUpdate(); });
         }
@@ -1175,6 +1180,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
     {
         const std::size_t n = updateOrdered_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            detail::PrefetchAhead(updateOrdered_, i);
             Component* c = updateOrdered_[i];
             if (c && c->live_ && c->started_) Guard("Update", *c, [&] { c->Update(); });
         }
@@ -1195,6 +1201,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
     {
         const std::size_t n = lateOrdered_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            detail::PrefetchAhead(lateOrdered_, i);
             Component* c = lateOrdered_[i];
             if (c && c->live_ && c->started_) Guard("LateUpdate", *c, [&] { c->LateUpdate(); });
         }

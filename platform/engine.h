@@ -94,6 +94,18 @@ private:
 
 Component* ComponentFromSlot(SlotId id);
 namespace detail {
+// Walks over lists of pointers touch one scattered object per entry; asking for the entry a few
+// places ahead hides most of the wait for memory.
+inline constexpr std::size_t kPrefetchAhead = 6;
+inline void Prefetch(const void* p) {
+    if (!p) return;
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+template <class P>
+inline void PrefetchAhead(const std::vector<P*>& list, std::size_t i) {
+    if (i + kPrefetchAhead < list.size()) Prefetch(list[i + kPrefetchAhead]);
+}
 extern Engine* g_current;  // the engine whose slots handles are checked against
 inline bool ComponentAlive(SlotId id);
 }  // namespace detail
@@ -115,6 +127,8 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return id_ == o.id_; }
     SlotId id() const { return id_; }
+    // Where the component was, for prefetching ahead in a walk; never to be read through.
+    const void* address() const { return component_; }
 
 private:
     SlotId id_;
@@ -325,7 +339,7 @@ std::unique_ptr<Component> MakeComponent(std::unique_ptr<T> c) {
 // ---------------------------------------------------------------------------------------------
 // Objects
 
-class GameObject {
+class alignas(64) GameObject {
 public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -417,38 +431,41 @@ private:
     void SetActiveInHierarchy(bool now);  // keeps the parent's count; a newly active pose is re-read
     void RecomputeWorld() const;
 
+    // Laid out by use: a move and a read of the world position touch the first cache line only,
+    // the rest of the pose the next two.
+    GameObject* parent_ = nullptr;
     Engine* engine_;
+    mutable Vec3 worldPosition_{0.0f};
+    std::uint32_t transformVersion_ = 0;
+    // Children active in the hierarchy. A move marks only those: an inactive object keeps no world
+    // pose between reads, so moving a soldier never touches its stowed-away shield.
+    std::uint32_t activeChildren_ = 0;
+    mutable bool worldDirty_ = true;
+    mutable bool inverseValid_ = true;
+    bool activeInHierarchy_ = false;
+    bool transformListener_ = false;
+    bool movedQueued_ = false;
+    Vec3 localPosition_{0.0f};
+    Rotation localRotation_ = IdentityRotation();
+    Vec3 localScale_{1.0f};
+    // Read with the world matrix: the world rotation and the product of the scales down the chain.
+    mutable Rotation worldRotation_ = IdentityRotation();
+    mutable Vec3 worldScale_{1.0f};
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 inverseWorld_{1.0f};  // valid while inverseValid_: children placed in world space need it
+    std::vector<GameObject*> children_;
+    std::vector<Component*> components_;
     Scene* scene_ = nullptr;
     SlotId slot_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
     bool created_ = false;
     bool building_ = false;
     bool destroyRequested_ = false;
     bool keptAcrossLoads_ = false;
     bool dying_ = false;  // its destruction moments are running: it cannot come back
-    bool transformListener_ = false;
-    bool movedQueued_ = false;
-    // Children active in the hierarchy. A move marks only those: an inactive object keeps no world
-    // pose between reads, so moving a soldier never touches its stowed-away shield.
-    std::uint32_t activeChildren_ = 0;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<Component*> components_;
-    Vec3 localPosition_{0.0f};
-    Rotation localRotation_ = IdentityRotation();
-    Vec3 localScale_{1.0f};
-    mutable Mat4 world_{1.0f};
-    // Read with the world matrix: the world rotation and the product of the scales down the chain.
-    mutable Rotation worldRotation_ = IdentityRotation();
-    mutable Vec3 worldScale_{1.0f};
-    mutable Mat4 inverseWorld_{1.0f};  // valid while inverseValid_: children placed in world space need it
-    mutable bool inverseValid_ = true;
-    mutable bool worldDirty_ = true;
-    std::uint32_t transformVersion_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -233,7 +233,9 @@ void Navigation::FrameMove(float dt) {
         RebuildCrowd(capacity);
     }
 
-    for (NavigationAgent* a : agents_) {
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        detail::PrefetchAhead(agents_, i);
+        NavigationAgent* a = agents_[i];
         GameObject& o = a->gameObject();
         if (a->slot_ >= 0 && o.transformVersion() != a->writtenVersion_) {
             // Someone else touched the transform. A new position is a warp; scale or rotation is not.
@@ -276,8 +278,10 @@ void Navigation::FrameMove(float dt) {
 
     crowd_->Update(dt);
 
-    for (NavigationAgent* a : agents_)
-        if (a->slot_ >= 0) WritePose(*a, dt);
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        detail::PrefetchAhead(agents_, i);
+        if (agents_[i]->slot_ >= 0) WritePose(*agents_[i], dt);
+    }
 }
 
 void Navigation::WritePose(NavigationAgent& a, float dt) {

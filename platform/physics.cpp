@@ -648,7 +648,9 @@ void World::Sync(ObjectEntry& e) {
 
 void World::Prepare() {
     engine.TakeMovedObjects(moved);
-    for (GameObject* o : moved) {
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        detail::PrefetchAhead(moved, i);
+        GameObject* o = moved[i];
         ObjectEntry* e = o ? Find(*o) : nullptr;
         if (e && !e->dirty) Sync(*e);
     }

@@ -34,11 +34,17 @@ void CharactersGroup::Update() {
 void CharactersGroup::RefreshAveragePos() {
     averagePosition = phx::Vec3(0.0f);
     int counter = 0;
-    for (const auto& member : Characters)
-        if (Character* c = member.get()) {
+    constexpr std::size_t ahead = phx::detail::kPrefetchAhead;
+    for (std::size_t i = 0; i < Characters.size(); ++i) {
+        // Two steps ahead: the member, and the object of the member fetched before.
+        if (i + 2 * ahead < Characters.size()) phx::detail::Prefetch(Characters[i + 2 * ahead].address());
+        if (i + ahead < Characters.size())
+            if (Character* next = Characters[i + ahead].get()) phx::detail::Prefetch(&next->gameObject());
+        if (Character* c = Characters[i].get()) {
             averagePosition += c->gameObject().position();
             ++counter;
         }
+    }
     // With every listed member gone the marker stays where it was rather than jumping to a NaN.
     if (counter == 0) return;
     averagePosition /= static_cast<float>(counter);

@@ -104,6 +104,7 @@ void FollowerBehaviour::UpdateCharactersPosition() {
     if (!s || !f) return;
     const auto& list = s->SpawnedCharacters();
     for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + phx::detail::kPrefetchAhead < list.size()) phx::detail::Prefetch(list[i + phx::detail::kPrefetchAhead].address());
         Character* c = list[i].get();
         if (!c) continue;
         if (FollowingCharacter* follower = c->Follower()) follower->MoveToward(f->GetSpot(static_cast<int>(i)));
