@@ -12,6 +12,8 @@
 //                   the crowd library has fewer neighbours to keep apart.
 // BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers made from the soldier template
 //                   following the level path (slots, following characters, agents, physics, triggers).
+//                   Like the floor's, its soldiers stand at their slots before the warm-up, so both
+//                   measure a crowd that has formed up.
 // All count heap allocations per step with the benchmark's counting operator new.
 
 #include "bench/alloc_counter.h"
