@@ -1,6 +1,7 @@
 #pragma once
-// The work the engine floor is defined on, shared by the physics, navigation and crowd benchmarks:
-// soldiers on a 10 x 300 strip, 0.02 s steps, a formation nine wide at 1 unit that runs at 3 units/s.
+// The ground the physics, navigation and crowd benchmarks share: soldiers on a 10 x 300 strip,
+// 0.02 s steps, running at 3 units/s. The physics and navigation benchmarks keep them in a block
+// nine wide at 1 unit; the crowd benchmarks use the crowd's own ring formation.
 
 namespace phx::bench {
 
