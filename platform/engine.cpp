@@ -558,6 +558,7 @@ void Engine::RefreshLive(Component& c) {
     if (want) {
         if (!c.started_ && !c.startPending_ && !c.destroyRequested_) {
             c.startPending_ = true;
+            c.startIndex_ = static_cast<std::uint32_t>(pendingStarts_.size());
             pendingStarts_.push_back(&c);
         }
         Guard("OnEnable", c, [&] { c.OnEnable(); });
@@ -922,9 +923,16 @@ void Engine::Unlist(std::vector<Component*>& list, const Component& c) {
 }
 
 void Engine::FreeComponent(Component& c) {
-    if (c.startPending_)
-        for (auto& p : pendingStarts_)
-            if (p == &c) p = nullptr;
+    if (c.startPending_) {
+        // A level unloaded before its first frame frees thousands of components still waiting to
+        // start: each finds its own entry at once.
+        if (c.startIndex_ < pendingStarts_.size() && pendingStarts_[c.startIndex_] == &c) {
+            pendingStarts_[c.startIndex_] = nullptr;
+        } else {
+            for (auto& p : pendingStarts_)
+                if (p == &c) p = nullptr;
+        }
+    }
     Unlist(ordered_, c);
     if (c.moments_ & detail::kFixedUpdateMoment) Unlist(fixedOrdered_, c);
     if (c.moments_ & detail::kUpdateMoment) Unlist(updateOrdered_, c);

@@ -300,6 +300,7 @@ private:
     bool live_ = false;
     bool started_ = false;
     bool startPending_ = false;
+    std::uint32_t startIndex_ = 0;  // its place in the pending starts while startPending_
     bool destroyRequested_ = false;
     // Which per-frame moments the type overrides; the frame walks only those lists.
     std::uint8_t moments_ = 0xff;
