@@ -22,16 +22,20 @@
 //
 // - A build that throws leaves nothing behind: its objects go without any moment. Objects being
 //   destroyed cannot be switched on again by the moments that run as they go.
-// - Engine::TakeMovedObjects lists every object with a transform listener whose world pose changed
-//   since the last call: its own move, an ancestor's, or a reparent.
+// - Engine::TakeMovedObjects lists every active object with a transform listener whose world pose
+//   changed since the last call: its own move, an ancestor's, or a reparent; an object that becomes
+//   active is listed as moved.
 //
 // Data: objects and components live in slot tables with generation counters; a handle (ObjectRef,
-// Ref<T>) is an index plus generation, so a stale handle is detected, never followed. Generations
-// (and routine numbers) are unique across engines, so a handle outliving its engine stays absent.
-// Components are kept in one creation-ordered list that each phase walks by index; destroyed entries
-// are tombstones compacted at the end of the frame. World matrices are cached and marked dirty down
-// the subtree on a move; the walk stops at an object already dirty, which is sound because every
-// listener below a dirty object is dirty and queued already.
+// Ref<T>) is an index, a generation and the pointer, which it gives out only while the slot's
+// generation (kept apart in a dense table) still matches, so a stale handle is detected, never
+// followed. Generations (and routine numbers) are unique across engines, so a handle outliving its
+// engine stays absent. Components are kept in creation-ordered lists, one of all and one for each
+// per-frame moment of the components whose types override it, which each phase walks by index;
+// destroyed entries are tombstones compacted at the end of the frame. World poses are cached and
+// marked dirty down the active subtree on a move; the walk stops at an object already dirty, which
+// is sound because every active listener below a dirty object is dirty and queued already. An
+// inactive object caches nothing: its pose is computed when read.
 //
 // The frame (Engine::RunFrame), top to bottom: clocks; physics steps (pending starts, FixedUpdate,
 // systems' FixedStep: simulation and trigger entries); pending starts and Update; routines, then

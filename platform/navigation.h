@@ -19,6 +19,10 @@
 //   before a path exists it is the straight-line distance; with no destination, or the agent off,
 //   it is 0. Within stoppingDistance (> 0) of the destination the agent brakes and stands.
 //   Switching an agent off forgets its destination.
+// - A destination off the mesh (a wide formation's outer slots beside the track) leads to the
+//   mesh's closest point within NavCrowdSettings::destinationReach sideways; the agent follows it
+//   along the edge as the destination moves, and its remaining distance counts to that point.
+//   Farther than that from any mesh, the agent stands.
 // - Agents sent to one point do not squeeze into each other on it: one that reached the point, or
 //   that is held up touching an agent with the same point that did, stands until its point moves.
 // - Agent steps allocate nothing once the crowd has its capacity (2048 agents, doubled when full).
