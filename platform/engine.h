@@ -22,9 +22,9 @@
 //
 // - A build that throws leaves nothing behind: its objects go without any moment. Objects being
 //   destroyed cannot be switched on again by the moments that run as they go.
-// - Engine::TakeMovedObjects lists every active object with a transform listener whose world pose
-//   changed since the last call: its own move, an ancestor's, or a reparent; an object that becomes
-//   active is listed as moved.
+// - Engine::TakeMovedObjects lists every object with a transform listener whose world pose changed
+//   since the last call: its own move, a reparent, or, while it is active, an ancestor's move. An
+//   object that becomes active is listed as moved, as its ancestors may have moved meanwhile.
 //
 // Data: objects and components live in slot tables with generation counters; a handle (ObjectRef,
 // Ref<T>) is an index, a generation and the pointer, which it gives out only while the slot's
