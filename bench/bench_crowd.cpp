@@ -67,6 +67,25 @@ void ReportAllocations(benchmark::State& state, std::uint64_t allocs0) {
         static_cast<double>(phx::bench::AllocationCount() - allocs0) / static_cast<double>(state.iterations());
 }
 
+// A point on the strip: a slot beyond its side moved in to its edge.
+Vec3 OnStrip(Vec3 at) { return Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z); }
+
+// A soldier's body as the template has it (capsule on a kinematic body, agent), without the game's
+// components; the caller sets up the agent.
+phx::NavigationAgent& SoldierBody(phx::Engine& engine, Vec3 at) {
+    auto& o = engine.CreateObject("Soldier");
+    o.SetLayer(Layers::Character);
+    o.SetPosition(at);
+    auto& capsule = o.AddComponent<phx::CapsuleCollider>();
+    capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
+    capsule.height = BuiltinContent::kSoldierHeight;
+    capsule.center = Vec3(0.0f, BuiltinContent::kSoldierHeight * 0.5f, 0.0f);
+    auto& body = o.AddComponent<phx::RigidBody>();
+    body.isKinematic = true;
+    body.useGravity = false;
+    return o.AddComponent<phx::NavigationAgent>();
+}
+
 // How far the crowd's ring formation of n soldiers reaches from its anchor.
 float FormationRadius(const SpotFinder& rings, int n) {
     return rings.betweenSpace * static_cast<float>(rings.FindPlaceShell(std::max(1, n - 1)));
@@ -93,19 +112,8 @@ void BM_EngineFloor(benchmark::State& state) {
     anchor->SetPosition(Vec3(0.0f, 0.0f, z));
     engine.Build([&] {
         for (int i = 0; i < n; ++i) {
-            auto& o = engine.CreateObject("Soldier");
-            o.SetLayer(Layers::Character);
             // Slots of a large crowd reach past the strip's sides; the soldiers start at its edge.
-            const Vec3 at = rings->GetSpot(i);
-            o.SetPosition(Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z));
-            auto& capsule = o.AddComponent<phx::CapsuleCollider>();
-            capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
-            capsule.height = BuiltinContent::kSoldierHeight;
-            capsule.center = Vec3(0.0f, BuiltinContent::kSoldierHeight * 0.5f, 0.0f);
-            auto& body = o.AddComponent<phx::RigidBody>();
-            body.isKinematic = true;
-            body.useGravity = false;
-            auto& agent = o.AddComponent<phx::NavigationAgent>();
+            auto& agent = SoldierBody(engine, OnStrip(rings->GetSpot(i)));
             agent.radius = BuiltinContent::kSoldierAgentRadius;
             agent.height = BuiltinContent::kSoldierHeight;
             agent.speed = BuiltinContent::kSoldierSpeed;
@@ -145,15 +153,7 @@ void BM_EngineFloorBlock(benchmark::State& state) {
     auto slot = [&](int i) { return Vec3(static_cast<float>(i % 9 - 4), 0.0f, z - static_cast<float>(i / 9) * 0.9f); };
     engine.Build([&] {
         for (int i = 0; i < n; ++i) {
-            auto& o = engine.CreateObject("Soldier");
-            o.SetLayer(Layers::Character);
-            o.SetPosition(slot(i));
-            auto& capsule = o.AddComponent<phx::CapsuleCollider>();
-            capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
-            capsule.height = BuiltinContent::kSoldierHeight;
-            capsule.center = Vec3(0.0f, BuiltinContent::kSoldierHeight * 0.5f, 0.0f);
-            o.AddComponent<phx::RigidBody>().isKinematic = true;
-            auto& agent = o.AddComponent<phx::NavigationAgent>();
+            auto& agent = SoldierBody(engine, slot(i));
             agent.radius = BuiltinContent::kSoldierAgentRadius;
             agents.push_back(&agent);
         }
@@ -213,9 +213,7 @@ void BM_CrowdFollow(benchmark::State& state) {
             const SpotFinder* rings = anchor.GetComponent<SpotFinder>();
             const auto& soldiers = anchor.GetComponent<CharactersSpawner>()->SpawnedCharacters();
             for (std::size_t i = 0; i < soldiers.size(); ++i) {
-                const Vec3 at = rings->GetSpot(static_cast<int>(i));
-                soldiers[i]->gameObject().SetPosition(
-                    Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z));
+                soldiers[i]->gameObject().SetPosition(OnStrip(rings->GetSpot(static_cast<int>(i))));
             }
         }
         GameAction::StartFollowingPath.Raise();

@@ -349,27 +349,28 @@ bool AnimatorStateInfo::IsName(std::string_view name) const { return shortNameHa
 
 void Animator::SetController(std::shared_ptr<const AnimatorGraph> graph) {
     graph_ = std::move(graph);
-    moreValues_.clear();
-    values_ = inlineValues_.data();
+    const std::size_t n = graph_ ? graph_->params().size() : 0;
+    if (n <= kInlineParameters) {
+        std::vector<Slot>().swap(moreValues_);
+        values_ = inlineValues_.data();
+    } else {
+        moreValues_.assign(n, Slot{});
+        values_ = moreValues_.data();
+    }
     warned_.clear();
     state_ = -1;
     time_ = 0.0f;
     if (!graph_) return;
-    for (const AnimatorGraph::Param& p : graph_->params()) {
-        Slot s{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const AnimatorGraph::Param& p = graph_->params()[i];
+        Slot& s = values_[i];
+        s = Slot{};
         switch (p.type) {
             case AnimatorParameterType::Float: s.f = p.defaultFloat; break;
             case AnimatorParameterType::Int: s.i = p.defaultInt; break;
             case AnimatorParameterType::Bool: s.b = p.defaultBool; break;
             case AnimatorParameterType::Trigger: s.b = false; break;
         }
-        moreValues_.push_back(s);
-    }
-    if (moreValues_.size() <= kInlineParameters) {
-        std::copy(moreValues_.begin(), moreValues_.end(), inlineValues_.begin());
-        std::vector<Slot>().swap(moreValues_);
-    } else {
-        values_ = moreValues_.data();
     }
     Enter(graph_->defaultState(), 0.0f);
 }
@@ -402,41 +403,41 @@ int Animator::Param(int id, AnimatorParameterType type, const char* what, bool o
 void Animator::SetFloat(int id, float value) {
     const int p = Param(id, AnimatorParameterType::Float, "set");
     if (p < 0) return;
-    const Slot before = values_[static_cast<std::size_t>(p)];
-    values_[static_cast<std::size_t>(p)].f = value;
-    Changed(p, before);
+    Slot v{};
+    v.f = value;
+    Store(p, v);
 }
 
 void Animator::SetInteger(int id, int value) {
     const int p = Param(id, AnimatorParameterType::Int, "set");
     if (p < 0) return;
-    const Slot before = values_[static_cast<std::size_t>(p)];
-    values_[static_cast<std::size_t>(p)].i = value;
-    Changed(p, before);
+    Slot v{};
+    v.i = value;
+    Store(p, v);
 }
 
 void Animator::SetBool(int id, bool value) {
     const int p = Param(id, AnimatorParameterType::Bool, "set");
     if (p < 0) return;
-    const Slot before = values_[static_cast<std::size_t>(p)];
-    values_[static_cast<std::size_t>(p)].b = value;
-    Changed(p, before);
+    Slot v{};
+    v.b = value;
+    Store(p, v);
 }
 
 void Animator::SetTrigger(int id) {
     const int p = Param(id, AnimatorParameterType::Trigger, "set");
     if (p < 0) return;
-    const Slot before = values_[static_cast<std::size_t>(p)];
-    values_[static_cast<std::size_t>(p)].b = true;
-    Changed(p, before);
+    Slot v{};
+    v.b = true;
+    Store(p, v);
 }
 
 void Animator::ResetTrigger(int id) {
     const int p = Param(id, AnimatorParameterType::Trigger, "reset");
     if (p < 0) return;
-    const Slot before = values_[static_cast<std::size_t>(p)];
-    values_[static_cast<std::size_t>(p)].b = false;
-    Changed(p, before);
+    Slot v{};
+    v.b = false;
+    Store(p, v);
 }
 
 float Animator::GetFloat(int id) const {
@@ -505,9 +506,11 @@ bool Animator::Holds(const AnimatorGraph::Condition& c) const {
     return Holds(c, graph_->params()[static_cast<std::size_t>(c.param)].type, values_[static_cast<std::size_t>(c.param)]);
 }
 
-void Animator::Changed(int param, Slot before) {
+void Animator::Store(int param, Slot value) {
+    const Slot before = values_[static_cast<std::size_t>(param)];
+    values_[static_cast<std::size_t>(param)] = value;
     if (!settled_) return;
-    const Slot& now = values_[static_cast<std::size_t>(param)];
+    const Slot& now = value;
     const AnimatorParameterType type = graph_->params()[static_cast<std::size_t>(param)].type;
     for (const AnimatorGraph::Condition& c : graph_->ConditionsOn(param)) {
         if (Holds(c, type, before) != Holds(c, type, now)) {

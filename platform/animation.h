@@ -280,7 +280,7 @@ private:
     int Param(int id, AnimatorParameterType type, const char* what, bool orTrigger = false) const;  // index or -1 (logged)
     bool Holds(const AnimatorGraph::Condition& c) const;
     static bool Holds(const AnimatorGraph::Condition& c, AnimatorParameterType type, Slot v);
-    void Changed(int param, Slot before);  // a parameter was set: unsettle if any condition on it flips
+    void Store(int param, Slot value);  // sets a parameter; unsettles if a condition on it flips
     bool TryTransitions();
     void Enter(int state, float time);
     void FireMoments(const AnimatorGraph::State& s, float from, float to);

@@ -923,16 +923,9 @@ void Engine::Unlist(std::vector<Component*>& list, const Component& c) {
 }
 
 void Engine::FreeComponent(Component& c) {
-    if (c.startPending_) {
-        // A level unloaded before its first frame frees thousands of components still waiting to
-        // start: each finds its own entry at once.
-        if (c.startIndex_ < pendingStarts_.size() && pendingStarts_[c.startIndex_] == &c) {
-            pendingStarts_[c.startIndex_] = nullptr;
-        } else {
-            for (auto& p : pendingStarts_)
-                if (p == &c) p = nullptr;
-        }
-    }
+    // A level unloaded before its first frame frees thousands of components still waiting to
+    // start: each finds its own entry at once.
+    if (c.startPending_) pendingStarts_[c.startIndex_] = nullptr;
     Unlist(ordered_, c);
     if (c.moments_ & detail::kFixedUpdateMoment) Unlist(fixedOrdered_, c);
     if (c.moments_ & detail::kUpdateMoment) Unlist(updateOrdered_, c);

@@ -178,7 +178,6 @@ public:
     void Update(float dt);
 
     Vec3 Position(int slot) const;
-    Vec3 TargetPosition(int slot) const;  // where the current target or request points, on the mesh
     Vec3 Destination(int slot) const;     // the point last asked for, which may lie off the mesh
     Vec3 CrowdVelocity(int slot) const;  // DetourCrowd's own (horizontal) velocity
     Vec3 DesiredVelocity(int slot) const;

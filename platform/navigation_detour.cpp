@@ -316,16 +316,12 @@ constexpr float kSameTarget2 = 0.01f * 0.01f;
 // How much an off-mesh destination's offset to its closest mesh point may change in one move and
 // still count as sliding along the same edge (squared).
 constexpr float kSnapDrift2 = 0.05f * 0.05f;
+// A corridor end this near its destination (squared, sideways) reached it.
+constexpr float kReached2 = 1e-4f;
 
 bool Pending(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
-}
-
-// The corridor's end, moved without a search, becomes the agent's target.
-void AcceptCorridorEnd(dtCrowdAgent& ag) {
-    dtVcopy(ag.targetPos, ag.corridor.getTarget());
-    ag.targetRef = ag.corridor.getLastPoly();
 }
 
 }  // namespace
@@ -356,6 +352,17 @@ struct NavCrowd::Impl {
     ~Impl() {
         dtFreeCrowd(crowd);
         dtFreeNavMeshQuery(query);
+    }
+
+    // The corridor's end, moved without a search, becomes the agent's target, with its offset from
+    // the destination (0 unless the destination lies off the mesh).
+    static void AcceptCorridorEnd(dtCrowdAgent& ag, Slot& s, Vec3 destination) {
+        dtVcopy(ag.targetPos, ag.corridor.getTarget());
+        ag.targetRef = ag.corridor.getLastPoly();
+        const float ox = ag.targetPos[0] - destination.x, oz = ag.targetPos[2] - destination.z;
+        const bool reached = ox * ox + oz * oz < kReached2;
+        s.snapX = reached ? 0.0f : ox;
+        s.snapZ = reached ? 0.0f : oz;
     }
 
     // The mesh's closest point to a destination, searched as far sideways as the crowd reaches.
@@ -509,6 +516,10 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
         auto it = std::find(c.waiting.begin(), c.waiting.end(), slot);
         if (it != c.waiting.end()) c.waiting.erase(it);
     }
+    // The mesh point a path search would head for, once looked up.
+    dtPolyRef ref = 0;
+    float nearest[3];
+    bool found = false;
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
         moved2 < adjust2) {
         // Still inside the corridor's last polygon (convex, so reachable): only the end point moves.
@@ -527,29 +538,20 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
         }
         // Otherwise slide the end of the corridor over the surface to the new point: no search.
         if (ag->corridor.moveTargetPosition(&target.x, c.query, &c.filter)) {
-            if (dtVdist2DSqr(ag->corridor.getTarget(), &target.x) < 1e-4f) {
-                AcceptCorridorEnd(*ag);
-                s.snapX = s.snapZ = 0.0f;
-                ++corridorMoves_;
-                return;
-            }
-            // Stopped short: the point lies off the mesh, or something is in the way. A destination
-            // that was off the mesh last time and still stops the slide as far from it, in the same
-            // direction, is sliding along the same edge: the stop is its closest mesh point.
             const float* e = ag->corridor.getTarget();
             const float ox = e[0] - target.x, oz = e[2] - target.z;
-            if ((s.snapX != 0.0f || s.snapZ != 0.0f) &&
-                (ox - s.snapX) * (ox - s.snapX) + (oz - s.snapZ) * (oz - s.snapZ) < kSnapDrift2) {
-                AcceptCorridorEnd(*ag);
-                s.snapX = ox;
-                s.snapZ = oz;
+            // Reached; or stopped short, the point off the mesh or something in the way. A
+            // destination that was off the mesh last time and still stops the slide as far from it,
+            // in the same direction, is sliding along the same edge: the stop is its closest point.
+            if (ox * ox + oz * oz < kReached2 ||
+                ((s.snapX != 0.0f || s.snapZ != 0.0f) &&
+                 (ox - s.snapX) * (ox - s.snapX) + (oz - s.snapZ) * (oz - s.snapZ) < kSnapDrift2)) {
+                Impl::AcceptCorridorEnd(*ag, s, target);
                 ++corridorMoves_;
                 return;
             }
             // Otherwise look the closest point up; a second slide usually reaches it (the first one
             // slides only as far as the polygons near its line).
-            dtPolyRef ref = 0;
-            float nearest[3];
             if (!c.NearestOnMesh(target, settings_.destinationReach, ref, nearest)) {
                 c.crowd->resetMoveTarget(slot);  // nowhere on the mesh near it: stand
                 return;
@@ -557,22 +559,14 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
             if (dtVdist2DSqr(ag->corridor.getTarget(), nearest) < 1e-2f ||
                 (ag->corridor.moveTargetPosition(nearest, c.query, &c.filter) &&
                  dtVdist2DSqr(ag->corridor.getTarget(), nearest) < 1e-2f)) {
-                AcceptCorridorEnd(*ag);
-                s.snapX = ag->targetPos[0] - target.x;
-                s.snapZ = ag->targetPos[2] - target.z;
+                Impl::AcceptCorridorEnd(*ag, s, target);
                 ++corridorMoves_;
                 return;
             }
-            s.snapX = nearest[0] - target.x;
-            s.snapZ = nearest[2] - target.z;
-            c.crowd->requestMoveTarget(slot, ref, nearest);
-            ++pathRequests_;
-            return;
+            found = true;
         }
     }
-    dtPolyRef ref = 0;
-    float nearest[3];
-    if (!c.NearestOnMesh(target, settings_.destinationReach, ref, nearest)) {
+    if (!found && !c.NearestOnMesh(target, settings_.destinationReach, ref, nearest)) {
         c.crowd->resetMoveTarget(slot);  // nowhere on the mesh near it: stand
         return;
     }
@@ -657,14 +651,6 @@ void NavCrowd::Settle(float dt) {
 Vec3 NavCrowd::Position(int slot) const {
     if (!Valid(slot)) return Vec3(0.0f);
     const float* p = impl_->crowd->getAgent(slot)->npos;
-    return Vec3(p[0], p[1], p[2]);
-}
-
-Vec3 NavCrowd::TargetPosition(int slot) const {
-    if (!Valid(slot)) return Vec3(0.0f);
-    const Impl::Slot& s = impl_->slots[static_cast<std::size_t>(slot)];
-    if (s.hasWanted) return s.wanted;
-    const float* p = impl_->crowd->getAgent(slot)->targetPos;
     return Vec3(p[0], p[1], p[2]);
 }
 
