@@ -33,7 +33,8 @@ public:
             distance -= lp->path().length();
             ++laps;
         }
-        gameObject().SetPose(lp->path().PointAtDistance(distance), phx::LookRotation(lp->path().DirectionAtDistance(distance)));
+        gameObject().SetPose(lp->path().PointAtDistance(distance),
+                             phx::LookRotation(lp->path().DirectionAtDistance(distance)));
     }
 
 private:
@@ -83,9 +84,10 @@ void RunDemo(const DemoOptions& options) {
     phx::Tweens::Scale(*pulse, 2.0f, 0.75f).SetLoops(-1, phx::LoopType::Yoyo);
 
     const phx::LevelPath* lp = engine.FindFirst<phx::LevelPath>();
-    std::printf("Demo scene: a closed level path of %.1f units, %zu runners, a pulsing beacon, a walker on a "
-                "%.0f-unit guideway.\n",
-                static_cast<double>(lp->path().length()), runners.size(), static_cast<double>(walker->guideway->MaxDistance()));
+    std::printf(
+        "Demo scene: a closed level path of %.1f units, %zu runners, a pulsing beacon, a walker on a "
+        "%.0f-unit guideway.\n",
+        static_cast<double>(lp->path().length()), runners.size(), static_cast<double>(walker->guideway->MaxDistance()));
     const int report = std::max(1, options.frames / 5);
     for (int f = 1; f <= options.frames; ++f) {
         engine.StepFrames(1);

@@ -68,10 +68,12 @@ void AddSaveCommands(CLI::App& app) {
     auto options = std::make_shared<SaveOptions>();
 
     CLI::App* show = save->add_subcommand("show", "Print the saved record as indented JSON");
-    show->add_option("--data-dir", options->dataDir, "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
+    show->add_option("--data-dir", options->dataDir,
+                     "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
     show->callback([options] { Show(*options); });
 
     CLI::App* reset = save->add_subcommand("reset", "Write the default record to the save file");
-    reset->add_option("--data-dir", options->dataDir, "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
+    reset->add_option("--data-dir", options->dataDir,
+                      "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
     reset->callback([options] { Reset(*options); });
 }

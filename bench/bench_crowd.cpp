@@ -44,7 +44,6 @@ namespace {
 using phx::Vec3;
 using namespace phx::bench;
 
-
 // The strip, its walkable surface and floor, and ten trigger volumes across it.
 void BuildStrip(phx::Engine& e) {
     auto& ground = e.CreateObject("Strip");

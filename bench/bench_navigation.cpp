@@ -25,7 +25,6 @@ namespace {
 using phx::Vec3;
 using namespace phx::bench;
 
-
 phx::NavGeometry Strip() {
     phx::NavGeometry g;
     g.AddBox(phx::Mat4(1.0f), Vec3(0.0f, -0.5f, kStripLength * 0.5f), Vec3(kStripWidth, 1.0f, kStripLength));
@@ -63,16 +62,24 @@ struct Formation {
     float rows;
     float z;
     float dir = 1.0f;
-    explicit Formation(int count) : n(count), rows(std::ceil(static_cast<float>(count) / kColumns)), z(rows * kSpacing + 2.0f) {}
+    explicit Formation(int count)
+        : n(count), rows(std::ceil(static_cast<float>(count) / kColumns)), z(rows * kSpacing + 2.0f) {}
     void Advance() {
         z += dir * kCrowdSpeed * kStep;
         const float lo = rows * kSpacing + 2.0f, hi = kStripLength - 2.0f;
-        if (z > hi) { z = hi; dir = -1.0f; }
-        if (z < lo) { z = lo; dir = 1.0f; }
+        if (z > hi) {
+            z = hi;
+            dir = -1.0f;
+        }
+        if (z < lo) {
+            z = lo;
+            dir = 1.0f;
+        }
     }
     Vec3 Slot(int i) const {
         const int c = i % kColumns, r = i / kColumns;
-        return Vec3((static_cast<float>(c) - (kColumns - 1) * 0.5f) * kSpacing, 0.0f, z - static_cast<float>(r) * kSpacing);
+        return Vec3((static_cast<float>(c) - (kColumns - 1) * 0.5f) * kSpacing, 0.0f,
+                    z - static_cast<float>(r) * kSpacing);
     }
 };
 

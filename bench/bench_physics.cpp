@@ -45,8 +45,14 @@ struct Formation {
         t += kStep;
         z += dir * kCrowdSpeed * kStep;
         const float lo = rows * kSpacing + 2.0f, hi = kStripLength - 2.0f;
-        if (z > hi) { z = hi; dir = -1.0f; }
-        if (z < lo) { z = lo; dir = 1.0f; }
+        if (z > hi) {
+            z = hi;
+            dir = -1.0f;
+        }
+        if (z < lo) {
+            z = lo;
+            dir = 1.0f;
+        }
     }
     Vec3 Position(int i) const {
         const int c = i % kColumns, r = i / kColumns;
@@ -138,7 +144,8 @@ bool Overlap(const btCollisionObject& a, const btCollisionObject& b) {
     auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
     auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
     btGjkEpaSolver2::sResults r;
-    if (!btGjkEpaSolver2::Distance(sa, a.getWorldTransform(), sb, b.getWorldTransform(), btVector3(1, 0, 0), r)) return true;
+    if (!btGjkEpaSolver2::Distance(sa, a.getWorldTransform(), sb, b.getWorldTransform(), btVector3(1, 0, 0), r))
+        return true;
     return r.distance < sa->getMargin() + sb->getMargin();
 }
 

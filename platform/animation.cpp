@@ -64,8 +64,10 @@ AnimatorControllerBuilder& AnimatorControllerBuilder::Clip(std::string name, flo
 
 AnimatorControllerBuilder& AnimatorControllerBuilder::Moment(float time, std::string operation, std::string component,
                                                              Value argument) {
-    if (c_.clips.empty()) throw std::logic_error("animator controller '" + c_.name + "': a moment needs a clip before it");
-    c_.clips.back().moments.push_back(AnimatorMoment{time, std::move(operation), std::move(component), std::move(argument)});
+    if (c_.clips.empty())
+        throw std::logic_error("animator controller '" + c_.name + "': a moment needs a clip before it");
+    c_.clips.back().moments.push_back(
+        AnimatorMoment{time, std::move(operation), std::move(component), std::move(argument)});
     return *this;
 }
 
@@ -88,7 +90,8 @@ AnimatorControllerBuilder& AnimatorControllerBuilder::Transition(std::string fro
     return *this;
 }
 
-AnimatorControllerBuilder& AnimatorControllerBuilder::When(std::string parameter, AnimatorConditionMode mode, float threshold) {
+AnimatorControllerBuilder& AnimatorControllerBuilder::When(std::string parameter, AnimatorConditionMode mode,
+                                                           float threshold) {
     if (c_.transitions.empty())
         throw std::logic_error("animator controller '" + c_.name + "': a condition needs a transition before it");
     c_.transitions.back().conditions.push_back(AnimatorCondition{std::move(parameter), mode, threshold});
@@ -158,22 +161,30 @@ namespace {
 
 const char* ParamTypeName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+    case AnimatorParameterType::Float:
+        return "float";
+    case AnimatorParameterType::Int:
+        return "int";
+    case AnimatorParameterType::Bool:
+        return "bool";
+    case AnimatorParameterType::Trigger:
+        return "trigger";
     }
     return "?";
 }
 
 bool ModeFits(AnimatorConditionMode m, AnimatorParameterType t) {
     switch (m) {
-        case AnimatorConditionMode::If: return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger;
-        case AnimatorConditionMode::IfNot: return t == AnimatorParameterType::Bool;
-        case AnimatorConditionMode::Greater:
-        case AnimatorConditionMode::Less: return t == AnimatorParameterType::Float || t == AnimatorParameterType::Int;
-        case AnimatorConditionMode::Equals:
-        case AnimatorConditionMode::NotEqual: return t == AnimatorParameterType::Int;
+    case AnimatorConditionMode::If:
+        return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger;
+    case AnimatorConditionMode::IfNot:
+        return t == AnimatorParameterType::Bool;
+    case AnimatorConditionMode::Greater:
+    case AnimatorConditionMode::Less:
+        return t == AnimatorParameterType::Float || t == AnimatorParameterType::Int;
+    case AnimatorConditionMode::Equals:
+    case AnimatorConditionMode::NotEqual:
+        return t == AnimatorParameterType::Int;
     }
     return false;
 }
@@ -212,7 +223,8 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
                 const TypeInfo* type = Registry::Get().Find(m.component);
                 // Types register at start-up; a type the registry knows must have the operation.
                 if (type && !type->FindOperation(m.operation))
-                    fail(at + ", moment " + std::to_string(k) + ": " + m.component + " has no operation '" + m.operation + "'");
+                    fail(at + ", moment " + std::to_string(k) + ": " + m.component + " has no operation '" +
+                         m.operation + "'");
             }
         }
     }
@@ -228,8 +240,10 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
         if (c == clips.end()) fail(at + " plays clip '" + s.clip + "', which does not exist");
         if (!std::isfinite(s.speed) || s.speed < 0.0f) fail(at + " needs a speed of 0 or more");
         State st{id, s.name, s.clip, c->second->length, c->second->loop, s.speed, {}, {}};
-        for (const AnimatorMoment& m : c->second->moments) st.moments.push_back(Moment{m.time, m.operation, m.component, m.argument});
-        std::stable_sort(st.moments.begin(), st.moments.end(), [](const Moment& a, const Moment& b) { return a.time < b.time; });
+        for (const AnimatorMoment& m : c->second->moments)
+            st.moments.push_back(Moment{m.time, m.operation, m.component, m.argument});
+        std::stable_sort(st.moments.begin(), st.moments.end(),
+                         [](const Moment& a, const Moment& b) { return a.time < b.time; });
         g->states_.push_back(std::move(st));
     }
     if (g->states_.empty()) fail("has no states");
@@ -247,7 +261,8 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
 
     for (std::size_t i = 0; i < d.transitions.size(); ++i) {
         const AnimatorTransition& t = d.transitions[i];
-        const std::string at = "transition " + std::to_string(i) + " (" + (t.from.empty() ? "any state" : t.from) + " -> " + t.to + ")";
+        const std::string at =
+            "transition " + std::to_string(i) + " (" + (t.from.empty() ? "any state" : t.from) + " -> " + t.to + ")";
         Transition tr{-1, -1, {}, t.hasExitTime, t.exitTime, t.canTransitionToSelf};
         if (!t.from.empty()) {
             tr.from = stateIndex(t.from);
@@ -256,19 +271,24 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
         tr.to = stateIndex(t.to);
         if (tr.to < 0) fail(at + ": state '" + t.to + "' does not exist");
         if (t.conditions.empty() && !t.hasExitTime) fail(at + " has neither conditions nor an exit time");
-        if (t.hasExitTime && (!std::isfinite(t.exitTime) || t.exitTime < 0.0f)) fail(at + " needs an exit time of 0 or more");
+        if (t.hasExitTime && (!std::isfinite(t.exitTime) || t.exitTime < 0.0f))
+            fail(at + " needs an exit time of 0 or more");
         for (std::size_t k = 0; k < t.conditions.size(); ++k) {
             const AnimatorCondition& c = t.conditions[k];
             const int p = g->FindParam(Animator::StringToHash(c.parameter));
-            if (p < 0) fail(at + ", condition " + std::to_string(k) + ": parameter '" + c.parameter + "' does not exist");
+            if (p < 0)
+                fail(at + ", condition " + std::to_string(k) + ": parameter '" + c.parameter + "' does not exist");
             const AnimatorParameterType type = g->params_[static_cast<std::size_t>(p)].type;
             if (!ModeFits(c.mode, type))
-                fail(at + ", condition " + std::to_string(k) + " does not fit the " + ParamTypeName(type) + " parameter '" + c.parameter + "'");
+                fail(at + ", condition " + std::to_string(k) + " does not fit the " + ParamTypeName(type) +
+                     " parameter '" + c.parameter + "'");
             tr.conditions.push_back(Condition{p, c.mode, c.threshold});
         }
         const int index = static_cast<int>(g->transitions_.size());
-        if (tr.from < 0) g->any_.push_back(index);
-        else g->states_[static_cast<std::size_t>(tr.from)].transitions.push_back(index);
+        if (tr.from < 0)
+            g->any_.push_back(index);
+        else
+            g->states_[static_cast<std::size_t>(tr.from)].transitions.push_back(index);
         g->transitions_.push_back(std::move(tr));
     }
     g->conditionsOn_.resize(g->params_.size());
@@ -345,7 +365,9 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(h);
 }
 
-bool AnimatorStateInfo::IsName(std::string_view name) const { return shortNameHash != 0 && shortNameHash == Animator::StringToHash(name); }
+bool AnimatorStateInfo::IsName(std::string_view name) const {
+    return shortNameHash != 0 && shortNameHash == Animator::StringToHash(name);
+}
 
 void Animator::SetController(std::shared_ptr<const AnimatorGraph> graph) {
     graph_ = std::move(graph);
@@ -366,10 +388,18 @@ void Animator::SetController(std::shared_ptr<const AnimatorGraph> graph) {
         Slot& s = values_[i];
         s = Slot{};
         switch (p.type) {
-            case AnimatorParameterType::Float: s.f = p.defaultFloat; break;
-            case AnimatorParameterType::Int: s.i = p.defaultInt; break;
-            case AnimatorParameterType::Bool: s.b = p.defaultBool; break;
-            case AnimatorParameterType::Trigger: s.b = false; break;
+        case AnimatorParameterType::Float:
+            s.f = p.defaultFloat;
+            break;
+        case AnimatorParameterType::Int:
+            s.i = p.defaultInt;
+            break;
+        case AnimatorParameterType::Bool:
+            s.b = p.defaultBool;
+            break;
+        case AnimatorParameterType::Trigger:
+            s.b = false;
+            break;
         }
     }
     Enter(graph_->defaultState(), 0.0f);
@@ -393,8 +423,9 @@ int Animator::Param(int id, AnimatorParameterType type, const char* what, bool o
     }
     const AnimatorParameterType actual = graph_->params()[static_cast<std::size_t>(p)].type;
     if (actual != type && !(orTrigger && actual == AnimatorParameterType::Trigger)) {
-        WarnOnce(id, std::string(what) + " of " + ParamTypeName(actual) + " parameter '" +
-                         graph_->params()[static_cast<std::size_t>(p)].name + "' as " + ParamTypeName(type));
+        WarnOnce(id,
+                 std::string(what) + " of " + ParamTypeName(actual) + " parameter '" +
+                     graph_->params()[static_cast<std::size_t>(p)].name + "' as " + ParamTypeName(type));
         return -1;
     }
     return p;
@@ -492,18 +523,25 @@ const std::string& Animator::currentStateName() const {
 
 bool Animator::Holds(const AnimatorGraph::Condition& c, AnimatorParameterType type, Slot v) {
     switch (c.mode) {
-        case AnimatorConditionMode::If: return v.b;
-        case AnimatorConditionMode::IfNot: return !v.b;
-        case AnimatorConditionMode::Greater: return (type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f) > c.threshold;
-        case AnimatorConditionMode::Less: return (type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f) < c.threshold;
-        case AnimatorConditionMode::Equals: return v.i == static_cast<int>(std::lround(c.threshold));
-        case AnimatorConditionMode::NotEqual: return v.i != static_cast<int>(std::lround(c.threshold));
+    case AnimatorConditionMode::If:
+        return v.b;
+    case AnimatorConditionMode::IfNot:
+        return !v.b;
+    case AnimatorConditionMode::Greater:
+        return (type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f) > c.threshold;
+    case AnimatorConditionMode::Less:
+        return (type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f) < c.threshold;
+    case AnimatorConditionMode::Equals:
+        return v.i == static_cast<int>(std::lround(c.threshold));
+    case AnimatorConditionMode::NotEqual:
+        return v.i != static_cast<int>(std::lround(c.threshold));
     }
     return false;
 }
 
 bool Animator::Holds(const AnimatorGraph::Condition& c) const {
-    return Holds(c, graph_->params()[static_cast<std::size_t>(c.param)].type, values_[static_cast<std::size_t>(c.param)]);
+    return Holds(c, graph_->params()[static_cast<std::size_t>(c.param)].type,
+                 values_[static_cast<std::size_t>(c.param)]);
 }
 
 void Animator::Store(int param, Slot value) {
@@ -602,7 +640,8 @@ void Animator::Fire(const AnimatorGraph::Moment& m) {
         return;
     }
     WarnOnce(StringToHash(m.component + "." + m.operation),
-             "no component here takes the moment '" + (m.component.empty() ? m.operation : m.component + "." + m.operation) + "'");
+             "no component here takes the moment '" +
+                 (m.component.empty() ? m.operation : m.component + "." + m.operation) + "'");
 }
 
 void Animator::OnCreate() {
@@ -673,7 +712,8 @@ void AnimationSystem::Remove(Animator& a) {
 }
 
 int AnimationSystem::count() const {
-    return static_cast<int>(std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a != nullptr; }));
+    return static_cast<int>(
+        std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a != nullptr; }));
 }
 
 void AnimationSystem::FrameMove(float deltaTime) {

@@ -55,11 +55,11 @@ struct AnimatorParameter {
 };
 
 enum class AnimatorConditionMode {
-    If,        // bool true, or trigger set
-    IfNot,     // bool false
-    Greater,   // float or int above the threshold
-    Less,      // float or int below the threshold
-    Equals,    // int equal to the threshold
+    If,  // bool true, or trigger set
+    IfNot,  // bool false
+    Greater,  // float or int above the threshold
+    Less,  // float or int below the threshold
+    Equals,  // int equal to the threshold
     NotEqual,  // int not equal to the threshold
 };
 
@@ -97,7 +97,7 @@ struct AnimatorTransition {
     std::string to;
     std::vector<AnimatorCondition> conditions;  // all must hold
     bool hasExitTime = false;
-    float exitTime = 1.0f;        // normalised time of the current state at or after which it may fire
+    float exitTime = 1.0f;  // normalised time of the current state at or after which it may fire
     bool canTransitionToSelf = false;  // for any-state transitions
 };
 
@@ -122,7 +122,8 @@ public:
     AnimatorControllerBuilder& Trigger(std::string name);
     AnimatorControllerBuilder& Clip(std::string name, float length, bool loop);
     // A moment of the clip added last.
-    AnimatorControllerBuilder& Moment(float time, std::string operation, std::string component = {}, Value argument = {});
+    AnimatorControllerBuilder& Moment(float time, std::string operation, std::string component = {},
+                                      Value argument = {});
     AnimatorControllerBuilder& State(std::string name, std::string clip, float speed = 1.0f);
     AnimatorControllerBuilder& DefaultState(std::string name);
     // A transition; "" as `from` is any state. Conditions and exit time apply to the one added last.
@@ -199,10 +200,12 @@ public:
     const std::vector<Transition>& transitions() const { return transitions_; }
     const std::vector<int>& anyStateTransitions() const { return any_; }
     int defaultState() const { return default_; }
-    int FindParam(int id) const;   // index or -1
-    int FindState(int id) const;   // index or -1
+    int FindParam(int id) const;  // index or -1
+    int FindState(int id) const;  // index or -1
     // The conditions that read a parameter (index), for telling whether a new value changes any.
-    const std::vector<Condition>& ConditionsOn(int param) const { return conditionsOn_[static_cast<std::size_t>(param)]; }
+    const std::vector<Condition>& ConditionsOn(int param) const {
+        return conditionsOn_[static_cast<std::size_t>(param)];
+    }
 
 private:
     std::string name_;
@@ -222,7 +225,7 @@ std::shared_ptr<const AnimatorGraph> FindAnimatorController(std::string_view nam
 // The component
 
 struct AnimatorStateInfo {
-    int shortNameHash = 0;      // the state's id (StringToHash of its name); 0 without a state
+    int shortNameHash = 0;  // the state's id (StringToHash of its name); 0 without a state
     float normalizedTime = 0.0f;  // time / length; grows past 1 in a clip that does not loop
     float length = 0.0f;
     bool loop = false;
@@ -232,7 +235,7 @@ struct AnimatorStateInfo {
 class Animator : public Component {
 public:
     std::string controller;  // a controller of the library, by name; resolved on creation
-    float speed = 1.0f;      // scales every state's speed
+    float speed = 1.0f;  // scales every state's speed
 
     static int StringToHash(std::string_view name);
 
@@ -277,7 +280,8 @@ private:
         int i;
         bool b;
     };
-    int Param(int id, AnimatorParameterType type, const char* what, bool orTrigger = false) const;  // index or -1 (logged)
+    int Param(int id, AnimatorParameterType type, const char* what,
+              bool orTrigger = false) const;  // index or -1 (logged)
     bool Holds(const AnimatorGraph::Condition& c) const;
     static bool Holds(const AnimatorGraph::Condition& c, AnimatorParameterType type, Slot v);
     void Store(int param, Slot value);  // sets a parameter; unsettles if a condition on it flips

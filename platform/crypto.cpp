@@ -12,8 +12,10 @@ namespace {
 constexpr std::size_t kBlock = DES_BLOCK_SIZE;
 
 void CheckKeyAndIv(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv) {
-    if (key.size() != DES_KEY_SIZE) throw std::invalid_argument("DES key must be 8 bytes, got " + std::to_string(key.size()));
-    if (iv.size() != kBlock) throw std::invalid_argument("DES initialisation vector must be 8 bytes, got " + std::to_string(iv.size()));
+    if (key.size() != DES_KEY_SIZE)
+        throw std::invalid_argument("DES key must be 8 bytes, got " + std::to_string(key.size()));
+    if (iv.size() != kBlock)
+        throw std::invalid_argument("DES initialisation vector must be 8 bytes, got " + std::to_string(iv.size()));
 }
 
 void EncryptBlocks(const void* ctx, std::size_t length, std::uint8_t* dst, const std::uint8_t* src) {
@@ -93,8 +95,9 @@ Bytes Base64Decode(std::string_view text) {
         if (c == '=') {
             ++padding;
         } else if (!InAlphabet(c) || padding > 0) {
-            throw CryptoError("not Base64: " + (padding > 0 && InAlphabet(c) ? std::string("text after '='") : Printable(c)) +
-                              " at offset " + std::to_string(i));
+            throw CryptoError(
+                "not Base64: " + (padding > 0 && InAlphabet(c) ? std::string("text after '='") : Printable(c)) +
+                " at offset " + std::to_string(i));
         }
         clean += c;
     }

@@ -64,7 +64,9 @@ void RegisterEngineSystem(std::string name, int order, SystemFactory factory) {
     r.push_back({std::move(name), order, std::move(factory)});
 }
 
-void RegisterSceneBuilder(std::string name, SceneBuilder builder) { SceneBuilders()[std::move(name)] = std::move(builder); }
+void RegisterSceneBuilder(std::string name, SceneBuilder builder) {
+    SceneBuilders()[std::move(name)] = std::move(builder);
+}
 
 bool HasSceneBuilder(std::string_view name) { return SceneBuilders().find(name) != SceneBuilders().end(); }
 
@@ -102,8 +104,7 @@ void Routine::promise_type::unhandled_exception() {
         throw;
     } catch (const std::exception& e) {
         what = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     log::Error("A waiting routine stopped on an error: " + what);
     if (state) state->failed = true;
 }
@@ -163,8 +164,10 @@ Component::~Component() = default;
 std::string_view Component::TypeName() const { return RegisteredName(*this); }
 
 void Component::SetEnabled(bool enabled) {
-    if (object_) object_->engine().SetComponentEnabled(*this, enabled);
-    else enabled_ = enabled;
+    if (object_)
+        object_->engine().SetComponentEnabled(*this, enabled);
+    else
+        enabled_ = enabled;
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
@@ -277,8 +280,10 @@ void GameObject::SetActiveInHierarchy(bool now) {
     if (activeInHierarchy_ == now) return;
     activeInHierarchy_ = now;
     if (parent_) {
-        if (now) ++parent_->activeChildren_;
-        else --parent_->activeChildren_;
+        if (now)
+            ++parent_->activeChildren_;
+        else
+            --parent_->activeChildren_;
     }
     if (now) {
         // Its ancestors may have moved while it was inactive: its pose is new to everyone.
@@ -290,7 +295,7 @@ void GameObject::SetActiveInHierarchy(bool now) {
 
 void GameObject::RecomputeWorld() const {
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+        glm::scale(Mat4(1.0f), localScale_);
     if (parent_) {
         world_ = parent_->localToWorld() * local;
         worldRotation_ = parent_->worldRotation_ * localRotation_;
@@ -463,8 +468,10 @@ Scene& Engine::CreateScene(std::string name) {
     s->handle_ = nextSceneHandle_++;
     Scene& ref = *s;
     // The kept scene stays last, so lookups visit loaded scenes first.
-    if (kept_) scenes_.insert(scenes_.end() - 1, std::move(s));
-    else scenes_.push_back(std::move(s));
+    if (kept_)
+        scenes_.insert(scenes_.end() - 1, std::move(s));
+    else
+        scenes_.push_back(std::move(s));
     return ref;
 }
 
@@ -539,7 +546,8 @@ void Engine::Guard(const char* moment, const Component& c, F&& fn) {
         Depth depth(momentDepth_);
         fn();
     } catch (const std::exception& e) {
-        log::Error(std::string(c.TypeName()) + "." + moment + " on '" + c.gameObject().name() + "' failed: " + e.what());
+        log::Error(std::string(c.TypeName()) + "." + moment + " on '" + c.gameObject().name() +
+                   "' failed: " + e.what());
     } catch (...) {
         log::Error(std::string(c.TypeName()) + "." + moment + " on '" + c.gameObject().name() + "' failed");
     }
@@ -551,8 +559,8 @@ void Engine::CreateComponent(Component& c) {
 }
 
 void Engine::RefreshLive(Component& c) {
-    const bool want = c.created_ && c.enabled_ && c.object_->activeInHierarchy_ && !c.object_->dying_ &&
-                      ComponentAt(c.slot_);
+    const bool want =
+        c.created_ && c.enabled_ && c.object_->activeInHierarchy_ && !c.object_->dying_ && ComponentAt(c.slot_);
     if (want == c.live_) return;
     c.live_ = want;
     if (want) {
@@ -1027,29 +1035,38 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         bool ready = false;
         const bool later = clock_.frameCount > st.frame;
         switch (st.kind) {
-            case RoutineState::Kind::EndOfFrame: ready = endOfFrame; break;
-            case RoutineState::Kind::Frame: ready = !endOfFrame && later; break;
-            case RoutineState::Kind::Seconds: ready = !endOfFrame && later && clock_.time >= st.until; break;
-            case RoutineState::Kind::RealSeconds: ready = !endOfFrame && later && clock_.realTime >= st.until; break;
-            case RoutineState::Kind::Until: {
-                if (!endOfFrame && later && st.predicate) {
-                    // Running while its condition runs: a condition that stops the routine (by
-                    // switching its object off, say) must not free itself mid-call.
-                    st.running = true;
-                    try {
-                        ready = st.predicate();
-                    } catch (const std::exception& e) {
-                        log::Error(std::string("A waiting routine's condition failed: ") + e.what());
-                        st.stopped = true;
-                    } catch (...) {
-                        log::Error("A waiting routine's condition failed");
-                        st.stopped = true;
-                    }
-                    st.running = false;
+        case RoutineState::Kind::EndOfFrame:
+            ready = endOfFrame;
+            break;
+        case RoutineState::Kind::Frame:
+            ready = !endOfFrame && later;
+            break;
+        case RoutineState::Kind::Seconds:
+            ready = !endOfFrame && later && clock_.time >= st.until;
+            break;
+        case RoutineState::Kind::RealSeconds:
+            ready = !endOfFrame && later && clock_.realTime >= st.until;
+            break;
+        case RoutineState::Kind::Until: {
+            if (!endOfFrame && later && st.predicate) {
+                // Running while its condition runs: a condition that stops the routine (by
+                // switching its object off, say) must not free itself mid-call.
+                st.running = true;
+                try {
+                    ready = st.predicate();
+                } catch (const std::exception& e) {
+                    log::Error(std::string("A waiting routine's condition failed: ") + e.what());
+                    st.stopped = true;
+                } catch (...) {
+                    log::Error("A waiting routine's condition failed");
+                    st.stopped = true;
                 }
-                break;
+                st.running = false;
             }
-            case RoutineState::Kind::None: break;
+            break;
+        }
+        case RoutineState::Kind::None:
+            break;
         }
         if (st.stopped) {
             FinishRoutine(st);
@@ -1076,8 +1093,8 @@ void Engine::CompactRoutines() {
 
 void Engine::ScheduleCall(Component& owner, std::function<void()> call, std::uintptr_t key, float delay, float rate) {
     if (!owner.object_->activeInHierarchy_) return;
-    calls_.push_back({owner.slot_, key, std::move(call), clock_.time + std::max(0.0f, delay), rate,
-                      nextCallSerial_++, clock_.frameCount});
+    calls_.push_back({owner.slot_, key, std::move(call), clock_.time + std::max(0.0f, delay), rate, nextCallSerial_++,
+                      clock_.frameCount});
 }
 
 bool Engine::HasCall(const Component& owner, std::uintptr_t key) const {
@@ -1259,21 +1276,25 @@ void Engine::NotifyApplicationPause(bool paused) {
 
 GameObject* Engine::FindObject(std::string_view name) const {
     GameObject* found = nullptr;
-    WalkObjects([&](GameObject& o) {
-        if (o.name() == name && !o.destroyRequested_) {
-            found = &o;
-            return false;
-        }
-        return true;
-    }, false);
+    WalkObjects(
+        [&](GameObject& o) {
+            if (o.name() == name && !o.destroyRequested_) {
+                found = &o;
+                return false;
+            }
+            return true;
+        },
+        false);
     return found;
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
-    WalkObjects([&](GameObject& o) {
-        fn(o);
-        return true;
-    }, includeInactive);
+    WalkObjects(
+        [&](GameObject& o) {
+            fn(o);
+            return true;
+        },
+        includeInactive);
 }
 
 // ---------------------------------------------------------------------------------------------

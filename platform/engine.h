@@ -233,7 +233,8 @@ private:
 class Component;
 namespace detail {
 // A new component of type T, knowing which per-frame moments T has.
-template <class T> std::unique_ptr<Component> MakeComponent(std::unique_ptr<T> c);
+template <class T>
+std::unique_ptr<Component> MakeComponent(std::unique_ptr<T> c);
 }  // namespace detail
 
 class Component {
@@ -257,9 +258,12 @@ public:
     // The registered type name ("GameController"), or the C++ name when the type is unregistered.
     virtual std::string_view TypeName() const;
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
 
     // Waiting routines owned by this component.
     RoutineHandle StartRoutine(Routine routine);
@@ -267,10 +271,14 @@ public:
     void StopAllRoutines();
 
     // Delayed and repeating calls of one of this component's own operations, on game time.
-    template <class T> void Invoke(void (T::*method)(), float delay);
-    template <class T> void InvokeRepeating(void (T::*method)(), float delay, float rate);
-    template <class T> bool IsInvoking(void (T::*method)()) const;
-    template <class T> void CancelInvoke(void (T::*method)());
+    template <class T>
+    void Invoke(void (T::*method)(), float delay);
+    template <class T>
+    void InvokeRepeating(void (T::*method)(), float delay, float rate);
+    template <class T>
+    bool IsInvoking(void (T::*method)()) const;
+    template <class T>
+    void CancelInvoke(void (T::*method)());
     void CancelInvoke();  // all of this component's delayed calls
     bool IsInvoking() const;
 
@@ -289,12 +297,14 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
-    template <class T> friend std::unique_ptr<Component> detail::MakeComponent(std::unique_ptr<T>);
+    template <class T>
+    friend std::unique_ptr<Component> detail::MakeComponent(std::unique_ptr<T>);
     using OpKey = std::uintptr_t;
     void ScheduleCall(std::function<void()> call, OpKey key, float delay, float rate);
     bool HasCall(OpKey key) const;
     void CancelCall(OpKey key);
-    template <class T> static OpKey KeyOf(void (T::*method)());
+    template <class T>
+    static OpKey KeyOf(void (T::*method)());
 
     GameObject* object_ = nullptr;
     SlotId slot_;
@@ -403,23 +413,29 @@ public:
     void SetForward(Vec3 direction);
     void SetUp(Vec3 direction);
 
-    Vec3 TransformPoint(Vec3 local) const;         // with position, rotation and scale
+    Vec3 TransformPoint(Vec3 local) const;  // with position, rotation and scale
     Vec3 InverseTransformPoint(Vec3 world) const;
-    Vec3 TransformDirection(Vec3 local) const;     // rotation only, length kept
+    Vec3 TransformDirection(Vec3 local) const;  // rotation only, length kept
     Vec3 InverseTransformDirection(Vec3 world) const;
-    Vec3 TransformVector(Vec3 local) const;        // rotation and scale
+    Vec3 TransformVector(Vec3 local) const;  // rotation and scale
     Vec3 InverseTransformVector(Vec3 world) const;
 
     // Components.
-    template <class T, class... A> T& AddComponent(A&&... args);
+    template <class T, class... A>
+    T& AddComponent(A&&... args);
     Component& AddComponent(std::unique_ptr<Component> component);
-    template <class T> T* GetComponent() const;
+    template <class T>
+    T* GetComponent() const;
     // This object or its nearest ancestor that has one.
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
     // This object or its descendants, depth first in hierarchy order.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     const std::vector<Component*>& components() const { return components_; }
 
     // For engine services: physics wants to hear which objects moved since it last synced. A listener
@@ -545,11 +561,11 @@ void RegisterEngineSystem(std::string name, int order, SystemFactory factory);
 // Clocks
 
 struct Clock {
-    double time = 0.0;                // game time, scaled
-    double realTime = 0.0;            // unscaled
+    double time = 0.0;  // game time, scaled
+    double realTime = 0.0;  // unscaled
     double timeSinceLevelLoad = 0.0;  // scaled, reset by each single scene load
-    double fixedTime = 0.0;           // physics time
-    float deltaTime = 0.0f;           // the last frame's game time; the step length inside a physics step
+    double fixedTime = 0.0;  // physics time
+    float deltaTime = 0.0f;  // the last frame's game time; the step length inside a physics step
     float realDeltaTime = 0.0f;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 0.3333f;
@@ -580,8 +596,8 @@ public:
 
     // Frames.
     void RunFrame(float realDeltaSeconds);  // one frame with that much real time since the last
-    void StepFrames(int frames);            // headless frames of the configured frame time
-    void StepSeconds(double gameSeconds);   // headless frames until game time has advanced that much
+    void StepFrames(int frames);  // headless frames of the configured frame time
+    void StepSeconds(double gameSeconds);  // headless frames until game time has advanced that much
     void SetHeadlessFrameTime(float seconds) { config_.headlessFrameTime = seconds; }
     float headlessFrameTime() const { return config_.headlessFrameTime; }
     bool headless() const { return config_.headless; }
@@ -597,7 +613,8 @@ public:
     GameObject& Instantiate(const Template& t, Vec3 position, Rotation rotation, GameObject* parent = nullptr);
     // Runs `fn`; objects and components made inside get their creation moments after it returns.
     // When `fn` throws, the objects it made are discarded without any moment and the error goes on.
-    template <class F> void Build(F&& fn) {
+    template <class F>
+    void Build(F&& fn) {
         BeginBuild();
         try {
             fn();
@@ -612,9 +629,12 @@ public:
     void DontDestroyOnLoad(GameObject& object);
 
     // Lookups over the loaded scenes, in hierarchy order.
-    template <class T> T* FindFirst(bool includeInactive = false) const;
-    template <class T> int Count(bool includeInactive = false) const;
-    template <class T> std::vector<T*> FindAll(bool includeInactive = false) const;
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const;
+    template <class T>
+    int Count(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const;
     GameObject* FindObject(std::string_view name) const;  // first active object of that name
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
 
@@ -635,7 +655,8 @@ public:
     void NotifyApplicationPause(bool paused);
 
     // Services.
-    template <class T> T* system() const {
+    template <class T>
+    T* system() const {
         for (const auto& s : systems_)
             if (auto* t = dynamic_cast<T*>(s.system.get())) return t;
         return nullptr;
@@ -648,10 +669,12 @@ public:
     Component* ComponentAt(SlotId id) const;
     // Whether a handle's slot still holds what it named (what every handle test asks).
     bool ComponentSlotLive(SlotId id) const {
-        return id.generation != 0 && id.index < componentGenerations_.size() && componentGenerations_[id.index] == id.generation;
+        return id.generation != 0 && id.index < componentGenerations_.size() &&
+            componentGenerations_[id.index] == id.generation;
     }
     bool ObjectSlotLive(SlotId id) const {
-        return id.generation != 0 && id.index < objectGenerations_.size() && objectGenerations_[id.index] == id.generation;
+        return id.generation != 0 && id.index < objectGenerations_.size() &&
+            objectGenerations_[id.index] == id.generation;
     }
     bool RoutineRunning(std::uint64_t serial) const;
 
@@ -692,7 +715,7 @@ private:
         float rate;  // < 0: once
         std::uint64_t serial;
         std::uint64_t frame;  // fires in a later frame than this
-        bool live = true;     // scheduled and not cancelled
+        bool live = true;  // scheduled and not cancelled
     };
     struct DelayedDestroy {
         ObjectRef object;
@@ -732,13 +755,16 @@ private:
     void DoLoad(const std::string& name, LoadSceneMode mode);
     void DoUnload(Scene& scene);
     void CompactComponents();
-    template <class F> void Guard(const char* moment, const Component& c, F&& fn);
+    template <class F>
+    void Guard(const char* moment, const Component& c, F&& fn);
     Scene& CreateScene(std::string name);
     Scene& keptScene();
     // Hierarchy order; `visit` returns false to stop. A template: lookups allocate nothing.
     static void Unlist(std::vector<Component*>& list, const Component& c);
-    template <class V> void WalkObjects(V&& visit, bool includeInactive) const;
-    template <class V> static bool WalkObject(GameObject& o, V& visit, bool includeInactive);
+    template <class V>
+    void WalkObjects(V&& visit, bool includeInactive) const;
+    template <class V>
+    static bool WalkObject(GameObject& o, V& visit, bool includeInactive);
 
     EngineConfig config_;
     Clock clock_;
@@ -771,14 +797,14 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     std::vector<SystemEntry> systems_;
     int buildDepth_ = 0;
-    std::vector<SlotId> built_;               // objects made inside the current build
-    std::vector<std::size_t> buildMarks_;     // built_.size() at each open BeginBuild
-    int momentDepth_ = 0;                     // lifecycle moments running now
+    std::vector<SlotId> built_;  // objects made inside the current build
+    std::vector<std::size_t> buildMarks_;  // built_.size() at each open BeginBuild
+    int momentDepth_ = 0;  // lifecycle moments running now
     std::vector<GameObject*> moved_;
     Scene* buildScene_ = nullptr;
     Scene* loadedLast_ = nullptr;
     std::uint64_t fixedSteps_ = 0;  // since fixedBase_
-    double fixedBase_ = 0.0;        // physics time when the step length was last set
+    double fixedBase_ = 0.0;  // physics time when the step length was last set
     bool routinesDirty_ = false;
     std::vector<SlotId> activeChanges_;  // a stack: nested SetActive calls push above their caller's part
     std::vector<WiredEventBase*> pendingWiring_;
@@ -869,9 +895,18 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     return out;
 }
 
-template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInParent(bool inc) const { return object_->GetComponentInParent<T>(inc); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const { return object_->GetComponentInChildren<T>(inc); }
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInParent(bool inc) const {
+    return object_->GetComponentInParent<T>(inc);
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
+    return object_->GetComponentInChildren<T>(inc);
+}
 
 template <class T>
 Component::OpKey Component::KeyOf(void (T::*method)()) {
@@ -895,8 +930,14 @@ void Component::InvokeRepeating(void (T::*method)(), float delay, float rate) {
     ScheduleCall([self, method] { (self->*method)(); }, KeyOf(method), delay, rate);
 }
 
-template <class T> bool Component::IsInvoking(void (T::*method)()) const { return HasCall(KeyOf(method)); }
-template <class T> void Component::CancelInvoke(void (T::*method)()) { CancelCall(KeyOf(method)); }
+template <class T>
+bool Component::IsInvoking(void (T::*method)()) const {
+    return HasCall(KeyOf(method));
+}
+template <class T>
+void Component::CancelInvoke(void (T::*method)()) {
+    CancelCall(KeyOf(method));
+}
 
 template <class V>
 bool Engine::WalkObject(GameObject& o, V& visit, bool includeInactive) {
@@ -917,38 +958,44 @@ void Engine::WalkObjects(V&& visit, bool includeInactive) const {
 template <class T>
 T* Engine::FindFirst(bool includeInactive) const {
     T* found = nullptr;
-    WalkObjects([&](GameObject& o) {
-        for (Component* c : o.components())
-            if (c && !c->destroyRequested())
-                if (T* t = detail::As<T>(c)) {
-                    found = t;
-                    return false;
-                }
-        return true;
-    }, includeInactive);
+    WalkObjects(
+        [&](GameObject& o) {
+            for (Component* c : o.components())
+                if (c && !c->destroyRequested())
+                    if (T* t = detail::As<T>(c)) {
+                        found = t;
+                        return false;
+                    }
+            return true;
+        },
+        includeInactive);
     return found;
 }
 
 template <class T>
 std::vector<T*> Engine::FindAll(bool includeInactive) const {
     std::vector<T*> out;
-    WalkObjects([&](GameObject& o) {
-        for (Component* c : o.components())
-            if (c && !c->destroyRequested())
-                if (T* t = detail::As<T>(c)) out.push_back(t);
-        return true;
-    }, includeInactive);
+    WalkObjects(
+        [&](GameObject& o) {
+            for (Component* c : o.components())
+                if (c && !c->destroyRequested())
+                    if (T* t = detail::As<T>(c)) out.push_back(t);
+            return true;
+        },
+        includeInactive);
     return out;
 }
 
 template <class T>
 int Engine::Count(bool includeInactive) const {
     int n = 0;
-    WalkObjects([&](GameObject& o) {
-        for (Component* c : o.components())
-            if (c && !c->destroyRequested() && detail::As<T>(c)) ++n;
-        return true;
-    }, includeInactive);
+    WalkObjects(
+        [&](GameObject& o) {
+            for (Component* c : o.components())
+                if (c && !c->destroyRequested() && detail::As<T>(c)) ++n;
+            return true;
+        },
+        includeInactive);
     return n;
 }
 

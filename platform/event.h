@@ -64,13 +64,21 @@ public:
     }
 
     template <class T, class M>
-    void Subscribe(T* obj, M method) { Subscribe(Make(obj, method)); }
+    void Subscribe(T* obj, M method) {
+        Subscribe(Make(obj, method));
+    }
     template <class T, class M>
-    void Unsubscribe(T* obj, M method) { Unsubscribe(Make(obj, method)); }
+    void Unsubscribe(T* obj, M method) {
+        Unsubscribe(Make(obj, method));
+    }
     template <class F>
-    void SubscribeCallable(F* callable) { Subscribe(MakeCallable(callable)); }
+    void SubscribeCallable(F* callable) {
+        Subscribe(MakeCallable(callable));
+    }
     template <class F>
-    void UnsubscribeCallable(F* callable) { Unsubscribe(MakeCallable(callable)); }
+    void UnsubscribeCallable(F* callable) {
+        Unsubscribe(MakeCallable(callable));
+    }
 
     void Subscribe(const Subscriber& s) { Mutable().push_back(s); }
 
@@ -95,8 +103,10 @@ public:
 
 private:
     std::vector<Subscriber>& Mutable() {
-        if (!list_) list_ = std::make_shared<std::vector<Subscriber>>();
-        else if (list_.use_count() > 1) list_ = std::make_shared<std::vector<Subscriber>>(*list_);
+        if (!list_)
+            list_ = std::make_shared<std::vector<Subscriber>>();
+        else if (list_.use_count() > 1)
+            list_ = std::make_shared<std::vector<Subscriber>>(*list_);
         return *list_;
     }
 

@@ -26,9 +26,8 @@ bool ParseKeyName(std::string_view name, KeyPress& out) {
         const char* name;
         Key key;
     };
-    static const Named names[] = {{"back", Key::Back}, {"escape", Key::Back}, {"r", Key::R},
-                                  {"space", Key::Space}, {"left", Key::Left}, {"right", Key::Right},
-                                  {"up", Key::Up}, {"down", Key::Down}};
+    static const Named names[] = {{"back", Key::Back}, {"escape", Key::Back}, {"r", Key::R},   {"space", Key::Space},
+                                  {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down}};
     for (const auto& k : names)
         if (n == k.name) {
             out = {k.key, k.key == Key::R ? 'r' : '\0'};
@@ -71,7 +70,8 @@ bool InputSystem::KeyDownThisFrame(KeyPress key) const {
 }
 
 void InputSystem::SetScript(std::vector<ScriptLine> lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.time < b.time; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.time < b.time; });
     script_ = std::move(lines);
     nextLine_ = 0;
 }
@@ -79,26 +79,28 @@ void InputSystem::SetScript(std::vector<ScriptLine> lines) {
 void InputSystem::ApplyLine(const ScriptLine& line) {
     const Vec2 anchor(screenSize_.x * 0.5f, screenSize_.y * (2.0f / 3.0f));
     switch (line.kind) {
-        case ScriptLine::Kind::Tap:
-            // One finger: a tap lifts it off the joystick; the next stick line presses it again.
-            PointerDown(Vec2(screenSize_.x * 0.5f, screenSize_.y / 6.0f));
-            PointerUp();
+    case ScriptLine::Kind::Tap:
+        // One finger: a tap lifts it off the joystick; the next stick line presses it again.
+        PointerDown(Vec2(screenSize_.x * 0.5f, screenSize_.y / 6.0f));
+        PointerUp();
+        scriptStickHeld_ = false;
+        break;
+    case ScriptLine::Kind::Stick: {
+        Vec2 d = line.stick;
+        if (glm::length(d) > 1.0f) d = glm::normalize(d);
+        if (d == Vec2(0.0f)) {
+            if (scriptStickHeld_) PointerUp();
             scriptStickHeld_ = false;
             break;
-        case ScriptLine::Kind::Stick: {
-            Vec2 d = line.stick;
-            if (glm::length(d) > 1.0f) d = glm::normalize(d);
-            if (d == Vec2(0.0f)) {
-                if (scriptStickHeld_) PointerUp();
-                scriptStickHeld_ = false;
-                break;
-            }
-            if (!scriptStickHeld_ || !held_) PointerDown(anchor);
-            PointerMove(anchor + Vec2(d.x, -d.y) * kJoystickRadius);
-            scriptStickHeld_ = true;
-            break;
         }
-        case ScriptLine::Kind::Key: KeyDown(line.key); break;
+        if (!scriptStickHeld_ || !held_) PointerDown(anchor);
+        PointerMove(anchor + Vec2(d.x, -d.y) * kJoystickRadius);
+        scriptStickHeld_ = true;
+        break;
+    }
+    case ScriptLine::Kind::Key:
+        KeyDown(line.key);
+        break;
     }
 }
 
@@ -182,7 +184,8 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
         InputSystem::ScriptLine line;
         if (!ParseNumber(w[0], line.time) || line.time < 0.0)
             fail("expected a time in game seconds at the start of the line, got '" + w[0] + "'");
-        if (line.time < lastTime) fail("times must not go backwards (" + w[0] + " after " + std::to_string(lastTime) + ")");
+        if (line.time < lastTime)
+            fail("times must not go backwards (" + w[0] + " after " + std::to_string(lastTime) + ")");
         lastTime = line.time;
         if (w.size() < 2) fail("expected 'tap', 'stick <x> <y>' or 'key <name>' after the time");
         if (w[1] == "tap" && w.size() == 2) {

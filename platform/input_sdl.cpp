@@ -6,15 +6,30 @@ namespace {
 
 bool KeyFromSdl(SDL_Keycode code, KeyPress& out) {
     switch (code) {
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: out = {Key::Back, 0}; return true;
-        case SDLK_SPACE: out = {Key::Space, 0}; return true;
-        case SDLK_LEFT: out = {Key::Left, 0}; return true;
-        case SDLK_RIGHT: out = {Key::Right, 0}; return true;
-        case SDLK_UP: out = {Key::Up, 0}; return true;
-        case SDLK_DOWN: out = {Key::Down, 0}; return true;
-        case SDLK_r: out = {Key::R, 'r'}; return true;
-        default: break;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        out = {Key::Back, 0};
+        return true;
+    case SDLK_SPACE:
+        out = {Key::Space, 0};
+        return true;
+    case SDLK_LEFT:
+        out = {Key::Left, 0};
+        return true;
+    case SDLK_RIGHT:
+        out = {Key::Right, 0};
+        return true;
+    case SDLK_UP:
+        out = {Key::Up, 0};
+        return true;
+    case SDLK_DOWN:
+        out = {Key::Down, 0};
+        return true;
+    case SDLK_r:
+        out = {Key::R, 'r'};
+        return true;
+    default:
+        break;
     }
     if (code >= SDLK_a && code <= SDLK_z) {
         out = {Key::Letter, static_cast<char>('a' + (code - SDLK_a))};
@@ -28,36 +43,37 @@ bool KeyFromSdl(SDL_Keycode code, KeyPress& out) {
 bool FeedSdlEvent(InputSystem& input, const SDL_Event& event) {
     const Vec2 screen = input.screenSize();
     switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            // A touch also arrives as a synthetic mouse event; the finger events below handle it.
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
-            input.PointerDown(Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
-            return true;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID) return false;
-            input.PointerMove(Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
-            return true;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
-            input.PointerUp();
-            return true;
-        case SDL_FINGERDOWN:
-            input.PointerDown(Vec2(event.tfinger.x * screen.x, event.tfinger.y * screen.y));
-            return true;
-        case SDL_FINGERMOTION:
-            input.PointerMove(Vec2(event.tfinger.x * screen.x, event.tfinger.y * screen.y));
-            return true;
-        case SDL_FINGERUP:
-            input.PointerUp();
-            return true;
-        case SDL_KEYDOWN: {
-            if (event.key.repeat) return false;
-            KeyPress k;
-            if (!KeyFromSdl(event.key.keysym.sym, k)) return false;
-            input.KeyDown(k);
-            return true;
-        }
-        default: return false;
+    case SDL_MOUSEBUTTONDOWN:
+        // A touch also arrives as a synthetic mouse event; the finger events below handle it.
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
+        input.PointerDown(Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        return true;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID) return false;
+        input.PointerMove(Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        return true;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
+        input.PointerUp();
+        return true;
+    case SDL_FINGERDOWN:
+        input.PointerDown(Vec2(event.tfinger.x * screen.x, event.tfinger.y * screen.y));
+        return true;
+    case SDL_FINGERMOTION:
+        input.PointerMove(Vec2(event.tfinger.x * screen.x, event.tfinger.y * screen.y));
+        return true;
+    case SDL_FINGERUP:
+        input.PointerUp();
+        return true;
+    case SDL_KEYDOWN: {
+        if (event.key.repeat) return false;
+        KeyPress k;
+        if (!KeyFromSdl(event.key.keysym.sym, k)) return false;
+        input.KeyDown(k);
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

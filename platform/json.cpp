@@ -108,13 +108,20 @@ const JsonValue* JsonValue::Find(std::string_view key) const {
 bool JsonValue::operator==(const JsonValue& o) const {
     if (kind_ != o.kind_) return false;
     switch (kind_) {
-        case Kind::Null: return true;
-        case Kind::Bool: return bool_ == o.bool_;
-        case Kind::Integer: return integer_ == o.integer_;
-        case Kind::Number: return number_ == o.number_;
-        case Kind::String: return string_ == o.string_;
-        case Kind::Array: return items_ == o.items_;
-        case Kind::Object: return members_ == o.members_;
+    case Kind::Null:
+        return true;
+    case Kind::Bool:
+        return bool_ == o.bool_;
+    case Kind::Integer:
+        return integer_ == o.integer_;
+    case Kind::Number:
+        return number_ == o.number_;
+    case Kind::String:
+        return string_ == o.string_;
+    case Kind::Array:
+        return items_ == o.items_;
+    case Kind::Object:
+        return members_ == o.members_;
     }
     return false;
 }
@@ -127,21 +134,26 @@ namespace {
 nlohmann::ordered_json ToLibrary(const JsonValue& v) {
     using J = nlohmann::ordered_json;
     switch (v.kind()) {
-        case JsonValue::Kind::Null: return J(nullptr);
-        case JsonValue::Kind::Bool: return J(v.AsBool());
-        case JsonValue::Kind::Integer: return J(v.AsInteger());
-        case JsonValue::Kind::Number: return J(v.AsNumber());
-        case JsonValue::Kind::String: return J(v.AsString());
-        case JsonValue::Kind::Array: {
-            J out = J::array();
-            for (const JsonValue& item : v.items()) out.push_back(ToLibrary(item));
-            return out;
-        }
-        case JsonValue::Kind::Object: {
-            J out = J::object();
-            for (const JsonMember& m : v.members()) out[m.key] = ToLibrary(m.value);
-            return out;
-        }
+    case JsonValue::Kind::Null:
+        return J(nullptr);
+    case JsonValue::Kind::Bool:
+        return J(v.AsBool());
+    case JsonValue::Kind::Integer:
+        return J(v.AsInteger());
+    case JsonValue::Kind::Number:
+        return J(v.AsNumber());
+    case JsonValue::Kind::String:
+        return J(v.AsString());
+    case JsonValue::Kind::Array: {
+        J out = J::array();
+        for (const JsonValue& item : v.items()) out.push_back(ToLibrary(item));
+        return out;
+    }
+    case JsonValue::Kind::Object: {
+        J out = J::object();
+        for (const JsonMember& m : v.members()) out[m.key] = ToLibrary(m.value);
+        return out;
+    }
     }
     return J(nullptr);
 }
@@ -150,7 +162,8 @@ nlohmann::ordered_json ToLibrary(const JsonValue& v) {
 
 std::string JsonValue::Dump(int indent) const {
     // Invalid UTF-8 in a text is replaced rather than thrown: writing must not fail on a bad name.
-    return ToLibrary(*this).dump(indent < 0 ? -1 : indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return ToLibrary(*this).dump(indent < 0 ? -1 : indent, ' ', false,
+                                 nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,8 +221,10 @@ private:
             return true;
         }
         JsonValue& top = *stack_.back();
-        if (top.IsArray()) top.Push(std::move(v));
-        else top.Set(std::move(pendingKey_), std::move(v));
+        if (top.IsArray())
+            top.Push(std::move(v));
+        else
+            top.Set(std::move(pendingKey_), std::move(v));
         return true;
     }
     bool Open(JsonValue v) {
@@ -255,13 +270,20 @@ JsonValue JsonValue::Parse(std::string_view text) {
 
 const char* JsonKindName(JsonValue::Kind kind) {
     switch (kind) {
-        case JsonValue::Kind::Null: return "null";
-        case JsonValue::Kind::Bool: return "a boolean";
-        case JsonValue::Kind::Integer: return "an integer";
-        case JsonValue::Kind::Number: return "a number";
-        case JsonValue::Kind::String: return "a string";
-        case JsonValue::Kind::Array: return "an array";
-        case JsonValue::Kind::Object: return "an object";
+    case JsonValue::Kind::Null:
+        return "null";
+    case JsonValue::Kind::Bool:
+        return "a boolean";
+    case JsonValue::Kind::Integer:
+        return "an integer";
+    case JsonValue::Kind::Number:
+        return "a number";
+    case JsonValue::Kind::String:
+        return "a string";
+    case JsonValue::Kind::Array:
+        return "an array";
+    case JsonValue::Kind::Object:
+        return "an object";
     }
     return "a value";
 }
@@ -270,9 +292,12 @@ std::string JsonPointer(std::string_view pointer, std::string_view key) {
     std::string out(pointer);
     out += '/';
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }

@@ -34,9 +34,12 @@ spdlog::logger& Logger() {
 
 spdlog::level::level_enum ToSpd(Level level) {
     switch (level) {
-        case Level::Info: return spdlog::level::info;
-        case Level::Warning: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
+    case Level::Info:
+        return spdlog::level::info;
+    case Level::Warning:
+        return spdlog::level::warn;
+    case Level::Error:
+        return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -77,9 +80,8 @@ bool LogCapture::Contains(std::string_view fragment) const {
 }
 
 bool LogCapture::Contains(Level level, std::string_view fragment) const {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) {
-        return l.level == level && l.text.find(fragment) != std::string::npos;
-    });
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const Line& l) { return l.level == level && l.text.find(fragment) != std::string::npos; });
 }
 
 int LogCapture::Count(Level level) const {

@@ -90,7 +90,9 @@ PHX_REGISTER_COMPONENT(NavigationAgent, [](auto& t) {
 // ---------------------------------------------------------------------------------------------
 // Navigation
 
-Navigation::Navigation(Engine& engine) : engine_(engine) { agents_.reserve(static_cast<std::size_t>(crowdSettings_.capacity)); }
+Navigation::Navigation(Engine& engine) : engine_(engine) {
+    agents_.reserve(static_cast<std::size_t>(crowdSettings_.capacity));
+}
 
 Navigation::~Navigation() {
     for (NavigationAgent* a : agents_) {
@@ -259,15 +261,18 @@ void Navigation::FrameMove(float dt) {
         }
         if (a->destinationDirty_) {
             a->destinationDirty_ = false;
-            if (a->hasDestination_) crowd_->SetTarget(a->slot_, a->destination_);
-            else crowd_->ClearTarget(a->slot_);
+            if (a->hasDestination_)
+                crowd_->SetTarget(a->slot_, a->destination_);
+            else
+                crowd_->ClearTarget(a->slot_);
         }
         if (a->stoppingDistance > 0.0f || crowd_->halted(a->slot_)) {
             // Brake in time to stand at the stopping distance; stay standing until the destination
             // has moved clearly away.
             bool halt = false;
             if (a->hasDestination_ && a->stoppingDistance > 0.0f && crowd_->HasPath(a->slot_)) {
-                const float brake = a->acceleration > 0.0f ? glm::dot(a->velocity_, a->velocity_) / (2.0f * a->acceleration) : 0.0f;
+                const float brake =
+                    a->acceleration > 0.0f ? glm::dot(a->velocity_, a->velocity_) / (2.0f * a->acceleration) : 0.0f;
                 const float margin = crowd_->halted(a->slot_) ? 0.1f : 0.0f;
                 halt = crowd_->RemainingDistance(a->slot_, a->destination_) <= a->stoppingDistance + brake + margin;
             }
@@ -301,8 +306,10 @@ void Navigation::WritePose(NavigationAgent& a, float dt) {
             turned = true;
         }
     }
-    if (turned) o.SetPose(p, glm::angleAxis(a.yaw_, kVec3Up));
-    else o.SetPosition(p);
+    if (turned)
+        o.SetPose(p, glm::angleAxis(a.yaw_, kVec3Up));
+    else
+        o.SetPosition(p);
     a.written_ = p;
     a.writtenVersion_ = o.transformVersion();
 }

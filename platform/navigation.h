@@ -60,26 +60,26 @@ namespace phx {
 // Baking
 
 struct NavBakeSettings {
-    float cellSize = 0.2f;           // horizontal voxel size; the steepest walkable slope is also
-                                     // limited to atan(agentMaxClimb / (2 × cellSize)): 45° here
-    float cellHeight = 0.05f;        // vertical voxel size; the mesh lies up to this above a surface
-    float agentRadius = 0.5f;        // the mesh keeps this (rounded up to whole cells), and from drops
-                                     // one cell more, from its edges
-    float agentHeight = 2.0f;        // clearance under ceilings
-    float agentMaxClimb = 0.4f;      // highest step walked over
-    float agentMaxSlope = 45.0f;     // steepest walkable slope, degrees
-    float maxEdgeLength = 12.0f;     // long mesh edges are split (world units)
+    float cellSize = 0.2f;  // horizontal voxel size; the steepest walkable slope is also
+        // limited to atan(agentMaxClimb / (2 × cellSize)): 45° here
+    float cellHeight = 0.05f;  // vertical voxel size; the mesh lies up to this above a surface
+    float agentRadius = 0.5f;  // the mesh keeps this (rounded up to whole cells), and from drops
+        // one cell more, from its edges
+    float agentHeight = 2.0f;  // clearance under ceilings
+    float agentMaxClimb = 0.4f;  // highest step walked over
+    float agentMaxSlope = 45.0f;  // steepest walkable slope, degrees
+    float maxEdgeLength = 12.0f;  // long mesh edges are split (world units)
     float maxSimplificationError = 1.3f;  // contour simplification, in cells
-    float regionMinSize = 8.0f;      // isolated regions smaller than this (cells, squared) are dropped
-    float regionMergeSize = 20.0f;   // regions smaller than this (cells, squared) merge with neighbours
-    float detailSampleDistance = 6.0f;   // height detail sampling, in cells
-    float detailSampleMaxError = 1.0f;   // height detail error, in cell heights
+    float regionMinSize = 8.0f;  // isolated regions smaller than this (cells, squared) are dropped
+    float regionMergeSize = 20.0f;  // regions smaller than this (cells, squared) merge with neighbours
+    float detailSampleDistance = 6.0f;  // height detail sampling, in cells
+    float detailSampleMaxError = 1.0f;  // height detail error, in cell heights
 };
 
 // Triangles in world space that a bake rasterises. Only walkable surfaces contribute.
 struct NavGeometry {
     std::vector<float> vertices;  // x, y, z per vertex
-    std::vector<int> triangles;   // three vertex indices per triangle, counter-clockwise from above
+    std::vector<int> triangles;  // three vertex indices per triangle, counter-clockwise from above
 
     // A box of `size` around `centre` in the local space of `localToWorld` (its 8 corners, 12 faces).
     void AddBox(const Mat4& localToWorld, Vec3 centre, Vec3 size);
@@ -124,22 +124,24 @@ private:
 
 enum class NavAvoidance {
     Separation,  // separation and collision resolution only (the default: cheap, looks right for formations)
-    Low,         // plus DetourCrowd's sampled velocity avoidance, lowest quality
+    Low,  // plus DetourCrowd's sampled velocity avoidance, lowest quality
     Medium,
     High,
 };
 
 struct NavCrowdSettings {
-    int capacity = 2048;               // agents before the crowd grows
-    float maxAgentRadius = 0.5f;       // sizes the neighbour grid (cells of 3 × this)
+    int capacity = 2048;  // agents before the crowd grows
+    float maxAgentRadius = 0.5f;  // sizes the neighbour grid (cells of 3 × this)
     NavAvoidance avoidance = NavAvoidance::Separation;
-    float separationWeight = 2.0f;     // how hard neighbours push apart (speed units)
-    float neighbourRangeFactor = 2.4f; // neighbours are looked for within radius × this (and separation reaches as far)
-    float adjustDistance = 2.0f;       // a destination that moved less than this moves the corridor end
-    float destinationReach = 20.0f;    // a destination off the mesh heads for the mesh's closest point this near (sideways)
+    float separationWeight = 2.0f;  // how hard neighbours push apart (speed units)
+    float neighbourRangeFactor =
+        2.4f;  // neighbours are looked for within radius × this (and separation reaches as far)
+    float adjustDistance = 2.0f;  // a destination that moved less than this moves the corridor end
+    float destinationReach =
+        20.0f;  // a destination off the mesh heads for the mesh's closest point this near (sideways)
     bool anticipateTurns = true;
-    bool optimizeTopology = true;      // occasional corridor re-search (cheap, queued)
-    bool optimizeVisibility = false;   // per-step shortcut ray casts (costly; corners are string-pulled anyway)
+    bool optimizeTopology = true;  // occasional corridor re-search (cheap, queued)
+    bool optimizeVisibility = false;  // per-step shortcut ray casts (costly; corners are string-pulled anyway)
 };
 
 struct NavAgentParams {
@@ -178,10 +180,10 @@ public:
     void Update(float dt);
 
     Vec3 Position(int slot) const;
-    Vec3 Destination(int slot) const;     // the point last asked for, which may lie off the mesh
+    Vec3 Destination(int slot) const;  // the point last asked for, which may lie off the mesh
     Vec3 CrowdVelocity(int slot) const;  // DetourCrowd's own (horizontal) velocity
     Vec3 DesiredVelocity(int slot) const;
-    bool HasPath(int slot) const;         // a path to the current target exists
+    bool HasPath(int slot) const;  // a path to the current target exists
     bool PartialPath(int slot) const;
     // Along the path to `destination` (the current target or a point near it); the straight line
     // when there is no path yet.
@@ -266,10 +268,10 @@ private:
     bool destinationDirty_ = false;
     NavAgentParams applied_;
     Vec3 velocity_{0.0f};
-    Vec3 previous_{0.0f};               // crowd position before the last move
-    Vec3 written_{0.0f};                // the position we last gave the object
+    Vec3 previous_{0.0f};  // crowd position before the last move
+    Vec3 written_{0.0f};  // the position we last gave the object
     std::uint32_t writtenVersion_ = 0;  // the object's transform version after our last write
-    float yaw_ = 0.0f;                  // heading about world up, radians (0 looks along +z)
+    float yaw_ = 0.0f;  // heading about world up, radians (0 looks along +z)
     bool placementWarned_ = false;
     // Remaining distance cache: valid for one crowd update and one destination.
     mutable std::uint64_t remainingAt_ = ~std::uint64_t{0};

@@ -21,8 +21,8 @@ namespace phx {
 namespace detail {
 
 constexpr unsigned short kWalkFlag = 1;
-constexpr int kQueryNodes = 4096;   // search nodes of a mesh query
-constexpr int kMaxPath = 256;       // polygons of a corridor (DetourCrowd's own limit)
+constexpr int kQueryNodes = 4096;  // search nodes of a mesh query
+constexpr int kMaxPath = 256;  // polygons of a corridor (DetourCrowd's own limit)
 
 float PolylineLength(const float* points, int count) {
     float sum = 0.0f;
@@ -135,8 +135,9 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBak
     const int ntris = geometry.triangleCount();
     for (int i = 0; i < ntris * 3; ++i) {
         if (tris[i] < 0 || tris[i] >= nverts) {
-            SetError(error, "triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(tris[i]) +
-                                " of " + std::to_string(nverts));
+            SetError(error,
+                     "triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(tris[i]) + " of " +
+                         std::to_string(nverts));
             return nullptr;
         }
     }
@@ -208,12 +209,14 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBak
         return nullptr;
     }
     r.dmesh = rcAllocPolyMeshDetail();
-    if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh)) {
+    if (!r.dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh)) {
         SetError(error, "building the height detail failed");
         return nullptr;
     }
     if (r.pmesh->nverts >= 0xffff) {
-        SetError(error, "the level is too large for one navigation tile (" + std::to_string(r.pmesh->nverts) + " vertices)");
+        SetError(error,
+                 "the level is too large for one navigation tile (" + std::to_string(r.pmesh->nverts) + " vertices)");
         return nullptr;
     }
     for (int i = 0; i < r.pmesh->npolys; ++i) {
@@ -301,7 +304,6 @@ float NavMesh::PathLength(Vec3 from, Vec3 to) const {
     return detail::PolylineLength(straight.data(), nstraight);
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // The crowd
 
@@ -321,7 +323,7 @@ constexpr float kReached2 = 1e-4f;
 
 bool Pending(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-           state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+        state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
 }  // namespace
@@ -329,9 +331,9 @@ bool Pending(unsigned char state) {
 struct NavCrowd::Impl {
     struct Slot {
         bool used = false;
-        bool halted = false;     // braking for the stopping distance
-        bool atGoal = false;     // reached its target point
-        bool settled = false;    // stands against others that reached the same point
+        bool halted = false;  // braking for the stopping distance
+        bool atGoal = false;  // reached its target point
+        bool settled = false;  // stands against others that reached the same point
         float before[3] = {0, 0, 0};  // position before the last update
         bool hasWanted = false;  // a target that arrived while a path search was running
         NavAgentParams params;
@@ -390,10 +392,20 @@ struct NavCrowd::Impl {
         if (s.optimizeVisibility) flags |= DT_CROWD_OPTIMIZE_VIS;
         if (s.optimizeTopology) flags |= DT_CROWD_OPTIMIZE_TOPO;
         switch (s.avoidance) {
-            case NavAvoidance::Separation: break;
-            case NavAvoidance::Low: flags |= DT_CROWD_OBSTACLE_AVOIDANCE; ap.obstacleAvoidanceType = kAvoidanceLow; break;
-            case NavAvoidance::Medium: flags |= DT_CROWD_OBSTACLE_AVOIDANCE; ap.obstacleAvoidanceType = kAvoidanceMedium; break;
-            case NavAvoidance::High: flags |= DT_CROWD_OBSTACLE_AVOIDANCE; ap.obstacleAvoidanceType = kAvoidanceHigh; break;
+        case NavAvoidance::Separation:
+            break;
+        case NavAvoidance::Low:
+            flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            ap.obstacleAvoidanceType = kAvoidanceLow;
+            break;
+        case NavAvoidance::Medium:
+            flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            ap.obstacleAvoidanceType = kAvoidanceMedium;
+            break;
+        case NavAvoidance::High:
+            flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            ap.obstacleAvoidanceType = kAvoidanceHigh;
+            break;
         }
         ap.updateFlags = flags;
         ap.queryFilterType = 0;
@@ -410,7 +422,8 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
     c.query = dtAllocNavMeshQuery();
     if (!c.crowd || !c.query || !c.crowd->init(settings_.capacity, settings_.maxAgentRadius, c.mesh->mesh) ||
         dtStatusFailed(c.query->init(c.mesh->mesh, detail::kQueryNodes))) {
-        throw std::runtime_error("navigation crowd: out of memory for " + std::to_string(settings_.capacity) + " agents");
+        throw std::runtime_error("navigation crowd: out of memory for " + std::to_string(settings_.capacity) +
+                                 " agents");
     }
     c.filter.setIncludeFlags(detail::kWalkFlag);
     c.filter.setExcludeFlags(0);
@@ -419,11 +432,17 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
     // Sampled avoidance qualities, from cheap to good (adaptive sampling: divisions, rings, depth).
     dtObstacleAvoidanceParams op = *c.crowd->getObstacleAvoidanceParams(0);
     op.velBias = 0.5f;
-    op.adaptiveDivs = 5; op.adaptiveRings = 2; op.adaptiveDepth = 1;
+    op.adaptiveDivs = 5;
+    op.adaptiveRings = 2;
+    op.adaptiveDepth = 1;
     c.crowd->setObstacleAvoidanceParams(kAvoidanceLow, &op);
-    op.adaptiveDivs = 5; op.adaptiveRings = 2; op.adaptiveDepth = 2;
+    op.adaptiveDivs = 5;
+    op.adaptiveRings = 2;
+    op.adaptiveDepth = 2;
     c.crowd->setObstacleAvoidanceParams(kAvoidanceMedium, &op);
-    op.adaptiveDivs = 7; op.adaptiveRings = 3; op.adaptiveDepth = 3;
+    op.adaptiveDivs = 7;
+    op.adaptiveRings = 3;
+    op.adaptiveDepth = 3;
     c.crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &op);
 
     c.slots.resize(static_cast<std::size_t>(settings_.capacity));
@@ -520,8 +539,7 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
     dtPolyRef ref = 0;
     float nearest[3];
     bool found = false;
-    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
-        moved2 < adjust2) {
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 && moved2 < adjust2) {
         // Still inside the corridor's last polygon (convex, so reachable): only the end point moves.
         const dtPolyRef last = ag->corridor.getLastPoly();
         float inside[3];

@@ -40,17 +40,17 @@ struct Particle {
 
 class ParticleEffect : public Component {
 public:
-    float duration = 1.0f;       // seconds of one emission cycle
+    float duration = 1.0f;  // seconds of one emission cycle
     bool looping = true;
     bool playOnAwake = true;
     float emissionRate = 10.0f;  // particles a second while emitting
-    int burstCount = 0;          // particles at the start of each cycle
-    float lifetime = 1.0f;       // seconds
-    float startSpeed = 1.0f;     // units a second
-    float startSize = 0.2f;      // for the renderer
-    Color startColor{};          // for the renderer
-    float spreadAngle = 25.0f;   // degrees around the object's up axis
-    float radius = 0.0f;         // particles are born within this of the object's position
+    int burstCount = 0;  // particles at the start of each cycle
+    float lifetime = 1.0f;  // seconds
+    float startSpeed = 1.0f;  // units a second
+    float startSize = 0.2f;  // for the renderer
+    Color startColor{};  // for the renderer
+    float spreadAngle = 25.0f;  // degrees around the object's up axis
+    float radius = 0.0f;  // particles are born within this of the object's position
     Vec3 gravity{0.0f, 0.0f, 0.0f};
     int maxParticles = 500;
     int seed = 1;

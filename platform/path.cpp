@@ -13,9 +13,9 @@ constexpr float kRepeatTolerance = 1e-5f;
 constexpr std::uint32_t kLeafIntervals = 8;
 constexpr std::uint32_t kMinIntervalsPerSegment = 4;
 constexpr std::uint32_t kMaxIntervalsPerSegment = 4096;
-constexpr float kGridCell = 2.0f;     // world units per grid cell edge, at least
-constexpr float kGridMargin = 8.0f;   // the grid covers points this far beside the path's bounds
-constexpr float kGridMarginUp = 4.0f; // and this far above and below them
+constexpr float kGridCell = 2.0f;  // world units per grid cell edge, at least
+constexpr float kGridMargin = 8.0f;  // the grid covers points this far beside the path's bounds
+constexpr float kGridMarginUp = 4.0f;  // and this far above and below them
 constexpr std::size_t kMaxGridCells = std::size_t{1} << 18;
 
 float Dist2(Vec3 a, Vec3 b) {
@@ -23,9 +23,7 @@ float Dist2(Vec3 a, Vec3 b) {
     return glm::dot(d, d);
 }
 
-Vec3 Eval(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, float u) {
-    return ((a * u + b) * u + c) * u + d;
-}
+Vec3 Eval(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, float u) { return ((a * u + b) * u + c) * u + d; }
 
 float PointBoxDist2(Vec3 p, Vec3 lo, Vec3 hi) {
     const Vec3 d = glm::max(glm::max(lo - p, p - hi), Vec3(0.0f));
@@ -46,8 +44,9 @@ float SmoothPath::ArcLength(const Cubic& c, float ua, float ub) {
     // segment and far below the sampling error elsewhere.
     constexpr float x = 0.7745966692f, w0 = 8.0f / 9.0f, w1 = 5.0f / 9.0f;
     const float half = 0.5f * (ub - ua), mid = ua + half;
-    return half * (w0 * glm::length(Derivative(c, mid)) + w1 * glm::length(Derivative(c, mid - half * x)) +
-                   w1 * glm::length(Derivative(c, mid + half * x)));
+    return half *
+        (w0 * glm::length(Derivative(c, mid)) + w1 * glm::length(Derivative(c, mid - half * x)) +
+         w1 * glm::length(Derivative(c, mid + half * x)));
 }
 
 void SmoothPath::Build(std::span<const Vec3> points, bool closed, float spacing) {
@@ -109,7 +108,7 @@ void SmoothPath::Build(std::span<const Vec3> points, bool closed, float spacing)
         const float chord = glm::distance(point(s), point(s + 1));
         const float wanted = std::ceil(chord / spacing);
         std::uint32_t k = wanted >= static_cast<float>(kMaxIntervalsPerSegment) ? kMaxIntervalsPerSegment
-                                                                                   : static_cast<std::uint32_t>(wanted);
+                                                                                : static_cast<std::uint32_t>(wanted);
         k = std::max(k, kMinIntervalsPerSegment);
         perSegment[static_cast<std::size_t>(s)] = k;
         total += k;
@@ -272,9 +271,7 @@ Vec3 SmoothPath::DirectionAtDistance(float distance, PathEnd end) const {
     return FrameAtDistance(distance, end).direction;
 }
 
-Vec3 SmoothPath::NormalAtDistance(float distance, PathEnd end) const {
-    return FrameAtDistance(distance, end).normal;
-}
+Vec3 SmoothPath::NormalAtDistance(float distance, PathEnd end) const { return FrameAtDistance(distance, end).normal; }
 
 SmoothPath::Frame SmoothPath::FrameAtDistance(float distance, PathEnd end) const {
     Frame f;

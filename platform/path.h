@@ -99,8 +99,8 @@ private:
         Vec3 lo;
         std::uint32_t begin;  // first sample interval
         Vec3 hi;
-        std::uint32_t end;    // one past the last
-        std::int32_t right;   // right child, -1 for a leaf; the left child is the next node
+        std::uint32_t end;  // one past the last
+        std::int32_t right;  // right child, -1 for a leaf; the left child is the next node
     };
     struct Where {
         std::uint32_t interval;
@@ -136,7 +136,7 @@ private:
     float gridCell_ = 1.0f;
     float gridInvCell_ = 1.0f;
     std::array<int, 3> gridDims_{0, 0, 0};
-    std::vector<std::uint32_t> cellStart_;   // per cell, its first entry in cellLeaves_; one extra at the end
+    std::vector<std::uint32_t> cellStart_;  // per cell, its first entry in cellLeaves_; one extra at the end
     std::vector<std::uint32_t> cellLeaves_;  // tree leaf nodes, nearest to the cell's centre first
 };
 

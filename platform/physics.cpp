@@ -21,7 +21,7 @@ namespace physics_detail {
 namespace {
 
 constexpr float kWorldExtent = 10000.0f;  // the broadphase's bounds; objects beyond still work, less well
-constexpr int kInitialCapacity = 4096;    // broadphase handles; doubled when full (a rebuild)
+constexpr int kInitialCapacity = 4096;  // broadphase handles; doubled when full (a rebuild)
 constexpr float kFriction = 0.6f;
 constexpr float kLooseMargin = 0.1f;  // loose bounds of static and kinematic objects
 constexpr float kLooseGrid = 0.25f;
@@ -61,7 +61,8 @@ void CapsuleShape::Set(float radius, float halfHeight) {
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -198,8 +199,10 @@ void World::Leave(Collider& c) {
     L.entry = nullptr;
     L.body = nullptr;
     --collidersInWorld;
-    if (e.colliders.empty() && !e.body) FreeEntry(e);
-    else MarkDirty(e);
+    if (e.colliders.empty() && !e.body)
+        FreeEntry(e);
+    else
+        MarkDirty(e);
 }
 
 void World::Join(RigidBody& b) {
@@ -275,8 +278,10 @@ void World::AddObject(btCollisionObject* co, int layer, bool dynamicBody) {
     }
     EnsureCapacity(broadphaseCount + 1);
     if (co->getUserIndex() & kTrigger) triggerObjects.push_back(co);
-    if (dynamicBody) dynamics->addRigidBody(static_cast<btRigidBody*>(co), group, mask);
-    else dynamics->addCollisionObject(co, group, mask);
+    if (dynamicBody)
+        dynamics->addRigidBody(static_cast<btRigidBody*>(co), group, mask);
+    else
+        dynamics->addCollisionObject(co, group, mask);
     // Sweep and prune keeps a new proxy's bounds only in its edges; queries read the proxy's copy,
     // which only a bounds update fills in.
     UpdateBounds(co, true);
@@ -315,8 +320,10 @@ void World::RemoveObject(btCollisionObject* co, bool dynamicBody) {
         return;
     }
     if (co->getUserIndex() & kTrigger) std::erase(triggerObjects, co);
-    if (dynamicBody) dynamics->removeRigidBody(static_cast<btRigidBody*>(co));
-    else dynamics->removeCollisionObject(co);
+    if (dynamicBody)
+        dynamics->removeRigidBody(static_cast<btRigidBody*>(co));
+    else
+        dynamics->removeCollisionObject(co);
     --broadphaseCount;
 }
 
@@ -440,19 +447,24 @@ void World::EnsureCapacity(int count) {
     for (int i = 0; i < all.size(); ++i) {
         btCollisionObject* co = all[i];
         btBroadphaseProxy* h = co->getBroadphaseHandle();
-        saved.push_back({co, h->m_collisionFilterGroup, h->m_collisionFilterMask, (co->getUserIndex() & kDynamic) != 0});
+        saved.push_back(
+            {co, h->m_collisionFilterGroup, h->m_collisionFilterMask, (co->getUserIndex() & kDynamic) != 0});
     }
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-        if (it->dynamicBody) dynamics->removeRigidBody(static_cast<btRigidBody*>(it->co));
-        else dynamics->removeCollisionObject(it->co);
+        if (it->dynamicBody)
+            dynamics->removeRigidBody(static_cast<btRigidBody*>(it->co));
+        else
+            dynamics->removeCollisionObject(it->co);
     }
     auto next = MakeBroadphase(capacity, filter);
     dynamics->setBroadphase(next.get());
     broadphase = std::move(next);
     broadphaseCapacity = capacity;
     for (const Saved& s : saved) {
-        if (s.dynamicBody) dynamics->addRigidBody(static_cast<btRigidBody*>(s.co), s.group, s.mask);
-        else dynamics->addCollisionObject(s.co, s.group, s.mask);
+        if (s.dynamicBody)
+            dynamics->addRigidBody(static_cast<btRigidBody*>(s.co), s.group, s.mask);
+        else
+            dynamics->addCollisionObject(s.co, s.group, s.mask);
         UpdateBounds(s.co, true);
     }
 }
@@ -478,31 +490,31 @@ void World::TakeOut(ObjectEntry& e) {
 void World::UpdateShape(Collider& c, const Vec3& scale) {
     ColliderLink& L = Link(c);
     switch (c.kind()) {
-        case Collider::Kind::Box: {
-            if (!L.shape) L.shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
-            Vec3 h = Abs(static_cast<BoxCollider&>(c).size) * scale * 0.5f;
-            SetBox(static_cast<btBoxShape&>(*L.shape), ToBt(h));
-            break;
+    case Collider::Kind::Box: {
+        if (!L.shape) L.shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+        Vec3 h = Abs(static_cast<BoxCollider&>(c).size) * scale * 0.5f;
+        SetBox(static_cast<btBoxShape&>(*L.shape), ToBt(h));
+        break;
+    }
+    case Collider::Kind::Sphere: {
+        if (!L.shape) L.shape = std::make_unique<btSphereShape>(0.5f);
+        float s = std::max(scale.x, std::max(scale.y, scale.z));
+        static_cast<btSphereShape&>(*L.shape).setUnscaledRadius(std::fabs(static_cast<SphereCollider&>(c).radius) * s);
+        break;
+    }
+    case Collider::Kind::Capsule: {
+        auto& cap = static_cast<CapsuleCollider&>(c);
+        int axis = std::clamp(cap.direction, 0, 2);
+        if (!L.shape || L.shapeAxis != axis) {
+            L.shape = std::make_unique<CapsuleShape>(axis);
+            L.shapeAxis = axis;
         }
-        case Collider::Kind::Sphere: {
-            if (!L.shape) L.shape = std::make_unique<btSphereShape>(0.5f);
-            float s = std::max(scale.x, std::max(scale.y, scale.z));
-            static_cast<btSphereShape&>(*L.shape).setUnscaledRadius(std::fabs(static_cast<SphereCollider&>(c).radius) * s);
-            break;
-        }
-        case Collider::Kind::Capsule: {
-            auto& cap = static_cast<CapsuleCollider&>(c);
-            int axis = std::clamp(cap.direction, 0, 2);
-            if (!L.shape || L.shapeAxis != axis) {
-                L.shape = std::make_unique<CapsuleShape>(axis);
-                L.shapeAxis = axis;
-            }
-            float side = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-            float r = std::fabs(cap.radius) * side;
-            float h = std::fabs(cap.height) * scale[axis];
-            static_cast<CapsuleShape&>(*L.shape).Set(r, std::max(0.0f, 0.5f * h - r));
-            break;
-        }
+        float side = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+        float r = std::fabs(cap.radius) * side;
+        float h = std::fabs(cap.height) * scale[axis];
+        static_cast<CapsuleShape&>(*L.shape).Set(r, std::max(0.0f, 0.5f * h - r));
+        break;
+    }
     }
 }
 
@@ -512,14 +524,15 @@ void World::ConfigureBody(RigidBody& b) {
     btCollisionShape* shape = B.primary ? static_cast<btCollisionShape*>(Link(*B.primary).shape.get()) : &emptyShape;
     rb.setCollisionShape(shape);
     GameObject& o = b.gameObject();
-    btTransform t = B.primary ? ColliderTransform(*B.primary)
-                              : btTransform(ToBt(glm::normalize(o.rotation())), ToBt(o.position()));
+    btTransform t =
+        B.primary ? ColliderTransform(*B.primary) : btTransform(ToBt(glm::normalize(o.rotation())), ToBt(o.position()));
     rb.setWorldTransform(t);
     rb.setInterpolationWorldTransform(t);
     rb.setFriction(kFriction);
     rb.setRestitution(0.0f);
     B.written = false;
-    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.isKinematic) {
         rb.setMassProps(0.0f, btVector3(0, 0, 0));
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -530,8 +543,10 @@ void World::ConfigureBody(RigidBody& b) {
     } else {
         btScalar m = std::max(b.mass, 1e-6f);
         btVector3 inertia(0, 0, 0);
-        if (B.primary) shape->calculateLocalInertia(m, inertia);
-        else inertia.setValue(0.1f * m, 0.1f * m, 0.1f * m);  // a ball of radius 0.5
+        if (B.primary)
+            shape->calculateLocalInertia(m, inertia);
+        else
+            inertia.setValue(0.1f * m, 0.1f * m, 0.1f * m);  // a ball of radius 0.5
         rb.setMassProps(m, inertia);
         rb.setCollisionFlags(flags);
         rb.updateInertiaTensor();
@@ -808,9 +823,12 @@ void World::Step(float step) {
         BodyLink& B = Link(*b);
         if (!B.movePending) continue;
         GameObject& o = b->gameObject();
-        if (B.hasMovePosition && B.hasMoveRotation) o.SetPose(B.movePosition, B.moveRotation);
-        else if (B.hasMovePosition) o.SetPosition(B.movePosition);
-        else if (B.hasMoveRotation) o.SetRotation(B.moveRotation);
+        if (B.hasMovePosition && B.hasMoveRotation)
+            o.SetPose(B.movePosition, B.moveRotation);
+        else if (B.hasMovePosition)
+            o.SetPosition(B.movePosition);
+        else if (B.hasMoveRotation)
+            o.SetRotation(B.moveRotation);
         B.movePending = B.hasMovePosition = B.hasMoveRotation = false;
     }
     Prepare();

@@ -87,7 +87,7 @@ public:
     Collider();
     ~Collider() override;
 
-    Vec3 center{0.0f};       // in the object's local space
+    Vec3 center{0.0f};  // in the object's local space
     bool isTrigger = false;  // a trigger volume: reports entries, pushes nothing
 
     virtual Kind kind() const = 0;
@@ -132,7 +132,7 @@ class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
     float height = 2.0f;  // end to end, caps included
-    int direction = 1;    // the capsule's axis in local space: 0 = x, 1 = y, 2 = z
+    int direction = 1;  // the capsule's axis in local space: 0 = x, 1 = y, 2 = z
     Kind kind() const override { return Kind::Capsule; }
     void SetRadius(float r);
     void SetHeight(float h);
@@ -153,7 +153,7 @@ public:
     bool freezeRotationX = false;  // world axes
     bool freezeRotationY = false;
     bool freezeRotationZ = false;
-    float drag = 0.0f;         // linear damping, fraction of velocity lost per second (0..1)
+    float drag = 0.0f;  // linear damping, fraction of velocity lost per second (0..1)
     float angularDrag = 0.05f;
 
     void SetKinematic(bool kinematic);
@@ -244,13 +244,13 @@ public:
 
     // Counts, for tests and tuning.
     struct Stats {
-        int colliders = 0;       // in the world
-        int bodies = 0;          // in the world
+        int colliders = 0;  // in the world
+        int bodies = 0;  // in the world
         int dynamicBodies = 0;
         int broadphaseObjects = 0;  // in the sweep and prune
         int broadphaseCapacity = 0;
-        int pairs = 0;           // pairs the broadphase keeps
-        int triggerOverlaps = 0; // (trigger, collider) overlaps after the last step
+        int pairs = 0;  // pairs the broadphase keeps
+        int triggerOverlaps = 0;  // (trigger, collider) overlaps after the last step
     };
     Stats stats() const;
 

@@ -73,10 +73,18 @@ namespace {
 // VelocityChange change the velocity at once.
 void Scale(ForceMode mode, float mass, const btVector3& v, btVector3& overStep, btVector3& atOnce) {
     switch (mode) {
-        case ForceMode::Force: overStep += v; break;
-        case ForceMode::Acceleration: overStep += v * mass; break;
-        case ForceMode::Impulse: atOnce += v; break;
-        case ForceMode::VelocityChange: atOnce += v * mass; break;
+    case ForceMode::Force:
+        overStep += v;
+        break;
+    case ForceMode::Acceleration:
+        overStep += v * mass;
+        break;
+    case ForceMode::Impulse:
+        atOnce += v;
+        break;
+    case ForceMode::VelocityChange:
+        atOnce += v * mass;
+        break;
     }
 }
 }  // namespace

@@ -29,7 +29,7 @@ bool Wanted(const Collider& c, LayerMask mask, QueryTriggers triggers) {
 namespace physics_detail {
 
 int World::Query(const btConvexShape& shape, const btTransform& t, LayerMask mask, QueryTriggers triggers,
-                   std::span<Collider*> out, std::vector<Collider*>* all) {
+                 std::span<Collider*> out, std::vector<Collider*>* all) {
     Prepare();
     btVector3 lo, hi;
     shape.getAabb(t, lo, hi);
@@ -40,7 +40,8 @@ int World::Query(const btConvexShape& shape, const btTransform& t, LayerMask mas
         LayerMask mask;
         QueryTriggers triggers;
         std::vector<Collider*>& found;
-        Candidates(const btConvexShape& s, const btTransform& tr, LayerMask m, QueryTriggers q, std::vector<Collider*>& f)
+        Candidates(const btConvexShape& s, const btTransform& tr, LayerMask m, QueryTriggers q,
+                   std::vector<Collider*>& f)
             : shape(s), t(tr), mask(m), triggers(q), found(f) {}
         bool process(const btBroadphaseProxy* proxy) override {
             auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -179,7 +180,8 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
         btVector3 bounds[2] = {m.lo, m.hi};
         btScalar enter = 0;
         if (!btRayAabb2(from, closest.invDir, closest.sign, bounds, enter, 0.0f, reach)) return;
-        btCollisionWorld::rayTestSingle(fromT, toT, m.co, m.co->getCollisionShape(), m.co->getWorldTransform(), closest);
+        btCollisionWorld::rayTestSingle(fromT, toT, m.co, m.co->getCollisionShape(), m.co->getWorldTransform(),
+                                        closest);
     });
     if (!closest.best) return false;
     btVector3 n = closest.normal;

@@ -52,13 +52,13 @@ struct ObjectEntry;
 struct ColliderLink {
     Physics* physics = nullptr;  // the world it joined; null when out
     ObjectEntry* entry = nullptr;
-    std::uint32_t serial = 0;    // creation order (construction)
+    std::uint32_t serial = 0;  // creation order (construction)
     std::unique_ptr<btConvexInternalShape> shape;
-    int shapeAxis = -1;          // capsule axis the shape was built for
+    int shapeAxis = -1;  // capsule axis the shape was built for
     std::unique_ptr<btCollisionObject> own;
     btCollisionObject* co = nullptr;  // in Bullet (own, or the body's), or null
-    RigidBody* body = nullptr;        // resolved at the last rebuild
-    int mover = -1;                   // index in World::movers while co is a mover
+    RigidBody* body = nullptr;  // resolved at the last rebuild
+    int mover = -1;  // index in World::movers while co is a mover
 };
 
 struct BodyLink {
@@ -68,7 +68,7 @@ struct BodyLink {
     std::unique_ptr<btRigidBody> rigid;
     Collider* primary = nullptr;  // the solid collider whose shape the body uses
     bool inBullet = false;
-    bool dynamic = false;         // in Bullet as a dynamic body
+    bool dynamic = false;  // in Bullet as a dynamic body
     btVector3 force{0, 0, 0}, torque{0, 0, 0}, impulse{0, 0, 0}, torqueImpulse{0, 0, 0};
     bool pendingForce = false;
     bool inPending = false;
@@ -84,7 +84,7 @@ struct ObjectEntry {
     GameObject* object = nullptr;
     SlotId slot;
     std::vector<Collider*> colliders;  // in the world, in serial order
-    RigidBody* body = nullptr;         // the body in the world on this object
+    RigidBody* body = nullptr;  // the body in the world on this object
     bool dirty = false;
     GameObject* builtParent = nullptr;
     int builtLayer = 0;
@@ -100,18 +100,20 @@ struct TriggerOverlap {
     bool operator<(const TriggerOverlap& o) const {
         return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
     }
-    bool operator==(const TriggerOverlap& o) const { return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial; }
+    bool operator==(const TriggerOverlap& o) const {
+        return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial;
+    }
 };
 
 // A kinematic non-trigger collider kept out of the sweep and prune.
 struct Mover {
     btCollisionObject* co;
     Collider* collider;
-    int group, mask;          // layer bit and the layers it meets
-    btVector3 lo, hi;         // tight bounds at the last grid build
-    std::uint32_t seen = 0;   // query stamp: visited by the current grid walk
-    std::uint32_t near = 0;   // step stamp: near a dynamic body at that step
-    bool promoted = false;    // in the broadphase, for contacts with dynamic bodies
+    int group, mask;  // layer bit and the layers it meets
+    btVector3 lo, hi;  // tight bounds at the last grid build
+    std::uint32_t seen = 0;  // query stamp: visited by the current grid walk
+    std::uint32_t near = 0;  // step stamp: near a dynamic body at that step
+    bool promoted = false;  // in the broadphase, for contacts with dynamic bodies
 };
 
 struct Entry {
@@ -163,10 +165,10 @@ struct World {
     std::vector<Mover> movers;
     int promotedMovers = 0;
     bool gridDirty = true;
-    std::uint32_t gridMask = 0;             // cell table size - 1
-    std::vector<std::uint32_t> cellStart;   // per table cell, into cellItems; one past the end last
-    std::vector<std::uint32_t> cellItems;   // mover indices by cell
-    std::vector<std::uint32_t> bigMovers;   // spanning too many cells: tested by every walk
+    std::uint32_t gridMask = 0;  // cell table size - 1
+    std::vector<std::uint32_t> cellStart;  // per table cell, into cellItems; one past the end last
+    std::vector<std::uint32_t> cellItems;  // mover indices by cell
+    std::vector<std::uint32_t> bigMovers;  // spanning too many cells: tested by every walk
     std::uint32_t walkStamp = 0;
     std::uint32_t stepStamp = 0;
     std::vector<btCollisionObject*> triggerObjects;  // in the broadphase
@@ -221,11 +223,12 @@ struct World {
     void Deliver();
 
     // Shape tests.
-    static bool Overlapping(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb);
+    static bool Overlapping(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                            const btTransform& tb);
     static bool Contains(const btConvexShape& shape, const btTransform& t, const btVector3& point);
 
     int Query(const btConvexShape& shape, const btTransform& t, LayerMask mask, QueryTriggers triggers,
-                std::span<Collider*> out, std::vector<Collider*>* all);
+              std::span<Collider*> out, std::vector<Collider*>* all);
 
     static ColliderLink& Link(const Collider& c) { return *c.link_; }
     static BodyLink& Link(const RigidBody& b) { return *b.link_; }

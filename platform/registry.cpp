@@ -8,32 +8,52 @@ namespace phx {
 
 ValueType TypeOf(const Value& v) {
     switch (v.index()) {
-        case 0: return ValueType::None;
-        case 1: return ValueType::Bool;
-        case 2: return ValueType::Int;
-        case 3: return ValueType::Float;
-        case 4: return ValueType::String;
-        case 5: return ValueType::Vec2;
-        case 6: return ValueType::Vec3;
-        case 7: return ValueType::Color;
-        case 8: return ValueType::Object;
-        case 9: return ValueType::Component;
+    case 0:
+        return ValueType::None;
+    case 1:
+        return ValueType::Bool;
+    case 2:
+        return ValueType::Int;
+    case 3:
+        return ValueType::Float;
+    case 4:
+        return ValueType::String;
+    case 5:
+        return ValueType::Vec2;
+    case 6:
+        return ValueType::Vec3;
+    case 7:
+        return ValueType::Color;
+    case 8:
+        return ValueType::Object;
+    case 9:
+        return ValueType::Component;
     }
     return ValueType::None;
 }
 
 const char* ValueTypeName(ValueType t) {
     switch (t) {
-        case ValueType::None: return "nothing";
-        case ValueType::Bool: return "bool";
-        case ValueType::Int: return "int";
-        case ValueType::Float: return "float";
-        case ValueType::String: return "string";
-        case ValueType::Vec2: return "vec2";
-        case ValueType::Vec3: return "vec3";
-        case ValueType::Color: return "color";
-        case ValueType::Object: return "object";
-        case ValueType::Component: return "component";
+    case ValueType::None:
+        return "nothing";
+    case ValueType::Bool:
+        return "bool";
+    case ValueType::Int:
+        return "int";
+    case ValueType::Float:
+        return "float";
+    case ValueType::String:
+        return "string";
+    case ValueType::Vec2:
+        return "vec2";
+    case ValueType::Vec3:
+        return "vec3";
+    case ValueType::Color:
+        return "color";
+    case ValueType::Object:
+        return "object";
+    case ValueType::Component:
+        return "component";
     }
     return "?";
 }
@@ -41,34 +61,39 @@ const char* ValueTypeName(ValueType t) {
 std::string DescribeValue(const Value& v) {
     char buf[128];
     switch (TypeOf(v)) {
-        case ValueType::None: return "none";
-        case ValueType::Bool: return std::get<bool>(v) ? "true" : "false";
-        case ValueType::Int: return std::to_string(std::get<int>(v));
-        case ValueType::Float: return log::FormatFloat(std::get<float>(v));
-        case ValueType::String: return "\"" + std::get<std::string>(v) + "\"";
-        case ValueType::Vec2: {
-            auto p = std::get<Vec2>(v);
-            std::snprintf(buf, sizeof buf, "(%g, %g)", p.x, p.y);
-            return buf;
-        }
-        case ValueType::Vec3: {
-            auto p = std::get<Vec3>(v);
-            std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
-            return buf;
-        }
-        case ValueType::Color: {
-            auto c = std::get<Color>(v);
-            std::snprintf(buf, sizeof buf, "rgba(%g, %g, %g, %g)", c.r, c.g, c.b, c.a);
-            return buf;
-        }
-        case ValueType::Object: {
-            GameObject* o = std::get<ObjectRef>(v).get();
-            return o ? "object '" + o->name() + "'" : "a destroyed object";
-        }
-        case ValueType::Component: {
-            Component* c = std::get<ComponentHandle>(v).get();
-            return c ? std::string(c->TypeName()) + " on '" + c->gameObject().name() + "'" : "a destroyed component";
-        }
+    case ValueType::None:
+        return "none";
+    case ValueType::Bool:
+        return std::get<bool>(v) ? "true" : "false";
+    case ValueType::Int:
+        return std::to_string(std::get<int>(v));
+    case ValueType::Float:
+        return log::FormatFloat(std::get<float>(v));
+    case ValueType::String:
+        return "\"" + std::get<std::string>(v) + "\"";
+    case ValueType::Vec2: {
+        auto p = std::get<Vec2>(v);
+        std::snprintf(buf, sizeof buf, "(%g, %g)", p.x, p.y);
+        return buf;
+    }
+    case ValueType::Vec3: {
+        auto p = std::get<Vec3>(v);
+        std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
+        return buf;
+    }
+    case ValueType::Color: {
+        auto c = std::get<Color>(v);
+        std::snprintf(buf, sizeof buf, "rgba(%g, %g, %g, %g)", c.r, c.g, c.b, c.a);
+        return buf;
+    }
+    case ValueType::Object: {
+        GameObject* o = std::get<ObjectRef>(v).get();
+        return o ? "object '" + o->name() + "'" : "a destroyed object";
+    }
+    case ValueType::Component: {
+        Component* c = std::get<ComponentHandle>(v).get();
+        return c ? std::string(c->TypeName()) + " on '" + c->gameObject().name() + "'" : "a destroyed component";
+    }
     }
     return "?";
 }

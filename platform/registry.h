@@ -32,7 +32,8 @@ struct ComponentHandle {
     bool operator==(const ComponentHandle&) const = default;
 };
 
-using Value = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Color, ObjectRef, ComponentHandle>;
+using Value =
+    std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Color, ObjectRef, ComponentHandle>;
 
 ValueType TypeOf(const Value& v);
 const char* ValueTypeName(ValueType t);
@@ -42,99 +43,146 @@ std::string DescribeValue(const Value& v);
 template <class T>
 struct ValueCodec;
 
-template <> struct ValueCodec<bool> {
+template <>
+struct ValueCodec<bool> {
     static constexpr ValueType type = ValueType::Bool;
     static Value To(bool v) { return v; }
     static bool From(const Value& v, bool& out) {
-        if (auto* b = std::get_if<bool>(&v)) { out = *b; return true; }
+        if (auto* b = std::get_if<bool>(&v)) {
+            out = *b;
+            return true;
+        }
         return false;
     }
 };
-template <> struct ValueCodec<int> {
+template <>
+struct ValueCodec<int> {
     static constexpr ValueType type = ValueType::Int;
     static Value To(int v) { return v; }
     static bool From(const Value& v, int& out) {
-        if (auto* i = std::get_if<int>(&v)) { out = *i; return true; }
+        if (auto* i = std::get_if<int>(&v)) {
+            out = *i;
+            return true;
+        }
         return false;
     }
 };
-template <> struct ValueCodec<float> {
+template <>
+struct ValueCodec<float> {
     static constexpr ValueType type = ValueType::Float;
     static Value To(float v) { return v; }
     static bool From(const Value& v, float& out) {
-        if (auto* f = std::get_if<float>(&v)) { out = *f; return true; }
-        if (auto* i = std::get_if<int>(&v)) { out = static_cast<float>(*i); return true; }
+        if (auto* f = std::get_if<float>(&v)) {
+            out = *f;
+            return true;
+        }
+        if (auto* i = std::get_if<int>(&v)) {
+            out = static_cast<float>(*i);
+            return true;
+        }
         return false;
     }
 };
-template <> struct ValueCodec<std::string> {
+template <>
+struct ValueCodec<std::string> {
     static constexpr ValueType type = ValueType::String;
     static Value To(const std::string& v) { return v; }
     static bool From(const Value& v, std::string& out) {
-        if (auto* s = std::get_if<std::string>(&v)) { out = *s; return true; }
+        if (auto* s = std::get_if<std::string>(&v)) {
+            out = *s;
+            return true;
+        }
         return false;
     }
 };
-template <> struct ValueCodec<Vec2> {
+template <>
+struct ValueCodec<Vec2> {
     static constexpr ValueType type = ValueType::Vec2;
     static Value To(Vec2 v) { return v; }
     static bool From(const Value& v, Vec2& out) {
-        if (auto* p = std::get_if<Vec2>(&v)) { out = *p; return true; }
+        if (auto* p = std::get_if<Vec2>(&v)) {
+            out = *p;
+            return true;
+        }
         return false;
     }
 };
-template <> struct ValueCodec<Vec3> {
+template <>
+struct ValueCodec<Vec3> {
     static constexpr ValueType type = ValueType::Vec3;
     static Value To(Vec3 v) { return v; }
     static bool From(const Value& v, Vec3& out) {
-        if (auto* p = std::get_if<Vec3>(&v)) { out = *p; return true; }
+        if (auto* p = std::get_if<Vec3>(&v)) {
+            out = *p;
+            return true;
+        }
         return false;
     }
 };
-template <> struct ValueCodec<Color> {
+template <>
+struct ValueCodec<Color> {
     static constexpr ValueType type = ValueType::Color;
     static Value To(Color v) { return v; }
     static bool From(const Value& v, Color& out) {
-        if (auto* p = std::get_if<Color>(&v)) { out = *p; return true; }
+        if (auto* p = std::get_if<Color>(&v)) {
+            out = *p;
+            return true;
+        }
         return false;
     }
 };
-template <> struct ValueCodec<ObjectRef> {
+template <>
+struct ValueCodec<ObjectRef> {
     static constexpr ValueType type = ValueType::Object;
     static Value To(ObjectRef v) { return v; }
     static bool From(const Value& v, ObjectRef& out) {
-        if (auto* p = std::get_if<ObjectRef>(&v)) { out = *p; return true; }
-        if (std::holds_alternative<std::monostate>(v)) { out = {}; return true; }
+        if (auto* p = std::get_if<ObjectRef>(&v)) {
+            out = *p;
+            return true;
+        }
+        if (std::holds_alternative<std::monostate>(v)) {
+            out = {};
+            return true;
+        }
         return false;
     }
 };
 
 namespace detail {
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using type = T;
+};
 }  // namespace detail
 
 // Enums.
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct ValueCodec<T> {
     static constexpr ValueType type = ValueType::Int;
     static Value To(T v) { return static_cast<int>(v); }
     static bool From(const Value& v, T& out) {
-        if (auto* i = std::get_if<int>(&v)) { out = static_cast<T>(*i); return true; }
+        if (auto* i = std::get_if<int>(&v)) {
+            out = static_cast<T>(*i);
+            return true;
+        }
         return false;
     }
 };
 
 // Component handles (fields).
 template <class T>
-    requires detail::IsRef<T>::value
-struct ValueCodec<T> {
+requires detail::IsRef<T>::value struct ValueCodec<T> {
     using C = typename detail::IsRef<T>::type;
     static constexpr ValueType type = ValueType::Component;
     static Value To(const T& v) { return v ? Value(ComponentHandle{v.id()}) : Value(std::monostate{}); }
     static bool From(const Value& v, T& out) {
-        if (std::holds_alternative<std::monostate>(v)) { out = {}; return true; }
+        if (std::holds_alternative<std::monostate>(v)) {
+            out = {};
+            return true;
+        }
         if (auto* h = std::get_if<ComponentHandle>(&v)) {
             Component* c = h->get();
             C* t = c ? dynamic_cast<C*>(c) : nullptr;
@@ -148,12 +196,15 @@ struct ValueCodec<T> {
 
 // Components passed by reference or pointer (event arguments such as `Character&`).
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct ValueCodec<T*> {
     static constexpr ValueType type = ValueType::Component;
     static Value To(T* v) { return v ? Value(ComponentHandle{Ref<Component>(v).id()}) : Value(std::monostate{}); }
     static bool From(const Value& v, T*& out) {
-        if (std::holds_alternative<std::monostate>(v)) { out = nullptr; return true; }
+        if (std::holds_alternative<std::monostate>(v)) {
+            out = nullptr;
+            return true;
+        }
         if (auto* h = std::get_if<ComponentHandle>(&v)) {
             out = dynamic_cast<T*>(h->get());
             return out != nullptr || h->get() == nullptr;
@@ -172,8 +223,10 @@ struct ArgCodec {
     using Stored = std::conditional_t<std::is_base_of_v<Component, D>, D*, D>;
     static constexpr ValueType type = ValueCodec<Stored>::type;
     static Value To(const D& v) {
-        if constexpr (std::is_base_of_v<Component, D>) return ValueCodec<Stored>::To(const_cast<D*>(&v));
-        else return ValueCodec<Stored>::To(v);
+        if constexpr (std::is_base_of_v<Component, D>)
+            return ValueCodec<Stored>::To(const_cast<D*>(&v));
+        else
+            return ValueCodec<Stored>::To(v);
     }
 };
 
@@ -295,7 +348,7 @@ struct Registration {
 #define PHX_CONCAT_INNER(a, b) a##b
 #define PHX_CONCAT(a, b) PHX_CONCAT_INNER(a, b)
 #define PHX_REGISTER_COMPONENT_NAMED(Type, Name, ...) \
-    static const ::phx::Registration<Type> PHX_CONCAT(phx_registration_, __COUNTER__){Name, __VA_ARGS__}
+    static const ::phx::Registration<Type> PHX_CONCAT(phx_registration_, __COUNTER__) { Name, __VA_ARGS__ }
 #define PHX_REGISTER_COMPONENT(Type, ...) PHX_REGISTER_COMPONENT_NAMED(Type, #Type, __VA_ARGS__)
 
 }  // namespace phx

@@ -15,10 +15,10 @@ namespace phx {
 
 struct RenderPipelineSettings {
     std::string name;
-    float renderScale = 1.0f;        // fraction of the window's resolution that is rendered
-    int msaaSamples = 1;             // 1, 2, 4 or 8
+    float renderScale = 1.0f;  // fraction of the window's resolution that is rendered
+    int msaaSamples = 1;  // 1, 2, 4 or 8
     bool shadows = true;
-    float shadowDistance = 50.0f;    // world units
+    float shadowDistance = 50.0f;  // world units
     int maxAdditionalLights = 4;
     bool hdr = false;
 };

@@ -40,13 +40,16 @@ void RunCallback(const std::function<void()>& fn, const char* what) {
 
 float EaseValue(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::OutQuad: return t * (2.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
-        case Ease::InBack: {
-            constexpr float s = 1.70158f;
-            return t * t * ((s + 1.0f) * t - s);
-        }
+    case Ease::Linear:
+        return t;
+    case Ease::OutQuad:
+        return t * (2.0f - t);
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+    case Ease::InBack: {
+        constexpr float s = 1.70158f;
+        return t * t * ((s + 1.0f) * t - s);
+    }
     }
     return t;
 }
@@ -58,7 +61,7 @@ struct TweenSystem::Record {
     struct Item {
         float at = 0.0f;
         float span = 0.0f;
-        TweenId tween;                   // a nested tween, or
+        TweenId tween;  // a nested tween, or
         std::function<void()> callback;  // a call
     };
 
@@ -67,7 +70,7 @@ struct TweenSystem::Record {
     bool alive = false;
     Kind kind = Kind::Scale;
 
-    ObjectRef object;           // scale target
+    ObjectRef object;  // scale target
     Ref<GroupOpacity> opacity;  // fade target
     ObjectRef link;
     bool linked = false;
@@ -85,11 +88,11 @@ struct TweenSystem::Record {
     bool playing = true;
     bool complete = false;
     bool started = false;  // start value read (sequences: first played)
-    bool fresh = true;     // a forward play of a loop has just begun
+    bool fresh = true;  // a forward play of a loop has just begun
     float delayElapsed = 0.0f;
     float position = 0.0f;  // within the current loop
     int completedLoops = 0;
-    std::uint64_t hold = 0;   // the step in which it does not advance
+    std::uint64_t hold = 0;  // the step in which it does not advance
     std::uint64_t epoch = 0;  // bumped by every control call, so a running step sees them
     std::uint32_t parent = kNoParent;
 
@@ -132,12 +135,14 @@ TweenSystem* TweenSystem::Current() {
 std::uint64_t TweenSystem::HoldStamp() const {
     if (inStep_) return stepSerial_;  // not again in the step that is running
     switch (engine_.phase()) {
-        case FramePhase::Fixed:
-        case FramePhase::Update:
-        case FramePhase::Routines: return stepSerial_ + 1;
-        case FramePhase::Move:  // another service of step 5, before or after this one
-            return steppedFrame_ == engine_.clock().frameCount ? 0 : stepSerial_ + 1;
-        default: return 0;
+    case FramePhase::Fixed:
+    case FramePhase::Update:
+    case FramePhase::Routines:
+        return stepSerial_ + 1;
+    case FramePhase::Move:  // another service of step 5, before or after this one
+        return steppedFrame_ == engine_.clock().frameCount ? 0 : stepSerial_ + 1;
+    default:
+        return 0;
     }
 }
 
@@ -222,10 +227,18 @@ int TweenSystem::ForTarget(SlotId target, bool component, TargetOp op) {
         if (!match) continue;
         ++count;
         switch (op) {
-            case TargetOp::Pause: Pause(*r); break;
-            case TargetOp::Play: Play(*r); break;
-            case TargetOp::Restart: Restart(*r); break;
-            case TargetOp::Kill: Kill(*r); break;
+        case TargetOp::Pause:
+            Pause(*r);
+            break;
+        case TargetOp::Play:
+            Play(*r);
+            break;
+        case TargetOp::Restart:
+            Restart(*r);
+            break;
+        case TargetOp::Kill:
+            Kill(*r);
+            break;
         }
     }
     return count;
@@ -317,12 +330,14 @@ void TweenSystem::Compact() {
 bool TweenSystem::TargetsAlive(const Record& r) const {
     if (r.linked && !r.link) return false;
     switch (r.kind) {
-        case Kind::Scale: return static_cast<bool>(r.object);
-        case Kind::Fade: return static_cast<bool>(r.opacity);
-        case Kind::Sequence:
-            for (const Record::Item& it : r.items)
-                if (const Record* c = Find(it.tween); c && !TargetsAlive(*c)) return false;
-            return true;
+    case Kind::Scale:
+        return static_cast<bool>(r.object);
+    case Kind::Fade:
+        return static_cast<bool>(r.opacity);
+    case Kind::Sequence:
+        for (const Record::Item& it : r.items)
+            if (const Record* c = Find(it.tween); c && !TargetsAlive(*c)) return false;
+        return true;
     }
     return true;
 }
@@ -495,34 +510,43 @@ TweenSystem::Record* Resolve(TweenId id) {
 
 }  // namespace
 
-template <class Self> bool TweenControls<Self>::IsActive() const { return Resolve(id_) != nullptr; }
+template <class Self>
+bool TweenControls<Self>::IsActive() const {
+    return Resolve(id_) != nullptr;
+}
 
-template <class Self> bool TweenControls<Self>::IsPlaying() const {
+template <class Self>
+bool TweenControls<Self>::IsPlaying() const {
     const TweenSystem::Record* r = Resolve(id_);
     return r && r->playing && !r->complete;
 }
 
-template <class Self> bool TweenControls<Self>::IsComplete() const {
+template <class Self>
+bool TweenControls<Self>::IsComplete() const {
     const TweenSystem::Record* r = Resolve(id_);
     return r && r->complete;
 }
 
-template <class Self> int TweenControls<Self>::CompletedLoops() const {
+template <class Self>
+int TweenControls<Self>::CompletedLoops() const {
     const TweenSystem::Record* r = Resolve(id_);
     return r ? r->completedLoops : 0;
 }
 
-template <class Self> Self& TweenControls<Self>::SetEase(Ease ease) {
+template <class Self>
+Self& TweenControls<Self>::SetEase(Ease ease) {
     if (auto* r = Resolve(id_); r && r->kind != TweenSystem::Kind::Sequence) r->ease = ease;
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::SetDelay(float seconds) {
+template <class Self>
+Self& TweenControls<Self>::SetDelay(float seconds) {
     if (auto* r = Resolve(id_); r && !r->nested()) r->delay = std::max(0.0f, seconds);
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::SetLoops(int loops, LoopType type) {
+template <class Self>
+Self& TweenControls<Self>::SetLoops(int loops, LoopType type) {
     if (auto* r = Resolve(id_); r && !r->nested()) {
         r->loops = loops < 0 ? -1 : std::max(1, loops);
         r->loopType = type;
@@ -530,17 +554,20 @@ template <class Self> Self& TweenControls<Self>::SetLoops(int loops, LoopType ty
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::SetAutoKill(bool autoKill) {
+template <class Self>
+Self& TweenControls<Self>::SetAutoKill(bool autoKill) {
     if (auto* r = Resolve(id_)) r->autoKill = autoKill;
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::SetRealTime(bool realTime) {
+template <class Self>
+Self& TweenControls<Self>::SetRealTime(bool realTime) {
     if (auto* r = Resolve(id_)) r->realTime = realTime;
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::SetLink(const GameObject& owner) {
+template <class Self>
+Self& TweenControls<Self>::SetLink(const GameObject& owner) {
     if (auto* r = Resolve(id_)) {
         r->link = ObjectRef(owner);
         r->linked = true;
@@ -548,27 +575,32 @@ template <class Self> Self& TweenControls<Self>::SetLink(const GameObject& owner
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::OnComplete(std::function<void()> callback) {
+template <class Self>
+Self& TweenControls<Self>::OnComplete(std::function<void()> callback) {
     if (auto* r = Resolve(id_)) r->onComplete = std::move(callback);
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::Pause() {
+template <class Self>
+Self& TweenControls<Self>::Pause() {
     if (auto* r = Resolve(id_)) TweenSystem::Current()->Pause(*r);
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::Play() {
+template <class Self>
+Self& TweenControls<Self>::Play() {
     if (auto* r = Resolve(id_)) TweenSystem::Current()->Play(*r);
     return static_cast<Self&>(*this);
 }
 
-template <class Self> Self& TweenControls<Self>::Restart() {
+template <class Self>
+Self& TweenControls<Self>::Restart() {
     if (auto* r = Resolve(id_)) TweenSystem::Current()->Restart(*r);
     return static_cast<Self&>(*this);
 }
 
-template <class Self> void TweenControls<Self>::Kill() {
+template <class Self>
+void TweenControls<Self>::Kill() {
     if (auto* r = Resolve(id_); r && !r->nested()) TweenSystem::Current()->Kill(*r);
 }
 

@@ -79,12 +79,12 @@ template <class Self>
 class TweenControls {
 public:
     TweenId id() const { return id_; }
-    bool IsActive() const;    // made and not killed
-    bool IsPlaying() const;   // active, not paused, not complete
+    bool IsActive() const;  // made and not killed
+    bool IsPlaying() const;  // active, not paused, not complete
     bool IsComplete() const;  // active and complete (auto-kill off)
     int CompletedLoops() const;
 
-    Self& SetEase(Ease ease);       // single tweens only: a sequence's timeline stays linear
+    Self& SetEase(Ease ease);  // single tweens only: a sequence's timeline stays linear
     Self& SetDelay(float seconds);  // before the first play and after each restart
     Self& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: endless; 0 counts as 1
     Self& SetAutoKill(bool autoKill);

@@ -22,7 +22,8 @@ float GroupOpacity::EffectiveAlpha(const GameObject& object) {
 bool GroupOpacity::EffectiveInteractable(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent())
         for (Component* c : o->components())
-            if (auto* g = dynamic_cast<GroupOpacity*>(c); g && g->isActiveAndEnabled() && !g->interactable) return false;
+            if (auto* g = dynamic_cast<GroupOpacity*>(c); g && g->isActiveAndEnabled() && !g->interactable)
+                return false;
     return true;
 }
 

@@ -32,12 +32,19 @@ struct Sprite {
     bool operator==(const Sprite&) const = default;
 };
 
-template <> struct ValueCodec<Sprite> {
+template <>
+struct ValueCodec<Sprite> {
     static constexpr ValueType type = ValueType::String;
     static Value To(const Sprite& v) { return v.path; }
     static bool From(const Value& v, Sprite& out) {
-        if (auto* s = std::get_if<std::string>(&v)) { out.path = *s; return true; }
-        if (std::holds_alternative<std::monostate>(v)) { out = {}; return true; }
+        if (auto* s = std::get_if<std::string>(&v)) {
+            out.path = *s;
+            return true;
+        }
+        if (std::holds_alternative<std::monostate>(v)) {
+            out = {};
+            return true;
+        }
         return false;
     }
 };
@@ -74,7 +81,7 @@ class Image : public Component {
 public:
     Sprite sprite;
     Color color;
-    bool filled = false;      // drawn cut by fillAmount (a progress bar); otherwise whole
+    bool filled = false;  // drawn cut by fillAmount (a progress bar); otherwise whole
     float fillAmount = 1.0f;  // 0..1
 
     void SetFillAmount(float amount);

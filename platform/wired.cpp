@@ -13,7 +13,7 @@ std::string Place(const WiredCall& call) {
 
 bool Compatible(ValueType want, ValueType have) {
     return want == have || (want == ValueType::Float && have == ValueType::Int) ||
-           ((want == ValueType::Object || want == ValueType::Component) && have == ValueType::None);
+        ((want == ValueType::Object || want == ValueType::Component) && have == ValueType::None);
 }
 }  // namespace
 
@@ -43,17 +43,18 @@ bool ResolveWiredCall(WiredCall& call, std::string& error) {
         std::string names;
         for (const auto& o : type->operations) names += (names.empty() ? "" : ", ") + o.name;
         error = Place(call) + ": " + call.componentType + " has no operation '" + call.operation + "'" +
-                (names.empty() ? " (it has none)" : " (it has: " + names + ")");
+            (names.empty() ? " (it has none)" : " (it has: " + names + ")");
         return false;
     }
     if (call.argument) {
         if (op->parameters.size() != 1) {
-            error = Place(call) + ": " + call.componentType + "." + call.operation + " takes no argument, but one is given";
+            error =
+                Place(call) + ": " + call.componentType + "." + call.operation + " takes no argument, but one is given";
             return false;
         }
         if (!Compatible(op->parameters[0], TypeOf(*call.argument))) {
             error = Place(call) + ": " + call.componentType + "." + call.operation + " takes a " +
-                    ValueTypeName(op->parameters[0]) + ", not " + DescribeValue(*call.argument);
+                ValueTypeName(op->parameters[0]) + ", not " + DescribeValue(*call.argument);
             return false;
         }
     }
@@ -68,7 +69,8 @@ WiredEventBase::~WiredEventBase() {
 
 void WiredEventBase::AddCall(ObjectRef target, std::string componentType, std::string operation,
                              std::optional<Value> argument, std::string where) {
-    calls_.push_back({target, std::move(componentType), std::move(operation), std::move(argument), std::move(where), {}, nullptr});
+    calls_.push_back(
+        {target, std::move(componentType), std::move(operation), std::move(argument), std::move(where), {}, nullptr});
     if (Engine* e = Engine::Current(); e && e->building()) e->RegisterPendingWiring(this);
 }
 
@@ -133,8 +135,10 @@ void WiredEventBase::InvokeCalls(std::span<const Value> args) {
 }
 
 void WiredEventBase::AddListenerFn(Listener listener) {
-    if (!listeners_) listeners_ = std::make_shared<std::vector<Listener>>();
-    else if (listeners_.use_count() > 1) listeners_ = std::make_shared<std::vector<Listener>>(*listeners_);
+    if (!listeners_)
+        listeners_ = std::make_shared<std::vector<Listener>>();
+    else if (listeners_.use_count() > 1)
+        listeners_ = std::make_shared<std::vector<Listener>>(*listeners_);
     listeners_->push_back(std::move(listener));
 }
 

@@ -13,7 +13,9 @@ CharactersContainer::CharactersContainer() {
     characters[Team::Red];
 }
 
-void CharactersContainer::Register(Character& character) { characters[character.GetTeam()].push_back(phx::Ref<Character>(character)); }
+void CharactersContainer::Register(Character& character) {
+    characters[character.GetTeam()].push_back(phx::Ref<Character>(character));
+}
 
 void CharactersContainer::UnRegister(Character& character) {
     auto& list = characters[character.GetTeam()];

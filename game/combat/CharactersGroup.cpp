@@ -20,7 +20,9 @@ void CharactersGroup::OnCreate() {
 
 void CharactersGroup::OnEnable() { GameAction::OnCharacterKilled.Subscribe(this, &CharactersGroup::OnCharacterKilled); }
 
-void CharactersGroup::OnDisable() { GameAction::OnCharacterKilled.Unsubscribe(this, &CharactersGroup::OnCharacterKilled); }
+void CharactersGroup::OnDisable() {
+    GameAction::OnCharacterKilled.Unsubscribe(this, &CharactersGroup::OnCharacterKilled);
+}
 
 void CharactersGroup::OnCharacterKilled(Character& character) {
     auto it = std::find(Characters.begin(), Characters.end(), phx::Ref<Character>(character));

@@ -63,8 +63,10 @@ GameObject& Soldier(Engine& e, GameObject* parent, bool enemy) {
     return root;
 }
 
-const Template kBlueSoldier{"Soldier", [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, false); }};
-const Template kRedSoldier{"Enemy Soldier", [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, true); }};
+const Template kBlueSoldier{"Soldier",
+                            [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, false); }};
+const Template kRedSoldier{"Enemy Soldier",
+                           [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, true); }};
 
 GameObject& ResultPanel(Engine& e, bool won) {
     GameObject& root = e.CreateObject(won ? "Level Completed Panel" : "Level Failed Panel");
@@ -91,8 +93,10 @@ struct Assets {
     Assets() {
         catalogue.levels = {LevelData{kFirstLevel, true}};
         catalogue.LoadRepeatableLevels();
-        panels.levelCompletedTemplate = {"Level Completed Panel", [](Engine& e, GameObject*) -> GameObject& { return ResultPanel(e, true); }};
-        panels.levelFailedTemplate = {"Level Failed Panel", [](Engine& e, GameObject*) -> GameObject& { return ResultPanel(e, false); }};
+        panels.levelCompletedTemplate = {"Level Completed Panel",
+                                         [](Engine& e, GameObject*) -> GameObject& { return ResultPanel(e, true); }};
+        panels.levelFailedTemplate = {"Level Failed Panel",
+                                      [](Engine& e, GameObject*) -> GameObject& { return ResultPanel(e, false); }};
     }
 };
 
@@ -132,10 +136,12 @@ void BuildLevel0(Engine& e, Scene&) {
     const SmoothPath& path = levelPath.path();
     const float step = 4.0f;
     for (float s = -6.0f; s < path.length() + 6.0f; s += step) {
-        const Vec3 a = s < 0.0f ? path.PointAtDistance(0.0f) + path.DirectionAtDistance(0.0f) * s : path.PointAtDistance(s);
+        const Vec3 a =
+            s < 0.0f ? path.PointAtDistance(0.0f) + path.DirectionAtDistance(0.0f) * s : path.PointAtDistance(s);
         const float s2 = s + step;
-        const Vec3 b = s2 > path.length() ? path.PointAtDistance(path.length()) + path.DirectionAtDistance(path.length()) * (s2 - path.length())
-                                           : path.PointAtDistance(s2);
+        const Vec3 b = s2 > path.length()
+            ? path.PointAtDistance(path.length()) + path.DirectionAtDistance(path.length()) * (s2 - path.length())
+            : path.PointAtDistance(s2);
         TrackPiece(e, track, a, b, 14.0f);
     }
 
@@ -205,8 +211,8 @@ void BuildStartup(Engine& e, Scene&) {
 const std::vector<Vec3>& Level0PathPoints() {
     // 120 units: a straight run, a bend to the right and back, a ramp up, and a level finish.
     static const std::vector<Vec3> points = {
-        {0.0f, 0.0f, 0.0f},   {0.0f, 0.0f, 25.0f},  {5.0f, 0.0f, 45.0f}, {6.0f, 0.0f, 60.0f},
-        {6.0f, 3.0f, 78.0f},  {4.0f, 3.0f, 96.0f},  {3.0f, 3.0f, 118.5f},
+        {0.0f, 0.0f, 0.0f},  {0.0f, 0.0f, 25.0f}, {5.0f, 0.0f, 45.0f},  {6.0f, 0.0f, 60.0f},
+        {6.0f, 3.0f, 78.0f}, {4.0f, 3.0f, 96.0f}, {3.0f, 3.0f, 118.5f},
     };
     return points;
 }

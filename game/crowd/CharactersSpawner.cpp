@@ -24,9 +24,13 @@ void CharactersSpawner::OnCreate() {
     group_ = handler.AddComponent<CharactersGroup>();
 }
 
-void CharactersSpawner::OnEnable() { GameAction::OnCharacterKilled.Subscribe(this, &CharactersSpawner::OnCharacterKilled); }
+void CharactersSpawner::OnEnable() {
+    GameAction::OnCharacterKilled.Subscribe(this, &CharactersSpawner::OnCharacterKilled);
+}
 
-void CharactersSpawner::OnDisable() { GameAction::OnCharacterKilled.Unsubscribe(this, &CharactersSpawner::OnCharacterKilled); }
+void CharactersSpawner::OnDisable() {
+    GameAction::OnCharacterKilled.Unsubscribe(this, &CharactersSpawner::OnCharacterKilled);
+}
 
 void CharactersSpawner::OnCharacterKilled(Character& character) {
     auto it = std::find(characters.begin(), characters.end(), phx::Ref<Character>(character));

@@ -61,7 +61,8 @@ float FollowerBehaviour::OnTrackProgress() const {
 }
 
 void FollowerBehaviour::Start() {
-    if (const phx::LevelPath* lp = levelPath_.get()) gameObject().SetPosition(lp->path().PointAtDistance(traveledDistance));
+    if (const phx::LevelPath* lp = levelPath_.get())
+        gameObject().SetPosition(lp->path().PointAtDistance(traveledDistance));
     CharactersSpawner* s = spawner_.get();
     if (s) s->Spawn(StartingAmount, FollowersSpeed());
     if (GroupCamera* camera = FightCamera.get()) {
@@ -92,8 +93,10 @@ void FollowerBehaviour::FollowTarget(float dt) {
     const float targetX = left + (right - left) * t;
     const float step = horizontalSpeed * dt;
     float newX;
-    if (std::fabs(targetX - x0) <= step) newX = targetX;
-    else newX = x0 + (targetX - x0 >= 0.0f ? step : -step);
+    if (std::fabs(targetX - x0) <= step)
+        newX = targetX;
+    else
+        newX = x0 + (targetX - x0 >= 0.0f ? step : -step);
     gameObject().SetPosition(phx::Vec3(newX, p.y, p.z));
     if (alternativeRegroup) gameObject().SetUp(path.NormalAtDistance(traveledDistance));
 }
@@ -104,7 +107,8 @@ void FollowerBehaviour::UpdateCharactersPosition() {
     if (!s || !f) return;
     const auto& list = s->SpawnedCharacters();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + phx::detail::kPrefetchAhead < list.size()) phx::detail::Prefetch(list[i + phx::detail::kPrefetchAhead].address());
+        if (i + phx::detail::kPrefetchAhead < list.size())
+            phx::detail::Prefetch(list[i + phx::detail::kPrefetchAhead].address());
         Character* c = list[i].get();
         if (!c) continue;
         if (FollowingCharacter* follower = c->Follower()) follower->MoveToward(f->GetSpot(static_cast<int>(i)));
@@ -116,8 +120,10 @@ void FollowerBehaviour::ChangeWarriorsAmount(int amount) {
     if (!s) return;
     const int current = WarriorsAmount();
     const int difference = std::abs(current - amount);
-    if (current < amount) s->Spawn(difference, FollowersSpeed());
-    else s->Kill(difference);
+    if (current < amount)
+        s->Spawn(difference, FollowersSpeed());
+    else
+        s->Kill(difference);
     if (CharactersGroup* g = s->group()) g->ClearEquipement();
 }
 

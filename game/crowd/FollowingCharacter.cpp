@@ -45,7 +45,8 @@ void FollowingCharacter::FixedUpdate() {
     if (!agent) return;
     // A zero slowing distance in level data means no slowing: full speed until the slot.
     const float remaining = agent->remainingDistance();
-    const float f = slowingDistance > 0.0f ? std::clamp(remaining / slowingDistance, 0.0f, 1.0f) : (remaining > 0.0f ? 1.0f : 0.0f);
+    const float f =
+        slowingDistance > 0.0f ? std::clamp(remaining / slowingDistance, 0.0f, 1.0f) : (remaining > 0.0f ? 1.0f : 0.0f);
     agent->SetSpeed(minSpeed + (maxSpeed - minSpeed) * f);
 }
 

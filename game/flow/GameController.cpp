@@ -75,8 +75,10 @@ void GameController::CharacterKilled(Character& character) {
     const CharactersContainer* registry = charactersContainer.get();
     const Team team = character.GetTeam();
     if (registry && registry->TeamCharacterLeft(team) > 0) return;
-    if (team == Team::Red) OnLevelWon();
-    else OnLevelLost();
+    if (team == Team::Red)
+        OnLevelWon();
+    else
+        OnLevelLost();
 }
 
 void GameController::OnLevelWon() {

@@ -56,8 +56,10 @@ void LoadingCanvasController::LoadScene(const std::string& sceneName, phx::LoadS
 }
 
 void LoadingCanvasController::LoadSceneAsync(const std::string& sceneName, phx::LoadSceneMode mode) {
-    if (LoadingCanvasController* c = instance()) c->StartLoadingFade(sceneName, mode);
-    else LoadScene(sceneName, mode);
+    if (LoadingCanvasController* c = instance())
+        c->StartLoadingFade(sceneName, mode);
+    else
+        LoadScene(sceneName, mode);
 }
 
 std::shared_ptr<phx::AsyncOperation> LoadingCanvasController::UnloadSceneAsync(const std::string& sceneName) {
@@ -118,5 +120,6 @@ phx::Routine LoadingScene::DelayedLevelStart() {
 }
 
 void RestartScene::Update() {
-    if (devMode && phx::Input::GetKeyDown(phx::Key::R)) LoadingCanvasController::LoadScene(LoadingCanvasController::Current());
+    if (devMode && phx::Input::GetKeyDown(phx::Key::R))
+        LoadingCanvasController::LoadScene(LoadingCanvasController::Current());
 }

@@ -31,7 +31,8 @@ bool Currency::Buy(std::int32_t price) {
 
 void Currency::Add(std::int32_t price) {
     // |INT32_MIN| is INT32_MIN in two's complement; computed unsigned to stay defined.
-    const std::uint32_t magnitude = price < 0 ? 0u - static_cast<std::uint32_t>(price) : static_cast<std::uint32_t>(price);
+    const std::uint32_t magnitude =
+        price < 0 ? 0u - static_cast<std::uint32_t>(price) : static_cast<std::uint32_t>(price);
     SetMoney(Wrap(static_cast<std::uint32_t>(Money()) + magnitude));
     OnMoneyChanged.Raise(Money());
 }

@@ -13,9 +13,9 @@
 
 class EncryptedFile {
 public:
-    static constexpr std::string_view KEY =
-        std::string_view(PHALANX_ENCRYPTED_FILE_KEY).empty() ? std::string_view("Wp3tZe8u")
-                                                            : std::string_view(PHALANX_ENCRYPTED_FILE_KEY);
+    static constexpr std::string_view KEY = std::string_view(PHALANX_ENCRYPTED_FILE_KEY).empty()
+        ? std::string_view("Wp3tZe8u")
+        : std::string_view(PHALANX_ENCRYPTED_FILE_KEY);
     static_assert(DES::IsValidKey(KEY), "PHALANX_ENCRYPTED_FILE_KEY must be exactly 8 ASCII characters");
     static constexpr std::string_view DEEP_PATH = "";
 

@@ -7,9 +7,9 @@
 #include <string>
 
 struct Upgrade {
-    std::string id;     // one of an UpgradesTypes asset's ids
+    std::string id;  // one of an UpgradesTypes asset's ids
     std::string title;  // may hold a line break
-    StateSprite icon;   // active: the button's icon; inactive: the disabled button's picture
+    StateSprite icon;  // active: the button's icon; inactive: the disabled button's picture
     IncrementableVariable upgrade;
     IncrementableVariable price;
 

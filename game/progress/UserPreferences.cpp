@@ -76,7 +76,8 @@ void UserPreferences::KeepDamagedFile(const std::string& path) {
         phx::Storage::MoveFile(path, aside);
         phx::log::Error("The damaged save file is kept as " + aside + "; the game goes on without it");
     } catch (const phx::StorageError& e) {
-        phx::log::Error(std::string("The damaged save file cannot be kept aside (the next save replaces it): ") + e.what());
+        phx::log::Error(std::string("The damaged save file cannot be kept aside (the next save replaces it): ") +
+                        e.what());
     }
 }
 

@@ -32,9 +32,8 @@ public:
 
 class UserPreferences : public Singleton<UserPreferences> {
 public:
-    static constexpr std::string_view DESKey = std::string_view(PHALANX_DES_KEY).empty()
-                                                   ? std::string_view("mQ7v2Hxr")
-                                                   : std::string_view(PHALANX_DES_KEY);
+    static constexpr std::string_view DESKey =
+        std::string_view(PHALANX_DES_KEY).empty() ? std::string_view("mQ7v2Hxr") : std::string_view(PHALANX_DES_KEY);
     static_assert(DES::IsValidKey(DESKey), "PHALANX_DES_KEY must be exactly 8 ASCII characters");
 
     std::string userPreferencesFile = "/userPreferences.dat";

@@ -7,12 +7,15 @@
 UI_CompletedPanel* InterfaceFactory::Copy(const phx::Template& t, const char* field) {
     phx::Engine* engine = phx::Engine::Current();
     if (!t || !engine) {
-        phx::log::Error(std::string("InterfaceFactory: ") + field + (t ? " cannot be copied without a running engine" : " is not set"));
+        phx::log::Error(std::string("InterfaceFactory: ") + field +
+                        (t ? " cannot be copied without a running engine" : " is not set"));
         return nullptr;
     }
     phx::GameObject& copy = engine->Instantiate(t);
     UI_CompletedPanel* panel = copy.GetComponent<UI_CompletedPanel>();
-    if (!panel) phx::log::Error(std::string("InterfaceFactory: the root of ") + field + " '" + t.name + "' has no UI_CompletedPanel");
+    if (!panel)
+        phx::log::Error(std::string("InterfaceFactory: the root of ") + field + " '" + t.name +
+                        "' has no UI_CompletedPanel");
     return panel;
 }
 

@@ -44,8 +44,10 @@ phx::Routine AutomaticGraphicsQualityTester::Measure() {
 void AutomaticGraphicsQualityTester::SetQualitySettings(QualitySettingsType renderSettings) {
     if (!renderPipelinesAsset) return;
     phx::RenderPipelineAsset settings;
-    if (renderSettings == QualitySettingsType::Medium) settings = renderPipelinesAsset->mediumSettings;
-    else if (renderSettings == QualitySettingsType::Low) settings = renderPipelinesAsset->lowSettings;
+    if (renderSettings == QualitySettingsType::Medium)
+        settings = renderPipelinesAsset->mediumSettings;
+    else if (renderSettings == QualitySettingsType::Low)
+        settings = renderPipelinesAsset->lowSettings;
     if (settings && settings != phx::RenderPipeline::Active()) phx::RenderPipeline::SetActive(settings);
 }
 

@@ -16,7 +16,7 @@ public:
     std::shared_ptr<const GraphicsQualityRenderPipelines> renderPipelinesAsset;
     float LowSettingsFPSThreshold = 30.0f;
     std::int32_t numberOfDataPoints = 0;  // run time only
-    float currentAverageFps = 0.0f;       // run time only
+    float currentAverageFps = 0.0f;  // run time only
 
     void Start() override;
     void Update() override;

@@ -4,37 +4,68 @@
 
 float Easings::Interpolate(float p, Functions function) {
     switch (function) {
-        case Functions::QuadraticEaseIn: return QuadraticEaseIn(p);
-        case Functions::QuadraticEaseOut: return QuadraticEaseOut(p);
-        case Functions::QuadraticEaseInOut: return QuadraticEaseInOut(p);
-        case Functions::CubicEaseIn: return CubicEaseIn(p);
-        case Functions::CubicEaseOut: return CubicEaseOut(p);
-        case Functions::CubicEaseInOut: return CubicEaseInOut(p);
-        case Functions::QuarticEaseIn: return QuarticEaseIn(p);
-        case Functions::QuarticEaseOut: return QuarticEaseOut(p);
-        case Functions::QuarticEaseInOut: return QuarticEaseInOut(p);
-        case Functions::QuinticEaseIn: return QuinticEaseIn(p);
-        case Functions::QuinticEaseOut: return QuinticEaseOut(p);
-        case Functions::QuinticEaseInOut: return QuinticEaseInOut(p);
-        case Functions::SineEaseIn: return SineEaseIn(p);
-        case Functions::SineEaseOut: return SineEaseOut(p);
-        case Functions::SineEaseInOut: return SineEaseInOut(p);
-        case Functions::CircularEaseIn: return CircularEaseIn(p);
-        case Functions::CircularEaseOut: return CircularEaseOut(p);
-        case Functions::CircularEaseInOut: return CircularEaseInOut(p);
-        case Functions::ExponentialEaseIn: return ExponentialEaseIn(p);
-        case Functions::ExponentialEaseOut: return ExponentialEaseOut(p);
-        case Functions::ExponentialEaseInOut: return ExponentialEaseInOut(p);
-        case Functions::ElasticEaseIn: return ElasticEaseIn(p);
-        case Functions::ElasticEaseOut: return ElasticEaseOut(p);
-        case Functions::ElasticEaseInOut: return ElasticEaseInOut(p);
-        case Functions::BackEaseIn: return BackEaseIn(p);
-        case Functions::BackEaseOut: return BackEaseOut(p);
-        case Functions::BackEaseInOut: return BackEaseInOut(p);
-        case Functions::BounceEaseIn: return BounceEaseIn(p);
-        case Functions::BounceEaseOut: return BounceEaseOut(p);
-        case Functions::BounceEaseInOut: return BounceEaseInOut(p);
-        default: return p;  // Linear, and any value outside the enumeration
+    case Functions::QuadraticEaseIn:
+        return QuadraticEaseIn(p);
+    case Functions::QuadraticEaseOut:
+        return QuadraticEaseOut(p);
+    case Functions::QuadraticEaseInOut:
+        return QuadraticEaseInOut(p);
+    case Functions::CubicEaseIn:
+        return CubicEaseIn(p);
+    case Functions::CubicEaseOut:
+        return CubicEaseOut(p);
+    case Functions::CubicEaseInOut:
+        return CubicEaseInOut(p);
+    case Functions::QuarticEaseIn:
+        return QuarticEaseIn(p);
+    case Functions::QuarticEaseOut:
+        return QuarticEaseOut(p);
+    case Functions::QuarticEaseInOut:
+        return QuarticEaseInOut(p);
+    case Functions::QuinticEaseIn:
+        return QuinticEaseIn(p);
+    case Functions::QuinticEaseOut:
+        return QuinticEaseOut(p);
+    case Functions::QuinticEaseInOut:
+        return QuinticEaseInOut(p);
+    case Functions::SineEaseIn:
+        return SineEaseIn(p);
+    case Functions::SineEaseOut:
+        return SineEaseOut(p);
+    case Functions::SineEaseInOut:
+        return SineEaseInOut(p);
+    case Functions::CircularEaseIn:
+        return CircularEaseIn(p);
+    case Functions::CircularEaseOut:
+        return CircularEaseOut(p);
+    case Functions::CircularEaseInOut:
+        return CircularEaseInOut(p);
+    case Functions::ExponentialEaseIn:
+        return ExponentialEaseIn(p);
+    case Functions::ExponentialEaseOut:
+        return ExponentialEaseOut(p);
+    case Functions::ExponentialEaseInOut:
+        return ExponentialEaseInOut(p);
+    case Functions::ElasticEaseIn:
+        return ElasticEaseIn(p);
+    case Functions::ElasticEaseOut:
+        return ElasticEaseOut(p);
+    case Functions::ElasticEaseInOut:
+        return ElasticEaseInOut(p);
+    case Functions::BackEaseIn:
+        return BackEaseIn(p);
+    case Functions::BackEaseOut:
+        return BackEaseOut(p);
+    case Functions::BackEaseInOut:
+        return BackEaseInOut(p);
+    case Functions::BounceEaseIn:
+        return BounceEaseIn(p);
+    case Functions::BounceEaseOut:
+        return BounceEaseOut(p);
+    case Functions::BounceEaseInOut:
+        return BounceEaseInOut(p);
+    default:
+        return p;  // Linear, and any value outside the enumeration
     }
 }
 
@@ -116,13 +147,12 @@ float Easings::ExponentialEaseInOut(float p) {
 
 float Easings::ElasticEaseIn(float p) { return std::sin(13.0f * HALFPI * p) * std::exp2(10.0f * (p - 1.0f)); }
 
-float Easings::ElasticEaseOut(float p) {
-    return std::sin(-13.0f * HALFPI * (p + 1.0f)) * std::exp2(-10.0f * p) + 1.0f;
-}
+float Easings::ElasticEaseOut(float p) { return std::sin(-13.0f * HALFPI * (p + 1.0f)) * std::exp2(-10.0f * p) + 1.0f; }
 
 float Easings::ElasticEaseInOut(float p) {
     if (p < 0.5f) return 0.5f * std::sin(13.0f * HALFPI * (2.0f * p)) * std::exp2(10.0f * ((2.0f * p) - 1.0f));
-    return 0.5f * (std::sin(-13.0f * HALFPI * ((2.0f * p - 1.0f) + 1.0f)) * std::exp2(-10.0f * (2.0f * p - 1.0f)) + 2.0f);
+    return 0.5f *
+        (std::sin(-13.0f * HALFPI * ((2.0f * p - 1.0f) + 1.0f)) * std::exp2(-10.0f * (2.0f * p - 1.0f)) + 2.0f);
 }
 
 float Easings::BackEaseIn(float p) { return p * p * p - p * std::sin(p * PI); }

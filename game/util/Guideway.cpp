@@ -34,8 +34,10 @@ std::pair<int, int> Guideway::GetIndicesAtDistance(float distance) const {
     if (upper < 2) return {0, std::max(upper, 0)};
     while (upper - lower >= 2) {
         const int middle = (lower + upper) / 2;
-        if (distances[static_cast<std::size_t>(middle)] < distance) lower = middle;
-        else upper = middle;
+        if (distances[static_cast<std::size_t>(middle)] < distance)
+            lower = middle;
+        else
+            upper = middle;
     }
     return {lower, upper};
 }
@@ -45,7 +47,8 @@ phx::Vec3 Guideway::GetPointAtDistance(float distance) const {
     if (n == 0 || distances.empty()) return World(phx::Vec3(0.0f));
     const auto [lower, upper] = GetIndicesAtDistance(distance);
     const float dl = distances[static_cast<std::size_t>(lower)];
-    const float span = std::max(distances[static_cast<std::size_t>(upper)] - dl, std::numeric_limits<float>::denorm_min());
+    const float span =
+        std::max(distances[static_cast<std::size_t>(upper)] - dl, std::numeric_limits<float>::denorm_min());
     // A zero-length segment gives a zero numerator or a clamped huge quotient, never 0/0.
     float t = std::clamp((distance - dl) / span, 0.0f, 1.0f);
     if (!(t >= 0.0f)) t = 0.0f;  // a NaN distance: the first point of its segment

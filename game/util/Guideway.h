@@ -14,7 +14,7 @@ class Guideway : public phx::Component {
 public:
     bool closedLoop = false;
     std::vector<phx::Vec3> points;  // local coordinates
-    std::vector<float> distances;   // cumulative, from the first point; rebuilt by CalculateDistances
+    std::vector<float> distances;  // cumulative, from the first point; rebuilt by CalculateDistances
 
     int PointsCount() const { return static_cast<int>(points.size()); }
     float MaxDistance() const { return distances.empty() ? 0.0f : distances.back(); }

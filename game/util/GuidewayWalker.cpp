@@ -52,8 +52,10 @@ phx::Vec3 GuidewayWalker::WalkDirection() const {
 
 void GuidewayWalker::MoveBody(phx::Vec3 position) {
     // The body (kinematic in content) is placed at this step. Without one the object moves itself.
-    if (walkerBody) walkerBody->MovePosition(position);
-    else gameObject().SetPosition(position);
+    if (walkerBody)
+        walkerBody->MovePosition(position);
+    else
+        gameObject().SetPosition(position);
 }
 
 void GuidewayWalker::FixedUpdate() {
@@ -69,20 +71,22 @@ void GuidewayWalker::FixedUpdate() {
 
     distTraveled = d;
     switch (moveType) {
-        case WalkerMoveType::Loop:
-            if (d >= max - epsilon) distTraveled = 0.0f;
-            else if (d <= epsilon) distTraveled = max;
-            break;
-        case WalkerMoveType::Reverse:
-            if (d >= max - epsilon || d <= epsilon) {
-                moveDirection = -moveDirection;
-                distTraveled = std::clamp(d, 0.0f, max);
-            }
-            break;
-        case WalkerMoveType::OneShot:
-            // Rests at the end but keeps being placed there, and keeps raising its event.
+    case WalkerMoveType::Loop:
+        if (d >= max - epsilon)
+            distTraveled = 0.0f;
+        else if (d <= epsilon)
+            distTraveled = max;
+        break;
+    case WalkerMoveType::Reverse:
+        if (d >= max - epsilon || d <= epsilon) {
+            moveDirection = -moveDirection;
             distTraveled = std::clamp(d, 0.0f, max);
-            break;
+        }
+        break;
+    case WalkerMoveType::OneShot:
+        // Rests at the end but keeps being placed there, and keeps raising its event.
+        distTraveled = std::clamp(d, 0.0f, max);
+        break;
     }
 
     MoveBody(guideway->GetPointAtDistance(distTraveled));

@@ -25,7 +25,7 @@ protected:
     CommandResult Phalanx(const std::string& args) {
         const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
         const std::string command = std::string("'") + PHALANX_BINARY + "' " + args + " --data-dir '" + data.path() +
-                                    "' >'" + out + "' 2>'" + err + "'";
+            "' >'" + out + "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         CommandResult r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -82,7 +82,7 @@ TEST_F(SaveCommandTest, ResetOfAnUnwritableFolderFails) {
     // A file where the data folder should be: nothing can be written under it.
     phx::Storage::WriteFileAtomic(scratch.File("blocker"), "x");
     const std::string command = std::string("'") + PHALANX_BINARY + "' save reset --data-dir '" +
-                                scratch.File("blocker") + "/sub' >/dev/null 2>'" + scratch.File("err.txt") + "'";
+        scratch.File("blocker") + "/sub' >/dev/null 2>'" + scratch.File("err.txt") + "'";
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
     EXPECT_NE(phx::Storage::ReadFile(scratch.File("err.txt")).find("phalanx save reset: "), std::string::npos);

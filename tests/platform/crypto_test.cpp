@@ -27,7 +27,7 @@ std::string DecryptFromBase64(std::string_view base64, const Bytes& key = kKey) 
 //   printf %s '<text>' | openssl enc -des-cbc -K 6d51377632487872 -iv 6d51377632487872
 //       -provider legacy -provider default | base64 -w0      (one command line; 6d51... is "mQ7v2Hxr")
 TEST(CryptoDes, MatchesOutsideVectors) {
-    EXPECT_EQ(EncryptToBase64(""), "o1WO+FMYFeo=");                      // empty text: one block of padding
+    EXPECT_EQ(EncryptToBase64(""), "o1WO+FMYFeo=");  // empty text: one block of padding
     EXPECT_EQ(EncryptToBase64("12345678"), "e0w8kws3TGNRLM74ZJdPdg==");  // 8 bytes: a whole extra block
     EXPECT_EQ(DecryptFromBase64("e0w8kws3TGNRLM74ZJdPdg=="), "12345678");
     EXPECT_EQ(DecryptFromBase64("o1WO+FMYFeo="), "");
@@ -62,8 +62,13 @@ TEST(CryptoDes, DamagedDataAndWrongKeysAreErrors) {
 TEST(CryptoBase64, StandardVectors) {
     // RFC 4648, section 10.
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(crypto::Base64Encode(crypto::BytesOf(plain)), encoded);
@@ -75,7 +80,8 @@ TEST(CryptoBase64, StandardVectors) {
         return b;
     }();
     const std::string text = crypto::Base64Encode(all);
-    EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="), std::string::npos);
+    EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
     EXPECT_EQ(crypto::Base64Decode(text), all);
 }
 

@@ -90,8 +90,8 @@ TEST_F(LifecycleTest, SceneLoadCopiesDeactivationAndEarlyDestructionFollowTheEng
     e.SetHeadlessFrameTime(0.02f);  // one physics step a frame
     e.LoadScene("lifecycle-scene");
     e.StepFrames(1);  // the load happens at the end of frame 1
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.create", "a.enable", "a2.create", "a2.enable", "b.create",
-                                                 "b.enable"}));
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{"a.create", "a.enable", "a2.create", "a2.enable", "b.create", "b.enable"}));
     g_trace.clear();
 
     Recorder* a = e.FindObject("a")->GetComponent<Recorder>();
@@ -108,15 +108,14 @@ TEST_F(LifecycleTest, SceneLoadCopiesDeactivationAndEarlyDestructionFollowTheEng
         e.Destroy(doomed);
     };
     e.StepFrames(1);
-    EXPECT_EQ(g_trace, (std::vector<std::string>{
-                           // the scene's starts, flushed at the beginning of the first physics step
-                           "a.start", "a2.start", "b.start",
-                           "a.fixed", "copy-begin", "t.create", "t.enable", "tc.create", "tc.enable", "copy-end",
-                           "d.create", "d.enable",
-                           // new starts are flushed before the frame's update
-                           "t.start", "tc.start", "a.update", "a.late",
-                           // deferred destruction at the end of the frame
-                           "d.disable", "d.destroy"}));
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{// the scene's starts, flushed at the beginning of the first physics step
+                                        "a.start", "a2.start", "b.start", "a.fixed", "copy-begin", "t.create",
+                                        "t.enable", "tc.create", "tc.enable", "copy-end", "d.create", "d.enable",
+                                        // new starts are flushed before the frame's update
+                                        "t.start", "tc.start", "a.update", "a.late",
+                                        // deferred destruction at the end of the frame
+                                        "d.disable", "d.destroy"}));
     g_trace.clear();
     a->traceFrames = false;
 
@@ -162,8 +161,9 @@ TEST_F(LifecycleTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     e.SetHeadlessFrameTime(0.02f);
     e.StepFrames(1);
     // Still updated in the frame of the request; gone after it, children with it.
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"o.fixed", "o.update", "o.late", "o.disable", "child.disable",
-                                                 "o.destroy", "child.destroy"}));
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{"o.fixed", "o.update", "o.late", "o.disable", "child.disable", "o.destroy",
+                                        "child.destroy"}));
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(comp);
@@ -327,8 +327,7 @@ TEST_F(LifecycleTest, ACopyWhoseBuildFailsLeavesNothingBehind) {
         e.CreateObject("kept").AddComponent<Recorder>("kept");
         try {
             e.Instantiate(broken);
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
     });
     e.StepFrames(2);
     EXPECT_EQ(g_trace, (std::vector<std::string>{"kept.create", "kept.enable", "kept.start"}));
@@ -405,8 +404,12 @@ TEST_F(LifecycleTest, MomentsThatSwitchOtherObjectsWhileASwitchRunsSeeOneMomentP
     // Switching p off runs a moment that switches another hierarchy off before p's child is done.
     struct Hook : Component {
         std::function<void()> onDisable, onEnable;
-        void OnDisable() override { if (onDisable) onDisable(); }
-        void OnEnable() override { if (onEnable) onEnable(); }
+        void OnDisable() override {
+            if (onDisable) onDisable();
+        }
+        void OnEnable() override {
+            if (onEnable) onEnable();
+        }
     };
     auto& hook = p.AddComponent<Hook>();
     hook.onDisable = [&] { other.SetActive(false); };
@@ -462,8 +465,12 @@ TEST_F(LifecycleTest, ReparentingDuringDestructionNeitherRevivesNorLeavesDanglin
     // object from outside.
     struct Hook : Component {
         std::function<void()> onDisable, onDestroy;
-        void OnDisable() override { if (onDisable) onDisable(); }
-        void OnDestroy() override { if (onDestroy) onDestroy(); }
+        void OnDisable() override {
+            if (onDisable) onDisable();
+        }
+        void OnDestroy() override {
+            if (onDestroy) onDestroy();
+        }
     };
     child.AddComponent<Hook>().onDisable = [&] { child.SetParent(&pool); };
     dying.AddComponent<Hook>().onDestroy = [&] { outsider.SetParent(&dying); };
@@ -474,8 +481,8 @@ TEST_F(LifecycleTest, ReparentingDuringDestructionNeitherRevivesNorLeavesDanglin
 
     e.Destroy(dying);
     e.StepFrames(1);
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"p.disable", "c.disable", "p.destroy", "x.disable", "c.destroy",
-                                                 "x.enable"}));
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{"p.disable", "c.disable", "p.destroy", "x.disable", "c.destroy", "x.enable"}));
     EXPECT_FALSE(childRef);
     EXPECT_EQ(pool.childCount(), 0u);  // no pointer to the freed child
     ASSERT_TRUE(ObjectRef(outsider));  // the adopted object was not part of what was destroyed
@@ -496,8 +503,10 @@ TEST_F(LifecycleTest, ManyDestructionsInOneFrameLeaveTheOthersInCreationOrder) {
     e.StepFrames(1);
     // Out of order, and some component by component, so tombstones lie on both sides.
     for (int i : {7, 3, 59, 0, 31, 30, 32, 12, 44, 45, 46, 47, 1}) {
-        if (i % 2) e.Destroy(*objects[i]->GetComponent<Recorder>());
-        else e.Destroy(*objects[i]);
+        if (i % 2)
+            e.Destroy(*objects[i]->GetComponent<Recorder>());
+        else
+            e.Destroy(*objects[i]);
     }
     e.StepFrames(1);
     g_trace.clear();
@@ -547,6 +556,7 @@ TEST(EngineFrame, EachMomentReachesTheComponentsThatHaveIt) {
     o.AddComponent<FixedBase>();
     e.SetHeadlessFrameTime(0.02f);
     e.StepFrames(1);  // one physics step
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"derived.fixed", "base.fixed", "private.update", "by-name.update",
-                                                 "late-only.late"}));
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{"derived.fixed", "base.fixed", "private.update", "by-name.update",
+                                        "late-only.late"}));
 }

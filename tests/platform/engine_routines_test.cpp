@@ -92,7 +92,7 @@ TEST_F(Fixture, FrameWaitsResumeInTheNextFrames) {
 
 TEST_F(Fixture, SecondWaitsUseGameTimeAndNeverResumeInTheStartingFrame) {
     w->StartRoutine(w->Seconds(0.25f));  // game time 0.1 -> due at >= 0.35
-    w->StartRoutine(w->Seconds(0.0f));   // resumes at the next step 4
+    w->StartRoutine(w->Seconds(0.0f));  // resumes at the next step 4
     e.StepFrames(4);
     EXPECT_EQ(w->resumedAt, (std::vector<std::uint64_t>{2, 4}));
 }
@@ -186,7 +186,7 @@ TEST_F(Fixture, StopRoutineByHandle) {
 }
 
 TEST_F(Fixture, DelayedAndRepeatingCallsFollowGameTimeAndStopWithTheObject) {
-    w->Invoke(&Waiter::Ping, 0.25f);              // due at 0.35
+    w->Invoke(&Waiter::Ping, 0.25f);  // due at 0.35
     w->InvokeRepeating(&Waiter::Other, 0.1f, 0.2f);  // 0.2, 0.4, 0.6, ...
     EXPECT_TRUE(w->IsInvoking(&Waiter::Ping));
     e.StepFrames(1);  // t = 0.2

@@ -128,10 +128,10 @@ TEST(WiredEvent, ResolvesAtTheEndOfTheBuildAndCallsTargetsInOrder) {
     e.Build([&] {
         GameObject& ao = e.CreateObject("a");
         GameObject& bo = e.CreateObject("b");
-        ev.AddCall(ao, "Target", "SetCount");             // gets the event's argument
-        ev.AddCall(bo, "Target", "Ping");                 // takes none
-        ev.AddCall(ao, "Target", "SetSpeed", Value(2));   // a constant; int widens to float
-        a = &ao.AddComponent<Target>();                   // added after the call: resolution waits
+        ev.AddCall(ao, "Target", "SetCount");  // gets the event's argument
+        ev.AddCall(bo, "Target", "Ping");  // takes none
+        ev.AddCall(ao, "Target", "SetSpeed", Value(2));  // a constant; int widens to float
+        a = &ao.AddComponent<Target>();  // added after the call: resolution waits
         b = &bo.AddComponent<Target>();
     });
     EXPECT_TRUE(e.lastBuildErrors().empty());

@@ -36,10 +36,10 @@ TEST(Input, JoystickStartsOnTheLowerTwoThirdsAndClampsToUnitLength) {
         Vec2 press, drag, expect;
     };
     const Case cases[] = {
-        {{540, 1500}, {50, 0}, {0.5f, 0}},         // right, half way
-        {{540, 1500}, {0, -100}, {0, 1}},          // screen up is +y
+        {{540, 1500}, {50, 0}, {0.5f, 0}},  // right, half way
+        {{540, 1500}, {0, -100}, {0, 1}},  // screen up is +y
         {{540, 1500}, {300, 400}, {0.6f, -0.8f}},  // clamped to length 1
-        {{540, 300}, {100, 0}, {0, 0}},            // upper third: not the joystick
+        {{540, 300}, {100, 0}, {0, 0}},  // upper third: not the joystick
     };
     for (const auto& c : cases) {
         in->PointerDown(c.press);
@@ -57,7 +57,8 @@ TEST(Input, ScriptedLinesApplyAtTheirGameTime) {
     Engine e;
     e.SetHeadlessFrameTime(0.1f);
     auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
-    Input::system()->SetScript(ParseInputScript("# a run\n0.2 tap\n0.3 stick -1 0\n\n0.5 stick 0.5 0\n0.7 stick 0 0\n0.7 key r\n", "run.txt"));
+    Input::system()->SetScript(
+        ParseInputScript("# a run\n0.2 tap\n0.3 stick -1 0\n\n0.5 stick 0.5 0\n0.7 stick 0 0\n0.7 key r\n", "run.txt"));
     std::vector<std::pair<bool, float>> seen;
     for (int i = 0; i < 8; ++i) {
         e.StepFrames(1);

@@ -75,10 +75,12 @@ TEST(Json, FieldsReadPresentKeysAndNameTheWrongOnes) {
     const Case cases[] = {
         {[&] { f.Read("s", i); }, "at /s: expected a 32-bit integer, found a string"},
         {[&] { f.Read("f", i); }, "at /f: expected a 32-bit integer, found 1.5"},
-        {[&] { JsonFields(JsonValue::Parse(R"({"n":2147483648})"), "").Read("n", i); }, "at /n: expected a 32-bit integer, found 2147483648"},
+        {[&] { JsonFields(JsonValue::Parse(R"({"n":2147483648})"), "").Read("n", i); },
+         "at /n: expected a 32-bit integer, found 2147483648"},
         {[&] { f.Read("i", b); }, "at /i: expected a boolean, found an integer"},
         {[&] { nested.Read("k", i); }, "at /w~1e/k: expected a 32-bit integer, found a string"},
-        {[&] { JsonFields(JsonValue::Parse(R"({"l":["p",3]})"), "").Read("l", l); }, "at /l/1: expected a string, found an integer"},
+        {[&] { JsonFields(JsonValue::Parse(R"({"l":["p",3]})"), "").Read("l", l); },
+         "at /l/1: expected a string, found an integer"},
         {[&] { JsonFields(JsonValue::Parse("[]"), ""); }, "at the top level: expected an object, found an array"},
     };
     for (const Case& c : cases) {

@@ -127,7 +127,8 @@ TEST_F(NavigationTest, FiftyAgentsSentToOnePointArriveWithoutEndingUpInsideEachO
     Floor(Vec3(0, 0, 30), Vec3(10, 1, 60));
     std::vector<NavigationAgent*> agents;
     for (int i = 0; i < 50; ++i)
-        agents.push_back(&Agent(Vec3(-4.0f + 2.0f * static_cast<float>(i % 5), 0, 5.0f + 2.0f * static_cast<float>(i / 5))));
+        agents.push_back(
+            &Agent(Vec3(-4.0f + 2.0f * static_cast<float>(i % 5), 0, 5.0f + 2.0f * static_cast<float>(i / 5))));
     const Vec3 goal(0, 0, 45);
     for (NavigationAgent* a : agents) a->SetDestination(goal);
     engine.StepSeconds(20.0);
@@ -368,9 +369,12 @@ TEST_F(NavigationTest, DestinationsBesideTheMeshAreFollowedAlongItsEdgeWithoutSe
     Floor(Vec3(0, 0, 30), Vec3(10, 1, 70));
     const std::vector<float> beyondEdge = {1.0f, 3.0f, 8.0f, 15.0f};
     std::vector<NavigationAgent*> agents;
-    for (std::size_t i = 0; i < beyondEdge.size(); ++i) agents.push_back(&Agent(Vec3(0.0f, 0.0f, 2.0f * static_cast<float>(i))));
+    for (std::size_t i = 0; i < beyondEdge.size(); ++i)
+        agents.push_back(&Agent(Vec3(0.0f, 0.0f, 2.0f * static_cast<float>(i))));
     Frames(1);
-    auto destination = [&](std::size_t i, float z) { return Vec3(5.0f + beyondEdge[i], 0.0f, z + 2.0f * static_cast<float>(i)); };
+    auto destination = [&](std::size_t i, float z) {
+        return Vec3(5.0f + beyondEdge[i], 0.0f, z + 2.0f * static_cast<float>(i));
+    };
     float z = 0.0f;
     for (int f = 0; f < 100; ++f) {
         for (std::size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(destination(i, z));

@@ -162,7 +162,8 @@ TEST_F(ParticlesTest, PlayOnAwakeStartsWithTheObjectAndAnInactiveObjectStandsSti
 TEST_F(ParticlesTest, RegisteredWithFieldsAndOperations) {
     const TypeInfo* t = Registry::Get().Find("ParticleEffect");
     ASSERT_NE(t, nullptr);
-    for (const char* f : {"duration", "looping", "emissionRate", "lifetime", "playOnAwake"}) EXPECT_NE(t->FindField(f), nullptr) << f;
+    for (const char* f : {"duration", "looping", "emissionRate", "lifetime", "playOnAwake"})
+        EXPECT_NE(t->FindField(f), nullptr) << f;
     for (const char* op : {"Play", "Stop", "Clear"}) EXPECT_NE(t->FindOperation(op), nullptr) << op;
 }
 

@@ -210,7 +210,8 @@ TEST(SmoothPath, DegenerateInputsGiveNoNaN) {
     {
         // Repeats inside a path change nothing; a closed two-point path goes out and back.
         const SmoothPath clean(std::vector<Vec3>{{0, 0, 0}, {0, 0, 5}, {5, 0, 5}}, false);
-        const SmoothPath repeats(std::vector<Vec3>{{0, 0, 0}, {0, 0, 0}, {0, 0, 5}, {0, 0, 5}, {0, 0, 5}, {5, 0, 5}}, false);
+        const SmoothPath repeats(std::vector<Vec3>{{0, 0, 0}, {0, 0, 0}, {0, 0, 5}, {0, 0, 5}, {0, 0, 5}, {5, 0, 5}},
+                                 false);
         EXPECT_EQ(repeats.controlPoints().size(), 3u);
         EXPECT_NEAR(repeats.length(), clean.length(), 1e-5f);
         const SmoothPath outAndBack(std::vector<Vec3>{{0, 0, 0}, {0, 0, 5}}, true);

@@ -183,13 +183,13 @@ TEST_P(PhysicsComeBack, AColliderSwitchedOffAndOnInsideATriggerEntersAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, PhysicsComeBack,
-    ::testing::Values(
-        ComeBackCase{"ColliderSwitched", [](GameObject& o, bool on) { o.GetComponent<Collider>()->SetEnabled(on); }, true},
-        ComeBackCase{"ColliderSwitchedBetweenSteps",
-                     [](GameObject& o, bool on) { o.GetComponent<Collider>()->SetEnabled(on); }, false},
-        ComeBackCase{"ObjectDeactivated", [](GameObject& o, bool on) { o.SetActive(on); }, true},
-        ComeBackCase{"BodySwitchedLeavesAStaticPair",
-                     [](GameObject& o, bool on) { o.GetComponent<RigidBody>()->SetEnabled(on); }, true}),
+    ::testing::Values(ComeBackCase{"ColliderSwitched",
+                                   [](GameObject& o, bool on) { o.GetComponent<Collider>()->SetEnabled(on); }, true},
+                      ComeBackCase{"ColliderSwitchedBetweenSteps",
+                                   [](GameObject& o, bool on) { o.GetComponent<Collider>()->SetEnabled(on); }, false},
+                      ComeBackCase{"ObjectDeactivated", [](GameObject& o, bool on) { o.SetActive(on); }, true},
+                      ComeBackCase{"BodySwitchedLeavesAStaticPair",
+                                   [](GameObject& o, bool on) { o.GetComponent<RigidBody>()->SetEnabled(on); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ATriggerSwitchedOffAndOnReportsWhatIsInsideAgain) {
@@ -270,7 +270,8 @@ TEST_F(PhysicsTest, CollidersOfOneBodyNeverSeeEachOther) {
         s.isTrigger = true;
         o.AddComponent<EntryLog>();
     });
-    GameObject& part = Spawn("part", {0, 1, 0}, [](GameObject& o) { o.AddComponent<BoxCollider>(); }, &anchor);
+    GameObject& part = Spawn(
+        "part", {0, 1, 0}, [](GameObject& o) { o.AddComponent<BoxCollider>(); }, &anchor);
     Step(2);
     EXPECT_TRUE(Entries(anchor).empty());
     EXPECT_EQ(part.GetComponent<Collider>()->attachedRigidbody(), anchor.GetComponent<RigidBody>());
@@ -375,10 +376,14 @@ struct ForceCase {
     ForceMode mode;
     Vec3 velocityFor(Vec3 f, float mass, float step) const {
         switch (mode) {
-            case ForceMode::Force: return f * step / mass;
-            case ForceMode::Acceleration: return f * step;
-            case ForceMode::Impulse: return f / mass;
-            case ForceMode::VelocityChange: return f;
+        case ForceMode::Force:
+            return f * step / mass;
+        case ForceMode::Acceleration:
+            return f * step;
+        case ForceMode::Impulse:
+            return f / mass;
+        case ForceMode::VelocityChange:
+            return f;
         }
         return {};
     }
@@ -482,19 +487,24 @@ Strings FirstHit(Physics& p, Vec3 origin, Vec3 dir, LayerMask mask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, PhysicsQueryMask,
-    ::testing::Values(
-        QueryCase{"OverlapSphere", [](Physics& p, LayerMask m) { return Names(p.OverlapSphere({0, 0, 0}, 2.0f, m)); }},
-        QueryCase{"OverlapBox",
-                  [](Physics& p, LayerMask m) {
-                      return Names(p.OverlapBox({0, 0, 0}, {2, 2, 2}, AngleAxis(30.0f, kVec3Up), m));
-                  }},
-        QueryCase{"SphereSweepUp",
-                  [](Physics& p, LayerMask m) {
-                      std::array<Collider*, 8> hits{};
-                      int n = p.SphereSweepUp({0, -5, 0}, 1.0f, 10.0f, m, hits);
-                      return Names(std::span<Collider* const>(hits.data(), static_cast<std::size_t>(n)));
-                  }},
-        QueryCase{"Raycast", [](Physics& p, LayerMask m) { return FirstHit(p, {0, 10, 0}, {0, -1, 0}, m); }}),
+    ::testing::Values(QueryCase{"OverlapSphere",
+                                [](Physics& p, LayerMask m) {
+                                    return Names(p.OverlapSphere({0, 0, 0}, 2.0f, m));
+                                }},
+                      QueryCase{"OverlapBox",
+                                [](Physics& p, LayerMask m) {
+                                    return Names(p.OverlapBox({0, 0, 0}, {2, 2, 2}, AngleAxis(30.0f, kVec3Up), m));
+                                }},
+                      QueryCase{"SphereSweepUp",
+                                [](Physics& p, LayerMask m) {
+                                    std::array<Collider*, 8> hits{};
+                                    int n = p.SphereSweepUp({0, -5, 0}, 1.0f, 10.0f, m, hits);
+                                    return Names(std::span<Collider* const>(hits.data(), static_cast<std::size_t>(n)));
+                                }},
+                      QueryCase{"Raycast",
+                                [](Physics& p, LayerMask m) {
+                                    return FirstHit(p, {0, 10, 0}, {0, -1, 0}, m);
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, TheUpwardSweepReportsWhatItTouchesAtItsStart) {
@@ -577,10 +587,13 @@ TEST_F(PhysicsTest, ARayStartingInsideAColliderDoesNotHitIt) {
 
 TEST_F(PhysicsTest, ColliderSizesScaleWithTheWorldScale) {
     GameObject& parent = Spawn("parent", {0, 0, 0}, [](GameObject& o) { o.SetLocalScale({2, 2, 2}); });
-    Spawn("ball", {0, 0, 0}, [](GameObject& o) {
-        o.SetLocalScale({1.5f, 1.5f, 1.5f});
-        o.AddComponent<SphereCollider>().radius = 0.5f;  // 0.5 × 3 in the world
-    }, &parent);
+    Spawn(
+        "ball", {0, 0, 0},
+        [](GameObject& o) {
+            o.SetLocalScale({1.5f, 1.5f, 1.5f});
+            o.AddComponent<SphereCollider>().radius = 0.5f;  // 0.5 × 3 in the world
+        },
+        &parent);
     EXPECT_EQ(physics.OverlapSphere({1.4f, 0, 0}, 0.01f).size(), 1u);
     EXPECT_TRUE(physics.OverlapSphere({1.6f, 0, 0}, 0.01f).empty());
     parent.SetLocalScale({1, 1, 1});  // scaled at run time: the shape follows
@@ -624,7 +637,8 @@ TEST_F(PhysicsTest, ManyCollidersOutgrowTheBroadphaseAndStillWork) {
     Step();
     EXPECT_GE(physics.stats().broadphaseCapacity, n + 2);
     const float middle = 0.75f * static_cast<float>(n - 1);
-    EXPECT_EQ(physics.OverlapBox(Vec3(middle), Vec3(middle + 1.0f), IdentityRotation()).size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(physics.OverlapBox(Vec3(middle), Vec3(middle + 1.0f), IdentityRotation()).size(),
+              static_cast<std::size_t>(n));
     EXPECT_EQ(physics.OverlapSphere(Vec3(1.5f * 77.0f), 0.1f).size(), 1u);
     EXPECT_EQ(Entries(zone), Strings{"soldier"});
     // Gone in the reverse order, each from the top end of the broadphase: quick as well.
@@ -661,10 +675,13 @@ TEST_F(PhysicsTest, ACrowdOfKinematicCollidersMakesNoPairsAndEachEntersOnce) {
 
 TEST_F(PhysicsTest, QueriesSeeKinematicCollidersWithTheirLayersAndShapes) {
     GameObject& soldier = Soldier("soldier", {0, 1, 0}, 8);
-    Spawn("arm", {0.9f, 1.2f, 0}, [](GameObject& o) {
-        o.SetLayer(8);
-        o.AddComponent<SphereCollider>().radius = 0.2f;
-    }, &soldier);  // a part of the soldier's body on a child object
+    Spawn(
+        "arm", {0.9f, 1.2f, 0},
+        [](GameObject& o) {
+            o.SetLayer(8);
+            o.AddComponent<SphereCollider>().radius = 0.2f;
+        },
+        &soldier);  // a part of the soldier's body on a child object
     StaticBox("crate", {5, 0.5f, 0}, {1, 1, 1});
     EXPECT_EQ(Names(physics.OverlapSphere({0, 1, 0}, 0.1f)), Strings{"soldier"});
     EXPECT_TRUE(physics.OverlapSphere({0, 1, 0}, 0.1f, LayerBit(9)).empty());
@@ -706,7 +723,13 @@ TEST_F(PhysicsTest, AKinematicColliderOutsideTheBroadphaseStillMeetsTriggersByTh
         o.AddComponent<SphereCollider>().isTrigger = true;
         o.AddComponent<EntryLog>();
     });
-    Spawn("ghost", {0, 1, 0}, [](GameObject& o) { o.SetLayer(8); o.AddComponent<CapsuleCollider>(); }, &anchor);
+    Spawn(
+        "ghost", {0, 1, 0},
+        [](GameObject& o) {
+            o.SetLayer(8);
+            o.AddComponent<CapsuleCollider>();
+        },
+        &anchor);
     Soldier("soldier", {0.8f, 1, 0}, 8);
     Step();
     EXPECT_EQ(Entries(zone), Strings{"anchor"});

@@ -76,11 +76,9 @@ TEST(TweenEase, CurvesMatchTheirFormulas) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.25f, 0.25f},       {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::OutQuad, 0.25f, 0.4375f},    {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::InOutQuad, 0.5f, 0.5f},      {Ease::InOutQuad, 0.75f, 0.875f},
-        {Ease::InBack, 0.5f, -0.0876975f},  {Ease::InBack, 0.25f, -0.0641366f},
-        {Ease::InBack, 0.9f, 0.5911720f},
+        {Ease::Linear, 0.25f, 0.25f},      {Ease::OutQuad, 0.5f, 0.75f},       {Ease::OutQuad, 0.25f, 0.4375f},
+        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.5f, 0.5f},      {Ease::InOutQuad, 0.75f, 0.875f},
+        {Ease::InBack, 0.5f, -0.0876975f}, {Ease::InBack, 0.25f, -0.0641366f}, {Ease::InBack, 0.9f, 0.5911720f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-6f) << "ease " << static_cast<int>(c.ease) << " at " << c.t;
@@ -130,10 +128,9 @@ TEST_F(TweenTest, InBackDipsBelowTheStartBeforeReachingTheEnd) {
 TEST_F(TweenTest, YoyoLoopsAlternateAndRestartLoopsJumpBack) {
     int yoyoDone = 0;
     int restartDone = 0;
-    Tween yoyo = Tweens::Scale(*box, 1.0f, 1.0f)
-                     .SetEase(Ease::Linear)
-                     .SetLoops(4, LoopType::Yoyo)
-                     .OnComplete([&] { ++yoyoDone; });
+    Tween yoyo = Tweens::Scale(*box, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(4, LoopType::Yoyo).OnComplete([&] {
+        ++yoyoDone;
+    });
     other->SetLocalScale(Vec3(0.0f));
     Tweens::Scale(*other, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(3).OnComplete([&] { ++restartDone; });
 
@@ -143,7 +140,8 @@ TEST_F(TweenTest, YoyoLoopsAlternateAndRestartLoopsJumpBack) {
         float restart;
     };
     const Sample samples[] = {
-        {0.5, 0.5f, 0.5f}, {1.0, 1.0f, 0.0f}, {1.25, 0.75f, 0.25f}, {1.75, 0.25f, 0.75f}, {2.5, 0.5f, 0.5f}, {2.875, 0.875f, 0.875f},
+        {0.5, 0.5f, 0.5f},    {1.0, 1.0f, 0.0f}, {1.25, 0.75f, 0.25f},
+        {1.75, 0.25f, 0.75f}, {2.5, 0.5f, 0.5f}, {2.875, 0.875f, 0.875f},
     };
     double now = 0.0;
     for (const Sample& s : samples) {
@@ -182,10 +180,10 @@ TEST_F(TweenTest, ARestartLoopOfASequenceRewindsEveryTweenInIt) {
 TEST_F(TweenTest, EndlessYoyoBouncesAroundTheScaleItHadAndNeverCompletes) {
     box->SetLocalScale(Vec3(1.0f));
     bool completed = false;
-    Tween bounce = Tweens::Scale(*box, 1.1f, 0.5f)
-                       .SetEase(Ease::InOutQuad)
-                       .SetLoops(-1, LoopType::Yoyo)
-                       .OnComplete([&] { completed = true; });
+    Tween bounce =
+        Tweens::Scale(*box, 1.1f, 0.5f).SetEase(Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo).OnComplete([&] {
+            completed = true;
+        });
     Run(0.25);
     EXPECT_FLOAT_EQ(ScaleOf(*box), 1.05f);
     Run(0.25);
@@ -217,11 +215,10 @@ TEST_F(TweenTest, KillLeavesValuesWhereTheyAreAndCallsNoCompletion) {
 TEST_F(TweenTest, RestartRewindsAndWaitsForTheDelayAgain) {
     group->alpha = 0.0f;
     int completions = 0;
-    Tween fade = Tweens::Fade(*group, 1.0f, 1.0f)
-                     .SetEase(Ease::Linear)
-                     .SetDelay(0.5f)
-                     .SetAutoKill(false)
-                     .OnComplete([&] { ++completions; });
+    Tween fade =
+        Tweens::Fade(*group, 1.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f).SetAutoKill(false).OnComplete([&] {
+            ++completions;
+        });
     Run(0.375);
     EXPECT_FLOAT_EQ(group->alpha, 0.0f) << "still in its delay";
     Run(0.625);
@@ -423,12 +420,10 @@ TEST_F(TweenTest, TweensOfDestroyedObjectsStopSilently) {
     int completions = 0;
     int ticks = 0;
     Tween shrink = Tweens::Scale(*box, 1.0f, 1.0f).OnComplete([&] { ++completions; });
-    Sequence withModel = Tweens::NewSequence().Append(Tweens::Scale(model, 2.0f, 1.0f)).OnComplete([&] { ++completions; });
-    Sequence linked = Tweens::NewSequence()
-                          .AppendInterval(0.25f)
-                          .AppendCallback([&] { ++ticks; })
-                          .SetLoops(-1)
-                          .SetLink(owner);
+    Sequence withModel =
+        Tweens::NewSequence().Append(Tweens::Scale(model, 2.0f, 1.0f)).OnComplete([&] { ++completions; });
+    Sequence linked =
+        Tweens::NewSequence().AppendInterval(0.25f).AppendCallback([&] { ++ticks; }).SetLoops(-1).SetLink(owner);
     Run(0.5);
     EXPECT_EQ(ticks, 2);
     e.Destroy(*box);

@@ -24,7 +24,9 @@ PHX_REGISTER_COMPONENT(UiTestClickCounter, [](auto& t) { t.Operation("Count", &U
 // Canvas > Group > Button, all live; each case breaks one link.
 struct ButtonScene {
     explicit ButtonScene(Engine& e)
-        : root(e.CreateObject("Overlay")), panel(e.CreateObject("Panel", &root)), object(e.CreateObject("Button", &panel)) {
+        : root(e.CreateObject("Overlay")),
+          panel(e.CreateObject("Panel", &root)),
+          object(e.CreateObject("Button", &panel)) {
         canvas = &root.AddComponent<Canvas>();
         group = &panel.AddComponent<GroupOpacity>();
         button = &object.AddComponent<Button>();
@@ -57,7 +59,8 @@ TEST(UiButton, PressReachesOnClickOnlyWhenEverythingAboveAllowsIt) {
         {"object inactive", [](ButtonScene& s) { s.object.SetActive(false); }},
         {"group not interactable", [](ButtonScene& s) { s.group->interactable = false; }},
         {"canvas disabled", [](ButtonScene& s) { s.canvas->SetEnabled(false); }},
-        {"switched-off group counts for nothing", [](ButtonScene& s) {
+        {"switched-off group counts for nothing",
+         [](ButtonScene& s) {
              s.group->interactable = false;
              s.group->SetEnabled(false);
          }},
@@ -66,7 +69,8 @@ TEST(UiButton, PressReachesOnClickOnlyWhenEverythingAboveAllowsIt) {
     for (const Case& c : cases) {
         ButtonScene s(engine);
         c.breakIt(s);
-        const bool expected = c.name == std::string("nothing broken") || c.name == std::string("switched-off group counts for nothing");
+        const bool expected =
+            c.name == std::string("nothing broken") || c.name == std::string("switched-off group counts for nothing");
         EXPECT_EQ(s.button->Press(), expected) << c.name;
         EXPECT_EQ(s.clicks(), expected ? 1 : 0) << c.name;
     }
@@ -99,7 +103,8 @@ TEST(UiImage, FillAmountAndMatchValueStayWithinZeroToOne) {
     Image& image = o.AddComponent<Image>();
     CanvasScaler& scaler = o.AddComponent<CanvasScaler>();
     const std::pair<float, float> cases[] = {
-        {-0.2f, 0.0f}, {0.0f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {-0.2f, 0.0f}, {0.0f, 0.0f}, {0.25f, 0.25f},
+        {1.0f, 1.0f},  {1.5f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
     };
     for (const auto& [in, out] : cases) {
         image.SetFillAmount(in);

@@ -73,9 +73,10 @@ TEST(QUOVAnalytics, ReportsBecomeKitEventsAndLogLines) {
 
     const auto lines = KitLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].Dump(), R"({"kit":"publisher_kit","event":"MissionStarted","args":{"level":12,)"
-                               R"("parameters":{"missionName":"12 Level"}},"time":)" +
-                                   JsonValue::Number(engine.clock().time).Dump() + "}");
+    EXPECT_EQ(lines[0].Dump(),
+              R"({"kit":"publisher_kit","event":"MissionStarted","args":{"level":12,)"
+              R"("parameters":{"missionName":"12 Level"}},"time":)" +
+                  JsonValue::Number(engine.clock().time).Dump() + "}");
     EXPECT_EQ(lines[1].Find("event")->AsString(), "MissionFailed");
     EXPECT_EQ(lines[1].Find("args")->Dump(), R"({"parameters":{"missionName":"0 Level"}})");
     EXPECT_EQ(lines[2].Find("event")->AsString(), "MissionComplete");

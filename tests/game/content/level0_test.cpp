@@ -86,7 +86,8 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
     }
     auto run = [&](const std::string& args) {
         std::string out;
-        const std::string cmd = std::string(PHALANX_BINARY) + " play --headless --data-dir " + dir.path() + " " + args + " 2>&1";
+        const std::string cmd =
+            std::string(PHALANX_BINARY) + " play --headless --data-dir " + dir.path() + " " + args + " 2>&1";
         std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), &pclose);
         char buf[512];
         while (std::fgets(buf, sizeof buf, p.get())) out += buf;

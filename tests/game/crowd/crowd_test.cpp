@@ -55,11 +55,11 @@ TEST_F(CrowdTest, TheStickSetsASidewaysTargetApproachedAtTheHorizontalSpeed) {
     };
     // Speed 1, steps of 0.02: 0.02 per step toward the target.
     const Step script[] = {
-        {1.0f, 50, 1.0f},    // toward +4, 1 s in
-        {1.0f, 200, 4.0f},   // reaches +4 and does not overshoot
-        {0.0f, 50, 4.0f},    // released: stays
+        {1.0f, 50, 1.0f},  // toward +4, 1 s in
+        {1.0f, 200, 4.0f},  // reaches +4 and does not overshoot
+        {0.0f, 50, 4.0f},  // released: stays
         {-1.0f, 100, 2.0f},  // toward -4
-        {-0.5f, 400, -2.0f}, // a half stick is a target a quarter of the way: -2
+        {-0.5f, 400, -2.0f},  // a half stick is a target a quarter of the way: -2
     };
     for (const Step& s : script) {
         crowd->SetInput(Vec2(s.inputX, 0.0f));
@@ -207,10 +207,10 @@ TEST_F(CrowdTest, ASecondDeathCallDuringTheShrinkDoesNothing) {
     auto count = [&](Character&) { ++killed; };
     GameAction::OnCharacterKilled.SubscribeCallable(&count);
     Character* c = spawner->SpawnedCharacters()[2].get();
-    spawner->Kill(1);                // a gate removes it
-    c->GetHealth()->Kill();          // then a trap reaches it
-    c->GetHealth()->Damage(1000);    // and a blow
-    c->OnCharacterDead();            // and another death call
+    spawner->Kill(1);  // a gate removes it
+    c->GetHealth()->Kill();  // then a trap reaches it
+    c->GetHealth()->Damage(1000);  // and a blow
+    c->OnCharacterDead();  // and another death call
     GameAction::OnCharacterKilled.UnsubscribeCallable(&count);
     EXPECT_EQ(killed, 1);
     EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 2);

@@ -51,15 +51,16 @@ protected:
 
 TEST_F(GameActionTest, RaisingAnyEventWithoutSubscribersDoesNothing) {
     // The hub starts empty and every test (and component) leaves it so.
-    const bool anySubscribed =
-        GameAction::OnCharacterSpawned.HasSubscribers() || GameAction::OnCharacterKilled.HasSubscribers() ||
-        GameAction::OnLevelStart.HasSubscribers() || GameAction::OnUpgradeLeveledUp.HasSubscribers() ||
-        GameAction::StartFollowingPath.HasSubscribers() || GameAction::StartFighting.HasSubscribers() ||
-        GameAction::OnLevelCompleted.HasSubscribers() || GameAction::OnLevelFailed.HasSubscribers() ||
-        GameAction::OnDoorsDestroyed.HasSubscribers() || GameAction::UIActions::ShowTutorial.HasSubscribers() ||
+    const bool anySubscribed = GameAction::OnCharacterSpawned.HasSubscribers() ||
+        GameAction::OnCharacterKilled.HasSubscribers() || GameAction::OnLevelStart.HasSubscribers() ||
+        GameAction::OnUpgradeLeveledUp.HasSubscribers() || GameAction::StartFollowingPath.HasSubscribers() ||
+        GameAction::StartFighting.HasSubscribers() || GameAction::OnLevelCompleted.HasSubscribers() ||
+        GameAction::OnLevelFailed.HasSubscribers() || GameAction::OnDoorsDestroyed.HasSubscribers() ||
+        GameAction::UIActions::ShowTutorial.HasSubscribers() ||
         GameAction::UIActions::TutorialCompleted.HasSubscribers() || GameAction::UIActions::SetLevel.HasSubscribers() ||
-        GameAction::UIActions::OnProgressChanged.HasSubscribers() || GameAction::UIActions::StartGame.HasSubscribers() ||
-        GameAction::UIActions::HideMenu.HasSubscribers() || GameAction::UIActions::ShowGameMenu.HasSubscribers();
+        GameAction::UIActions::OnProgressChanged.HasSubscribers() ||
+        GameAction::UIActions::StartGame.HasSubscribers() || GameAction::UIActions::HideMenu.HasSubscribers() ||
+        GameAction::UIActions::ShowGameMenu.HasSubscribers();
     ASSERT_FALSE(anySubscribed) << "a subscription was left behind";
 
     alignas(std::max_align_t) unsigned char standIn[64] = {};

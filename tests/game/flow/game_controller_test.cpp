@@ -51,8 +51,10 @@ struct Recorder {
     void Level(int n) { events.push_back("SetLevel " + std::to_string(n)); }
     void Subscribe(bool on) {
         auto s = [&](auto& ev, auto m) {
-            if (on) ev.Subscribe(this, m);
-            else ev.Unsubscribe(this, m);
+            if (on)
+                ev.Subscribe(this, m);
+            else
+                ev.Unsubscribe(this, m);
         };
         s(GameAction::UIActions::HideMenu, &Recorder::HideMenu);
         s(GameAction::UIActions::ShowTutorial, &Recorder::ShowTutorial);
@@ -92,8 +94,9 @@ TEST_F(GameControllerTest, StartAndTutorialAreHandledOnce) {
     StartLevel(2);
     GameAction::UIActions::StartGame.Raise();
     GameAction::UIActions::TutorialCompleted.Raise();
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"HideMenu", "ShowTutorial", "ShowGameMenu", "SetLevel 3",
-                                                    "StartFollowingPath"}));
+    EXPECT_EQ(
+        rec.events,
+        (std::vector<std::string>{"HideMenu", "ShowTutorial", "ShowGameMenu", "SetLevel 3", "StartFollowingPath"}));
     EXPECT_EQ(KitReports(), (std::vector<std::string>{"MissionStarted \"2 Level\""}));
     EXPECT_EQ(controller->levelId, 3);
 }
@@ -118,7 +121,9 @@ TEST_F(GameControllerTest, TheLastCountedRedDyingWinsSavesAtOnceAndPaysAfterTheD
     EXPECT_FALSE(controller->levelConcluded);
     reds[1]->GetHealth()->Kill();
     EXPECT_TRUE(controller->levelConcluded);
-    EXPECT_EQ(KitReports(), (std::vector<std::string>{"MissionStarted \"4 Level\"", "MissionComplete \"4 Level\"", "MissionComplete \"5 Level\""}));
+    EXPECT_EQ(KitReports(),
+              (std::vector<std::string>{"MissionStarted \"4 Level\"", "MissionComplete \"4 Level\"",
+                                        "MissionComplete \"5 Level\""}));
     // Advanced by exactly one and saved before any wait.
     EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 5);
     EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).levelId, 5);
@@ -175,7 +180,9 @@ TEST_F(GameControllerTest, TheCrowdsLastSoldierDyingLosesWithoutSaving) {
     for (const auto& c : std::vector(spawner->SpawnedCharacters())) c->GetHealth()->Kill();
     EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "OnLevelFailed"), 1);
     EXPECT_FALSE(crowd->isFollowing);
-    EXPECT_EQ(KitReports(), (std::vector<std::string>{"MissionStarted \"1 Level\"", "MissionFailed \"1 Level\"", "MissionFailed \"2 Level\""}));
+    EXPECT_EQ(KitReports(),
+              (std::vector<std::string>{"MissionStarted \"1 Level\"", "MissionFailed \"1 Level\"",
+                                        "MissionFailed \"2 Level\""}));
     EXPECT_FALSE(Storage::FileExists(dir.File("userPreferences.dat")));
     // And the reverse: a Red wipe after the loss is no win.
     Reds(squad)[0]->GetHealth()->Kill();

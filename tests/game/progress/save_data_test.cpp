@@ -175,9 +175,8 @@ TEST_F(SaveFileTest, FailedWriteLeavesThePreviousFileLoadable) {
     prefs.Save();
 
     prefs.playerData.levelId = 6;
-    phx::Storage::SetBeforeRenameHookForTests([](const std::string& temp) {
-        throw phx::StorageError(temp + ": No space left on device (simulated)");
-    });
+    phx::Storage::SetBeforeRenameHookForTests(
+        [](const std::string& temp) { throw phx::StorageError(temp + ": No space left on device (simulated)"); });
     EXPECT_THROW(prefs.Save(), phx::StorageError);
     phx::Storage::SetBeforeRenameHookForTests(nullptr);
 
@@ -210,7 +209,8 @@ TEST(SaveFileDamage, DamagedFilesAreKeptBesideAndTheGameStartsOnDefaults) {
         LogCapture log;
         UserPreferences& prefs = engine.CreateObject("prefs").AddComponent<UserPreferences>();
         EXPECT_EQ(prefs.playerData, PlayerData{});
-        EXPECT_TRUE(log.Contains(Level::Error, file + ": " + c.fault)) << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_TRUE(log.Contains(Level::Error, file + ": " + c.fault))
+            << (log.lines().empty() ? "" : log.lines()[0].text);
 
         const std::vector<std::string> names = dir.Names();
         ASSERT_EQ(names.size(), 1u);

@@ -23,10 +23,10 @@ TEST(IncrementableVariable, LinearValueRoundedHalfToEven) {
         float expected;
     };
     const Case cases[] = {
-        {10, 5, 0, 10}, {10, 5, 1, 15}, {10, 5, 2, 20},
-        {0.5f, 1, 0, 0}, {0.5f, 1, 1, 2},  // 0.5 -> 0 and 1.5 -> 2: halves to even
-        {2.5f, 0, 0, 2}, {3.5f, 0, 0, 4}, {-2.5f, 0, 0, -2}, {-2.6f, 0, 0, -3},
-        {0, 0.4f, 4, 2},  // 1.6
+        {10, 5, 0, 10},    {10, 5, 1, 15},  {10, 5, 2, 20},
+        {0.5f, 1, 0, 0},   {0.5f, 1, 1, 2},  // 0.5 -> 0 and 1.5 -> 2: halves to even
+        {2.5f, 0, 0, 2},   {3.5f, 0, 0, 4}, {-2.5f, 0, 0, -2},
+        {-2.6f, 0, 0, -3}, {0, 0.4f, 4, 2},  // 1.6
     };
     for (const Case& c : cases) {
         IncrementableVariable v{c.base, c.increment, {}};
@@ -124,7 +124,8 @@ TEST_F(UpgradeButtonTest, BuyingSpendsSavesThenAnnouncesInThatOrder) {
 
     std::vector<std::string> order;
     std::function<void(std::int32_t)> onMoney = [&](std::int32_t money) {
-        order.push_back("money " + std::to_string(money) + (phx::Storage::FileExists(dir.File("userPreferences.dat")) ? " saved" : " unsaved"));
+        order.push_back("money " + std::to_string(money) +
+                        (phx::Storage::FileExists(dir.File("userPreferences.dat")) ? " saved" : " unsaved"));
     };
     std::function<void(std::string)> onLevel = [&](std::string id) {
         order.push_back("level " + id + " saved level " + std::to_string(Saved().upgradable.GetLevel(id)));
@@ -186,7 +187,8 @@ TEST_F(UpgradeButtonTest, AFailedSaveEndsThePurchaseBeforeTheAnnouncement) {
     std::vector<std::string> ids;
     std::function<void(std::string)> onLevel = [&](std::string id) { ids.push_back(id); };
     GameAction::OnUpgradeLeveledUp.SubscribeCallable(&onLevel);
-    phx::Storage::SetBeforeRenameHookForTests([](const std::string& t) { throw phx::StorageError(t + ": disk full (simulated)"); });
+    phx::Storage::SetBeforeRenameHookForTests(
+        [](const std::string& t) { throw phx::StorageError(t + ": disk full (simulated)"); });
     EXPECT_THROW(b.ui->Upgrade(), phx::StorageError);
     phx::Storage::SetBeforeRenameHookForTests(nullptr);
     GameAction::OnUpgradeLeveledUp.UnsubscribeCallable(&onLevel);

@@ -57,7 +57,8 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Easings, MembersHaveTheirValues) {
     ASSERT_EQ(std::size(kCurves), 31u);
-    for (std::size_t i = 0; i < std::size(kCurves); ++i) EXPECT_EQ(static_cast<int>(kCurves[i].id), static_cast<int>(i));
+    for (std::size_t i = 0; i < std::size(kCurves); ++i)
+        EXPECT_EQ(static_cast<int>(kCurves[i].id), static_cast<int>(i));
     EXPECT_EQ(Easings::PI, 3.1415927f);
     EXPECT_EQ(Easings::HALFPI, 1.5707964f);
     EXPECT_EQ(13.0f * Easings::HALFPI, 20.420353f);

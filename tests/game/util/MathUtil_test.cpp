@@ -39,7 +39,8 @@ TEST(SmoothDamp, ApproachTakesAboutTheSmoothingTime) {
     EXPECT_LT(atT, 0.8f);
     EXPECT_GT(Simulate(0, 1, 0, 0.5f, kInf, 0.01f, 2.0f).value, 0.99f);
     // The integration is exact, so the step length barely matters.
-    EXPECT_NEAR(Simulate(0, 1, 0, 0.5f, kInf, 0.01f, 1.0f).value, Simulate(0, 1, 0, 0.5f, kInf, 0.05f, 1.0f).value, 1e-4f);
+    EXPECT_NEAR(Simulate(0, 1, 0, 0.5f, kInf, 0.01f, 1.0f).value, Simulate(0, 1, 0, 0.5f, kInf, 0.05f, 1.0f).value,
+                1e-4f);
 }
 
 TEST(SmoothDamp, NeverOvershoots) {
@@ -51,8 +52,10 @@ TEST(SmoothDamp, NeverOvershoots) {
         float v = c.velocity, x = c.from;
         for (int i = 0; i < 300; ++i) {
             x = SmoothDamp(x, c.to, v, 0.3f, kInf, 0.02f);
-            if (c.to > c.from) EXPECT_LE(x, c.to) << c.from << "->" << c.to;
-            else EXPECT_GE(x, c.to) << c.from << "->" << c.to;
+            if (c.to > c.from)
+                EXPECT_LE(x, c.to) << c.from << "->" << c.to;
+            else
+                EXPECT_GE(x, c.to) << c.from << "->" << c.to;
         }
         EXPECT_NEAR(x, c.to, 1e-4f);
         EXPECT_NEAR(v, 0.0f, 1e-3f);

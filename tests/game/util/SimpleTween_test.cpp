@@ -53,8 +53,10 @@ TEST_F(SimpleTweenTest, ForwardAndReverseFrameByFrame) {
     };
     for (const Case& c : cases) {
         tween.easeFunction = c.ease;
-        if (c.reverse) tween.StartReverse(host);
-        else tween.Start(host);
+        if (c.reverse)
+            tween.StartReverse(host);
+        else
+            tween.Start(host);
         Frames got{Take()};
         EXPECT_TRUE(tween.isBusy);
         for (int f = 1; f < 5; ++f) {
