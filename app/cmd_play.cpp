@@ -2,7 +2,7 @@
 // window and prints the result; the bot's input comes from an input file.
 
 #include "app/commands.h"
-#include "game/flow/HeadlessRun.h"
+#include "app/HeadlessRun.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "platform/log.h"
 #include "platform/storage.h"

@@ -1,4 +1,4 @@
-#include "game/flow/HeadlessRun.h"
+#include "app/HeadlessRun.h"
 
 #include "game/combat/CharactersContainer.h"
 #include "game/content/BuiltinContent.h"
