@@ -1,6 +1,8 @@
 #include "platform/input.h"
 
+#include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/ui.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,11 +48,14 @@ void InputSystem::PointerDown(Vec2 screen) {
     held_ = true;
     position_ = screen;
     pressPosition_ = screen;
+    pressTakenByUi_ = false;
 }
 
 void InputSystem::PointerMove(Vec2 screen) { position_ = screen; }
 
 void InputSystem::PointerUp() {
+    if (!held_) return;
+    pendingRelease_ = true;
     if (pendingDown_) {
         pendingUp_ = true;  // a tap inside one frame still counts as a press of that frame
     } else {
@@ -85,6 +90,29 @@ void InputSystem::ApplyLine(const ScriptLine& line) {
         PointerUp();
         scriptStickHeld_ = false;
         break;
+    case ScriptLine::Kind::TapButton: {
+        const Button* button = UiLayout::FindShownButton(engine_, line.button);
+        if (!button) {
+            log::Warning("input: no button named '" + line.button + "' is on screen at " +
+                         std::to_string(engine_.clock().time) + " s; the tap is skipped");
+            break;
+        }
+        const Vec2 at = UiLayout::ScreenRect(button->gameObject(), screenSize_).center();
+        PointerDown(at);
+        scriptStickHeld_ = false;
+        scriptReleasePending_ = true;
+        scriptReleaseAt_ = at;
+        break;
+    }
+    case ScriptLine::Kind::Press:
+        PointerDown(line.stick);
+        scriptStickHeld_ = false;
+        break;
+    case ScriptLine::Kind::Release:
+        PointerMove(line.stick);
+        PointerUp();
+        scriptStickHeld_ = false;
+        break;
     case ScriptLine::Kind::Stick: {
         Vec2 d = line.stick;
         if (glm::length(d) > 1.0f) d = glm::normalize(d);
@@ -105,10 +133,17 @@ void InputSystem::ApplyLine(const ScriptLine& line) {
 }
 
 void InputSystem::BeginFrame() {
+    if (scriptReleasePending_) {
+        scriptReleasePending_ = false;
+        PointerMove(scriptReleaseAt_);
+        PointerUp();
+    }
     while (nextLine_ < script_.size() && script_[nextLine_].time <= engine_.clock().time + 1e-9)
         ApplyLine(script_[nextLine_++]);
     downThisFrame_ = pendingDown_;
     pendingDown_ = false;
+    upThisFrame_ = pendingRelease_;
+    pendingRelease_ = false;
     if (pendingUp_) {
         pendingUp_ = false;
         held_ = false;
@@ -144,7 +179,7 @@ RuntimePlatform Input::platform() {
 
 Vec2 OnScreenJoystick::Direction() const {
     const InputSystem* s = Input::system();
-    if (!s || !s->pointerHeld() || radius <= 0.0f) return Vec2(0.0f);
+    if (!s || !s->pointerHeld() || s->pressTakenByUi() || radius <= 0.0f) return Vec2(0.0f);
     // Only a press on the lower two thirds of the screen grabs the stick.
     if (s->pointerPressPosition().y < s->screenSize().y / 3.0f) return Vec2(0.0f);
     const Vec2 drag = s->pointerPosition() - s->pointerPressPosition();
@@ -165,6 +200,9 @@ bool ParseNumber(std::string_view text, double& out) {
 }
 
 }  // namespace
+
+constexpr const char* kActions =
+    "'tap', 'tap <button name>', 'press <x> <y>', 'release <x> <y>', 'stick <x> <y>' or 'key <name>'";
 
 std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, const std::string& fileName) {
     std::vector<InputSystem::ScriptLine> lines;
@@ -187,9 +225,22 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
         if (line.time < lastTime)
             fail("times must not go backwards (" + w[0] + " after " + std::to_string(lastTime) + ")");
         lastTime = line.time;
-        if (w.size() < 2) fail("expected 'tap', 'stick <x> <y>' or 'key <name>' after the time");
+        if (w.size() < 2) fail("expected an action after the time (" + std::string(kActions) + ")");
         if (w[1] == "tap" && w.size() == 2) {
             line.kind = InputSystem::ScriptLine::Kind::Tap;
+        } else if (w[1] == "tap") {
+            // The name is the rest of the line as written, inner spaces included.
+            line.kind = InputSystem::ScriptLine::Kind::TapButton;
+            const std::size_t at = raw.find("tap", raw.find(w[0]) + w[0].size()) + 3;
+            std::size_t b = raw.find_first_not_of(" \t", at);
+            std::size_t e = raw.find_last_not_of(" \t\r");
+            line.button = raw.substr(b, e + 1 - b);
+        } else if ((w[1] == "press" || w[1] == "release") && w.size() == 4) {
+            double x, y;
+            if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < 0 || y < 0)
+                fail(w[1] + " wants a screen point of two numbers 0 or more, got '" + w[2] + " " + w[3] + "'");
+            line.kind = w[1] == "press" ? InputSystem::ScriptLine::Kind::Press : InputSystem::ScriptLine::Kind::Release;
+            line.stick = Vec2(static_cast<float>(x), static_cast<float>(y));
         } else if (w[1] == "stick" && w.size() == 4) {
             double x, y;
             if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < -1 || x > 1 || y < -1 || y > 1)
@@ -200,7 +251,7 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
             line.kind = InputSystem::ScriptLine::Kind::Key;
             if (!ParseKeyName(w[2], line.key)) fail("unknown key '" + w[2] + "'");
         } else {
-            fail("expected 'tap', 'stick <x> <y>' or 'key <name>', got '" + raw + "'");
+            fail("expected " + std::string(kActions) + ", got '" + raw + "'");
         }
         lines.push_back(line);
     }

@@ -1,10 +1,12 @@
 #pragma once
 // Input: the primary pointer, keys, the running platform and the on-screen joystick.
 //
-// Guarantees: "went down this frame" is true for exactly the frame whose step 1 saw the press, from
-// any source (SDL events when windowed, a scripted file when headless). The joystick starts where a
-// press lands on the lower two thirds of the screen; its direction is the drag from there divided by
-// its radius, clamped to length 1 (screen up is +y), and 0 when released.
+// Guarantees: "went down this frame" and "went up this frame" are true for exactly the frame whose
+// step 1 saw the press or release, from any source (SDL events when windowed, a scripted file when
+// headless); a press and release between two frames show in the same frame. The joystick starts where
+// a press lands on the lower two thirds of the screen, unless the interface took that press (UiPointer,
+// platform/ui.h); its direction is the drag from there divided by its radius, clamped to length 1
+// (screen up is +y), and 0 when released.
 //
 // Data: one InputSystem per engine holds this frame's pointer and key state; feeders (the window's
 // event pump, ScriptedInput) push presses into it between frames or at step 1.
@@ -12,6 +14,10 @@
 // Scripted input is a text file of timed lines, applied at the first frame whose game time has
 // reached the line's time:
 //   <game seconds> tap               the pointer goes down and up (upper third of the screen)
+//   <game seconds> tap <button name> the pointer goes down on the middle of the named button that is
+//                                    on screen then, and up there in the next frame (platform/ui.h)
+//   <game seconds> press <x> <y>     the pointer goes down at screen pixel (x, y)
+//   <game seconds> release <x> <y>   the pointer moves to (x, y) and goes up
 //   <game seconds> stick <x> <y>     hold the joystick at that direction (0 0 releases it)
 //   <game seconds> key <name>        a key goes down (names: back, r, space, left, right, up, down, a-z)
 // Blank lines and lines starting with # are ignored.
@@ -53,19 +59,24 @@ public:
 
     // Reading.
     bool pointerDownThisFrame() const { return downThisFrame_; }
+    bool pointerUpThisFrame() const { return upThisFrame_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
     Vec2 pointerPressPosition() const { return pressPosition_; }
     bool KeyDownThisFrame(KeyPress key) const;
     Vec2 screenSize() const { return screenSize_; }
     RuntimePlatform platform() const { return platform_; }
+    // Set by the interface for the press under way (cleared by the next press).
+    void SetPressTakenByUi(bool taken) { pressTakenByUi_ = taken; }
+    bool pressTakenByUi() const { return pressTakenByUi_; }
 
     // Scripted input for headless runs; replaces any script given before.
     struct ScriptLine {
         double time = 0.0;
-        enum class Kind { Tap, Stick, Key } kind = Kind::Tap;
-        Vec2 stick{0.0f};
+        enum class Kind { Tap, TapButton, Press, Release, Stick, Key } kind = Kind::Tap;
+        Vec2 stick{0.0f};  // Stick: the direction; Press and Release: the screen point
         KeyPress key;
+        std::string button;  // TapButton
     };
     void SetScript(std::vector<ScriptLine> lines);
     bool scriptFinished() const { return nextLine_ >= script_.size(); }
@@ -82,6 +93,11 @@ private:
     bool pendingDown_ = false;
     bool pendingUp_ = false;
     bool downThisFrame_ = false;
+    bool pendingRelease_ = false;
+    bool upThisFrame_ = false;
+    bool pressTakenByUi_ = false;
+    bool scriptReleasePending_ = false;  // a named tap lifts the finger a frame after it lands
+    Vec2 scriptReleaseAt_{0.0f};
     Vec2 position_{0.0f};
     Vec2 pressPosition_{0.0f};
     std::vector<KeyPress> pendingKeys_;

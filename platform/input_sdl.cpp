@@ -54,6 +54,8 @@ bool FeedSdlEvent(InputSystem& input, const SDL_Event& event) {
         return true;
     case SDL_MOUSEBUTTONUP:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
+        // Buttons click on release over what took the press: the release point counts.
+        input.PointerMove(Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         input.PointerUp();
         return true;
     case SDL_FINGERDOWN:
@@ -63,6 +65,7 @@ bool FeedSdlEvent(InputSystem& input, const SDL_Event& event) {
         input.PointerMove(Vec2(event.tfinger.x * screen.x, event.tfinger.y * screen.y));
         return true;
     case SDL_FINGERUP:
+        input.PointerMove(Vec2(event.tfinger.x * screen.x, event.tfinger.y * screen.y));
         input.PointerUp();
         return true;
     case SDL_KEYDOWN: {

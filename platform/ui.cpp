@@ -70,12 +70,22 @@ PHX_REGISTER_COMPONENT_NAMED(Text, "Text", [](auto& t) {
     t.Field("text", &Text::text);
     t.Field("color", &Text::color);
     t.Field("fontSize", &Text::fontSize);
+    t.Field("alignment", &Text::alignment);
+    t.Field("raycastTarget", &Text::raycastTarget);
 });
 PHX_REGISTER_COMPONENT_NAMED(Image, "Image", [](auto& t) {
     t.Field("sprite", &Image::sprite);
     t.Field("color", &Image::color);
     t.Field("filled", &Image::filled);
     t.Field("fillAmount", &Image::fillAmount);
+    t.Field("raycastTarget", &Image::raycastTarget);
+});
+PHX_REGISTER_COMPONENT_NAMED(RectLayout, "RectLayout", [](auto& t) {
+    t.Field("anchorMin", &RectLayout::anchorMin);
+    t.Field("anchorMax", &RectLayout::anchorMax);
+    t.Field("pivot", &RectLayout::pivot);
+    t.Field("position", &RectLayout::position);
+    t.Field("size", &RectLayout::size);
 });
 PHX_REGISTER_COMPONENT_NAMED(Button, "Button", [](auto& t) {
     t.Field("interactable", &Button::interactable);
