@@ -48,6 +48,9 @@ bool Character::IsDead() const {
 }
 
 void Character::Start() {
+    // Made and removed before its first frame (two gates in one step): never counted, never announced,
+    // or its silent departure would leave the team's count wrong.
+    if (dying) return;
     if (CountForVictoryConditions)
         if (CharactersContainer* registry = _charactersContainer.get()) registry->Register(*this);
     GameAction::OnCharacterSpawned.Raise(*this);

@@ -71,6 +71,33 @@ TEST_F(CharacterTest, OneDestroyedBeforeItsFirstFrameNeverRegistersNorAnnouncesI
     EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 1);
 }
 
+TEST_F(CharacterTest, OnesMadeAndKilledInOneFrameNeverRegisterSoTheLastDeathStillLoses) {
+    // Two gates in one physics step: +10 then -10 before the new soldiers' first frame.
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    engine.StepFrames(1);
+    int spawned = 0, killed = 0;
+    auto countSpawned = [&](Character&) { ++spawned; };
+    auto countKilled = [&](Character&) { ++killed; };
+    GameAction::OnCharacterSpawned.SubscribeCallable(&countSpawned);
+    GameAction::OnCharacterKilled.SubscribeCallable(&countKilled);
+    crowd->ChangeWarriorsAmount(11);
+    crowd->ChangeWarriorsAmount(1);
+    engine.StepFrames(1);
+    EXPECT_EQ(killed, 10);
+    EXPECT_EQ(spawned, 0);
+    EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 1);
+    EXPECT_FALSE(controller->levelConcluded);
+    // The real one dies while the ten are still shrinking: that is the loss.
+    spawner->SpawnedCharacters()[0]->GetHealth()->Kill();
+    EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 0);
+    EXPECT_TRUE(controller->levelConcluded);
+    engine.StepSeconds(0.7);
+    GameAction::OnCharacterSpawned.UnsubscribeCallable(&countSpawned);
+    GameAction::OnCharacterKilled.UnsubscribeCallable(&countKilled);
+    EXPECT_EQ(spawned, 0);
+    EXPECT_EQ(killed, 11);
+}
+
 TEST_F(CharacterTest, ATwiceRegisteredCharacterNeedsItsDeathAndItsDestructionToLeave) {
     BuildLevel(LevelOptions{.startingAmount = 2});
     engine.StepFrames(1);
