@@ -1,3 +1,8 @@
+// The run: the start-up scene fades into the saved (or chosen) level; once its controller is there
+// the level is started as a player's taps would, then stepped frame by frame. A reload is noticed as
+// a new controller. After a win the run goes on until the prize routine has paid (the balance moves)
+// or the completed panel shows, so the reported coins include the prize.
+
 #include "app/HeadlessRun.h"
 
 #include "game/combat/CharactersContainer.h"
@@ -5,21 +10,67 @@
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
+#include "game/flow/LevelsLibrary.h"
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
+#include "game/ui/UI_CompletedPanel.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/storage.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 
 namespace {
 
 struct Outcome {
     bool won = false;
     bool lost = false;
+    bool paid = false;  // the balance moved after the win: the prize is in
     void Won() { won = true; }
     void Lost() { lost = true; }
+    void MoneyChanged(std::int32_t) {
+        if (won) paid = true;
+    }
+    bool Concluded() const { return won || lost; }
 };
+
+// The run's data folder for its lifetime: the given one, or a fresh temporary one removed at the end.
+class RunDataDir {
+public:
+    explicit RunDataDir(const std::string& given) : previous_(phx::Storage::ConfiguredDataDir()) {
+        if (given.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "phalanx-run-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                throw phx::StorageError(pattern + ": cannot make the run's temporary data folder");
+            temporary_ = pattern;
+        }
+        phx::Storage::SetDataDir(given.empty() ? temporary_ : given);
+    }
+    ~RunDataDir() {
+        phx::Storage::SetDataDir(previous_);
+        if (temporary_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(temporary_, ec);
+    }
+    RunDataDir(const RunDataDir&) = delete;
+    RunDataDir& operator=(const RunDataDir&) = delete;
+
+private:
+    std::string previous_;
+    std::string temporary_;
+};
+
+// The taps that start a level and dismiss its tutorial, a frame apart, as a player's would be.
+void StartLevel(phx::Engine& engine) {
+    engine.StepFrames(1);  // the level's first frame: characters register
+    GameAction::UIActions::StartGame.Raise();
+    engine.StepFrames(1);
+    GameAction::UIActions::TutorialCompleted.Raise();
+}
 
 }  // namespace
 
@@ -43,7 +94,63 @@ std::string HeadlessRunResult::ToSentence() const {
     return buf;
 }
 
+HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions& options) {
+    HeadlessRunResult result;
+    UserPreferences* prefs = UserPreferences::instance();
+    result.level = LevelsLibrary::LevelNumber(prefs ? prefs->playerData.levelId : 0);
+
+    Outcome outcome;
+    GameAction::OnLevelCompleted.Subscribe(&outcome, &Outcome::Won);
+    GameAction::OnLevelFailed.Subscribe(&outcome, &Outcome::Lost);
+    Currency::OnMoneyChanged.Subscribe(&outcome, &Outcome::MoneyChanged);
+    struct Unsubscribe {
+        Outcome& o;
+        ~Unsubscribe() {
+            GameAction::OnLevelCompleted.Unsubscribe(&o, &Outcome::Won);
+            GameAction::OnLevelFailed.Unsubscribe(&o, &Outcome::Lost);
+            Currency::OnMoneyChanged.Unsubscribe(&o, &Outcome::MoneyChanged);
+        }
+    } unsubscribe{outcome};
+
+    phx::Ref<GameController> controller(engine.FindFirst<GameController>());
+    StartLevel(engine);
+    const double runStart = engine.clock().time;
+    double levelStart = runStart;
+    double concludedAt = -1.0;
+    std::vector<phx::InputSystem::ScriptLine> script = options.input;
+    for (auto& line : script) line.time += runStart;
+    if (phx::InputSystem* in = phx::Input::system()) in->SetScript(std::move(script));
+
+    auto finished = [&] {
+        if (outcome.lost) return true;
+        return outcome.won && (outcome.paid || engine.FindFirst<UI_CompletedPanel>());
+    };
+    while (!finished() && engine.clock().time - runStart < options.maxSeconds) {
+        engine.StepFrames(1);
+        if (outcome.Concluded() && concludedAt < 0.0) concludedAt = engine.clock().time;
+        if (controller.get() || outcome.Concluded()) continue;
+        // The level was reloaded: start the new one once it is there.
+        if (GameController* now = engine.FindFirst<GameController>()) {
+            controller = phx::Ref<GameController>(now);
+            StartLevel(engine);
+            levelStart = engine.clock().time;
+        }
+    }
+
+    result.outcome = outcome.won ? "won" : outcome.lost ? "lost" : "timeout";
+    result.seconds = (concludedAt >= 0.0 ? concludedAt : engine.clock().time) - levelStart;
+    if (const FollowerBehaviour* crowd = engine.FindFirst<FollowerBehaviour>()) {
+        result.soldiers = crowd->WarriorsAmount();
+        result.progress = crowd->OnTrackProgress();
+    }
+    if (const CharactersContainer* registry = engine.FindFirst<CharactersContainer>())
+        result.enemiesLeft = registry->TeamCharacterLeft(Team::Red);
+    result.coins = Currency::Money();
+    return result;
+}
+
 HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options) {
+    const RunDataDir dataDir(options.dataDir);
     BuiltinContent::Register();
     phx::Random::Seed(options.seed);
     phx::EngineConfig config;
@@ -54,9 +161,8 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options) {
         phx::Engine engine(config);
         UserPreferences::ResetForNextEngine();
         UserPreferences* prefs = UserPreferences::instance();
-        if (options.level && prefs) prefs->playerData.levelId = *options.level - 1;
-        const int index = prefs ? prefs->playerData.levelId : 0;
-        result.level = index + 1;
+        if (options.level && prefs) prefs->playerData.levelId = std::max(*options.level, 1) - 1;
+        result.level = LevelsLibrary::LevelNumber(prefs ? prefs->playerData.levelId : 0);
 
         engine.LoadSceneNow(BuiltinContent::kStartupScene);
         // The start-up scene fades into the level; wait for its controller.
@@ -68,35 +174,9 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options) {
         if (!controller) {
             phx::log::Error("The level did not load");
             result.outcome = "timeout";
-            return result;
+        } else {
+            result = PlayLoadedLevel(engine, options);
         }
-        Outcome outcome;
-        GameAction::OnLevelCompleted.Subscribe(&outcome, &Outcome::Won);
-        GameAction::OnLevelFailed.Subscribe(&outcome, &Outcome::Lost);
-
-        engine.StepFrames(1);  // the level's first frame: characters register
-        GameAction::UIActions::StartGame.Raise();
-        engine.StepFrames(1);
-        // The tap that dismisses the tutorial overlay.
-        GameAction::UIActions::TutorialCompleted.Raise();
-        const double start = engine.clock().time;
-        std::vector<phx::InputSystem::ScriptLine> script = options.input;
-        for (auto& line : script) line.time += start;
-        if (phx::InputSystem* in = phx::Input::system()) in->SetScript(std::move(script));
-
-        while (!outcome.won && !outcome.lost && engine.clock().time - start < options.maxSeconds) engine.StepFrames(1);
-
-        GameAction::OnLevelCompleted.Unsubscribe(&outcome, &Outcome::Won);
-        GameAction::OnLevelFailed.Unsubscribe(&outcome, &Outcome::Lost);
-        result.outcome = outcome.won ? "won" : outcome.lost ? "lost" : "timeout";
-        result.seconds = engine.clock().time - start;
-        if (const FollowerBehaviour* crowd = engine.FindFirst<FollowerBehaviour>()) {
-            result.soldiers = crowd->WarriorsAmount();
-            result.progress = crowd->OnTrackProgress();
-        }
-        if (const CharactersContainer* registry = engine.FindFirst<CharactersContainer>())
-            result.enemiesLeft = registry->TeamCharacterLeft(Team::Red);
-        result.coins = Currency::Money();
     }
     UserPreferences::ResetForNextEngine();
     return result;

@@ -1,10 +1,21 @@
 #pragma once
 // Plays one level without a window, as a player would: raises the start of the game, taps the
-// tutorial away, applies scripted input, and ends on a win, a loss, or after a number of game seconds.
-// The same content, seed and input give the same result, to the last soldier.
+// tutorial away, applies scripted input, and ends on a loss, on a win once its prize is paid (or its
+// completed panel shows), or after a number of game seconds. The same content, seed and input give
+// the same result, to the last soldier.
+//
+// The data folder (save file, analytics log) is `dataDir` when given; otherwise a fresh temporary
+// folder made for the run and removed at its end, so a run never reads or changes a player's save and
+// parallel runs share no files. The process's data-folder setting is restored afterwards.
+//
+// A level reloaded during the run (`key r` with development aids on) starts again as the first did:
+// the start and the tutorial tap are raised for it, and `seconds` counts from its start. The run's
+// limit counts from the first start.
 
+#include "platform/engine.h"
 #include "platform/input.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,14 +26,15 @@ struct HeadlessRunOptions {
     std::vector<phx::InputSystem::ScriptLine> input;
     double maxSeconds = 300.0;
     float frameTime = 1.0f / 60.0f;
+    std::string dataDir;  // empty: a temporary folder of the run's own
 };
 
 struct HeadlessRunResult {
-    int level = 0;
+    int level = 0;  // the number of the level played
     std::string outcome;  // "won", "lost" or "timeout"
     int soldiers = 0;
     int enemiesLeft = 0;
-    double seconds = 0.0;  // game seconds from the start of the level
+    double seconds = 0.0;  // game seconds from the start of the level to its outcome
     float progress = 0.0f;
     int coins = 0;
 
@@ -30,5 +42,9 @@ struct HeadlessRunResult {
     std::string ToSentence() const;
 };
 
-// Runs in a fresh engine of its own. The data folder is whatever phx::Storage is set to.
+// Runs in a fresh engine of its own, from the start-up scene.
 HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options);
+
+// Plays the level already loaded in `engine` (it has a GameController and has not started yet), in
+// the data folder that is set. Only `input` and `maxSeconds` of the options apply.
+HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions& options);

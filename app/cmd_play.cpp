@@ -1,11 +1,12 @@
 // `phalanx play`: plays the game. Headless (--headless, or no display) it plays a level without a
-// window and prints the result; the bot's input comes from an input file.
+// window and prints the result; the bot's input comes from an input file. A headless run keeps to a
+// temporary data folder of its own unless --data-dir names one.
 
-#include "app/commands.h"
 #include "app/HeadlessRun.h"
+#include "app/command_line.h"
+#include "app/commands.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "platform/log.h"
-#include "platform/storage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +14,11 @@
 #include <memory>
 
 namespace {
+
+// Far beyond any level a catalogue will hold, and beyond any run a person or a bot waits for.
+constexpr int kMaxLevel = 100000;
+constexpr double kMaxRunSeconds = 3600.0;
+
 struct PlayOptions {
     bool headless = false;
     int level = 0;
@@ -23,6 +29,7 @@ struct PlayOptions {
     bool json = false;
     bool dev = false;
 };
+
 }  // namespace
 
 void AddPlayCommand(CLI::App& app) {
@@ -30,22 +37,26 @@ void AddPlayCommand(CLI::App& app) {
     CLI::App* play = app.add_subcommand("play", "Play the game (headless: one level, printing the result)");
     play->add_flag("--headless", options->headless, "Play without a window");
     play->add_option("--level", options->level, "Level number to play, 1 for the first (default: the saved level)")
-        ->check(CLI::PositiveNumber);
-    play->add_option("--seed", options->seed, "Seed of the shared random generator");
-    play->add_option("--data-dir", options->dataDir, "Folder of the save file and the analytics log");
+        ->check(cli::WholeNumber(1, kMaxLevel));
+    play->add_option("--seed", options->seed, "Seed of the shared random generator")
+        ->check(cli::WholeNumber(0, 4294967295LL));
+    play->add_option("--data-dir", options->dataDir,
+                     "Folder of the save file and the analytics log (headless default: a temporary folder)")
+        ->check(cli::FolderPath());
     play->add_option("--input", options->inputFile, "Scripted input: lines '<seconds> tap|stick <x> <y>|key <name>'")
-        ->check(CLI::ExistingFile);
-    play->add_option("--max-seconds", options->maxSeconds, "Game seconds before the run gives up (headless)")
-        ->check(CLI::PositiveNumber);
+        ->check(cli::InputFilePath());
+    play->add_option("--max-seconds", options->maxSeconds,
+                     "Game seconds before the run gives up (headless, at most 3600)")
+        ->check(cli::Number(0.0, kMaxRunSeconds));
     play->add_flag("--json", options->json, "Print the result as one JSON object on the last line");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level)");
     play->callback([options] {
-        phx::Storage::SetDataDir(options->dataDir);
         RestartScene::devMode = options->dev;
         HeadlessRunOptions run;
         if (options->level > 0) run.level = options->level;
         run.seed = options->seed;
         run.maxSeconds = options->maxSeconds;
+        run.dataDir = options->dataDir;
         if (!options->inputFile.empty()) {
             try {
                 run.input = phx::LoadInputScript(options->inputFile);
@@ -56,7 +67,15 @@ void AddPlayCommand(CLI::App& app) {
         }
         if (!options->headless) phx::log::Info("No window yet: playing headless");
         phx::log::SetConsoleLevel(phx::log::Level::Warning);
-        const HeadlessRunResult result = RunLevelHeadless(run);
-        std::cout << (options->json ? result.ToJson() : result.ToSentence()) << std::endl;
+        HeadlessRunResult result;
+        try {
+            result = RunLevelHeadless(run);
+        } catch (const CLI::Error&) {
+            throw;
+        } catch (const std::exception& e) {
+            std::cerr << "phalanx play: " << e.what() << "\n";
+            throw CLI::RuntimeError(1);
+        }
+        cli::WriteResult("play", options->json ? result.ToJson() : result.ToSentence());
     });
 }

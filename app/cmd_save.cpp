@@ -6,6 +6,7 @@
 // `show` only reads: with a damaged file it prints the file and the fault to stderr, exits with
 // status 1 and leaves the file as it was.
 
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/engine.h"
@@ -33,11 +34,13 @@ void Show(const SaveOptions& options) {
     const std::string path = SavePath();
     if (!phx::Storage::FileExists(path)) {
         std::cerr << "No save file at " << path << "; a new game starts from this record:\n";
-        std::cout << PlayerData{}.ToJson().Dump(2) << "\n";
+        cli::WriteResult("save show", PlayerData{}.ToJson().Dump(2));
         return;
     }
     try {
-        std::cout << UserPreferences::ReadSaveFile(path).ToJson().Dump(2) << "\n";
+        cli::WriteResult("save show", UserPreferences::ReadSaveFile(path).ToJson().Dump(2));
+    } catch (const CLI::Error&) {
+        throw;
     } catch (const std::exception& e) {
         std::cerr << "phalanx save show: " << e.what() << "\n";
         throw CLI::RuntimeError(1);
@@ -64,16 +67,23 @@ void Reset(const SaveOptions& options) {
 
 void AddSaveCommands(CLI::App& app) {
     CLI::App* save = app.add_subcommand("save", "Show or reset the save file");
-    save->require_subcommand(1);
+    // Checked here rather than by CLI11, whose message would not name a mistyped action.
+    save->require_subcommand(0, 1);
+    save->callback([save] {
+        if (save->get_subcommands().empty()) throw CLI::ValidationError("save", "give an action: show or reset");
+    });
     auto options = std::make_shared<SaveOptions>();
 
     CLI::App* show = save->add_subcommand("show", "Print the saved record as indented JSON");
     show->add_option("--data-dir", options->dataDir,
-                     "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
+                     "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)")
+        ->check(cli::FolderPath());
     show->callback([options] { Show(*options); });
 
     CLI::App* reset = save->add_subcommand("reset", "Write the default record to the save file");
-    reset->add_option("--data-dir", options->dataDir,
-                      "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)");
+    reset
+        ->add_option("--data-dir", options->dataDir,
+                     "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)")
+        ->check(cli::FolderPath());
     reset->callback([options] { Reset(*options); });
 }

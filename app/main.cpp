@@ -1,5 +1,6 @@
 // The `phalanx` executable: the game and its tools.
 
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "platform/log.h"
 
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        return cli::ExitForParseError(app, e);
     }
     if (app.get_subcommands().empty()) {
         std::cout << app.help();

@@ -78,6 +78,11 @@ void SetDataDir(std::string dir) {
     ConfiguredDir() = dir.empty() ? std::string() : Trimmed(std::move(dir));
 }
 
+std::string ConfiguredDataDir() {
+    std::lock_guard lock(Mutex());
+    return ConfiguredDir();
+}
+
 std::string DataDir() {
     {
         std::lock_guard lock(Mutex());

@@ -35,6 +35,8 @@ namespace Storage {
 void SetDataDir(std::string dir);
 // The persistent data folder, without a trailing separator. It may not exist yet; writes create it.
 std::string DataDir();
+// The folder given with SetDataDir; empty when none is set (DataDir() is then the default).
+std::string ConfiguredDataDir();
 
 // Joins two path parts with exactly one separator between non-empty parts.
 std::string JoinPath(std::string_view a, std::string_view b);

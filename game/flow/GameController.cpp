@@ -12,6 +12,7 @@
 #include "game/ui/InterfaceFactory.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/storage.h"
 
 PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
     t.Field("winPrize", &GameController::winPrize);
@@ -43,7 +44,7 @@ void GameController::OnDisable() {
 }
 
 void GameController::Start() {
-    levelId = SavedLevelIndex() + 1;
+    levelId = LevelsLibrary::LevelNumber(SavedLevelIndex());
     GameAction::UIActions::OnProgressChanged.Raise(0.0f);
 }
 
@@ -61,7 +62,7 @@ void GameController::OnLevelStart() {
     GameAction::UIActions::ShowTutorial.Raise();
     GameAction::UIActions::ShowGameMenu.Raise();
     // The level panel shows the number the player knows; fire walls start with the level.
-    GameAction::UIActions::SetLevel.Raise(SavedLevelIndex() + 1);
+    GameAction::UIActions::SetLevel.Raise(LevelsLibrary::LevelNumber(SavedLevelIndex()));
 }
 
 void GameController::OnTutorialCompleted() {
@@ -87,10 +88,9 @@ void GameController::OnLevelWon() {
     AnalyticsController::OnLevelFinished(SavedLevelIndex());
     GameAction::OnLevelCompleted.Raise();
     AnalyticsController::OnLevelFinished(levelId);
-    if (UserPreferences* prefs = UserPreferences::instance()) {
-        prefs->playerData.levelId += 1;
-        prefs->Save();
-    }
+    if (UserPreferences* prefs = UserPreferences::instance())
+        prefs->playerData.levelId = LevelsLibrary::NextIndex(prefs->playerData.levelId);
+    SaveProgress();
     StartRoutine(SpawnLevelCompletedPanel());
 }
 
@@ -99,8 +99,20 @@ phx::Routine GameController::SpawnLevelCompletedPanel() {
     if (!doorsDestroyed) co_await phx::WaitUntil{[this] { return doorsDestroyed; }};
     co_await phx::WaitSeconds{kPrizeDelaySeconds};
     Currency::Add(winPrize);
-    if (UserPreferences* prefs = UserPreferences::instance()) prefs->Save();
+    SaveProgress();
     if (interfaceFactory) interfaceFactory->CreateLevelCompleted(LoadLevelCallback(), winPrize);
+}
+
+void GameController::SaveProgress() {
+    // A full disk must not stop the win on its way to the prize and the panel; the record stays in
+    // memory and the next save (the prize's, a purchase's) writes all of it.
+    UserPreferences* prefs = UserPreferences::instance();
+    if (!prefs) return;
+    try {
+        prefs->Save();
+    } catch (const phx::StorageError& e) {
+        phx::log::Error(std::string("The progress is not saved yet, the next save tries again: ") + e.what());
+    }
 }
 
 void GameController::OnLevelLost() {

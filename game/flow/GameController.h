@@ -2,6 +2,8 @@
 // One level's lifecycle: waits for the start, hands over from the menu to the game, starts the crowd
 // after the tutorial, publishes the crowd's progress every frame, decides win and loss from deaths,
 // saves the result, pays the prize once the doors are down, and offers the next (or same) level.
+// A save that fails at the win or the prize is logged with the file's name and does not stop either:
+// the record in memory is written by the next save.
 
 #include "platform/engine.h"
 
@@ -44,6 +46,7 @@ private:
     void OnLevelWon();
     void OnLevelLost();
     phx::Routine SpawnLevelCompletedPanel();
+    void SaveProgress();
     std::function<void()> LoadLevelCallback();
     static int SavedLevelIndex();
 

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <limits>
 #include <string>
 
 void LevelsLibrary::LoadRepeatableLevels() {
@@ -32,3 +33,11 @@ const LevelData* LevelsLibrary::GetLevel(std::int32_t levelIndex) {
     const auto repeatable = static_cast<std::int64_t>(repeatableLevels->size());
     return &(*repeatableLevels)[static_cast<std::size_t>((levelIndex - count) % repeatable)];
 }
+
+std::int32_t LevelsLibrary::LevelNumber(std::int32_t levelIndex) {
+    if (levelIndex < 0) return 1;
+    if (levelIndex == std::numeric_limits<std::int32_t>::max()) return levelIndex;
+    return levelIndex + 1;
+}
+
+std::int32_t LevelsLibrary::NextIndex(std::int32_t levelIndex) { return LevelNumber(levelIndex); }

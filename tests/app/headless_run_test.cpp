@@ -1,18 +1,43 @@
-// Headless runs of the first level, called directly and through the built binary.
+// Headless runs of the first level, called directly and through the built binary, and the rules of
+// a run on a small level whose enemies die on cue.
 
 #include "app/HeadlessRun.h"
+#include "game/combat/Character.h"
+#include "game/combat/Health.h"
+#include "game/flow/GameAction.h"
+#include "game/flow/LoadingCanvasController.h"
+#include "game/progress/Currency.h"
+#include "game/progress/UserPreferences.h"
 #include "platform/input.h"
+#include "platform/kit_record.h"
+#include "platform/storage.h"
+#include "support/level_fixture.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
 using namespace phx;
 
 namespace {
+
+void WriteSave(const std::string& folder, std::int32_t levelId) {
+    PlayerData data;
+    data.levelId = levelId;
+    Storage::WriteFileAtomic(folder + "/userPreferences.dat", UserPreferences::Encode(data));
+}
+
+HeadlessRunOptions Short(std::string dataDir = "") {
+    HeadlessRunOptions o;
+    o.maxSeconds = 2;
+    o.dataDir = std::move(dataDir);
+    return o;
+}
+
 HeadlessRunOptions Steering() {
     HeadlessRunOptions o;
     o.seed = 7;
@@ -63,4 +88,107 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
     }
     const std::string err = run("--input " + bad);
     EXPECT_NE(err.find("bad.txt:2: expected 'tap'"), std::string::npos) << err;
+}
+
+TEST(HeadlessRun, WithoutAFolderItPlaysInATemporaryOneAndLeavesTheSettingAlone) {
+    test::TempDataDir dir;  // stands for the player's folder
+    WriteSave(dir.path(), 2);
+    const std::vector<std::string> before = dir.Names();
+
+    const HeadlessRunResult fresh = RunLevelHeadless(Short());
+    EXPECT_EQ(fresh.level, 1);  // a new game, not the player's level 3
+    EXPECT_EQ(fresh.coins, PlayerData{}.Coins);
+    EXPECT_EQ(dir.Names(), before);
+    EXPECT_EQ(Storage::ConfiguredDataDir(), dir.path());
+
+    const HeadlessRunResult given = RunLevelHeadless(Short(dir.path()));
+    EXPECT_EQ(given.level, 3);
+    EXPECT_TRUE(Storage::FileExists(dir.File(std::string(kKitRecordFile))));
+}
+
+TEST(HeadlessRun, ReportsTheLevelPlayedForAnySavedIndex) {
+    test::TempDataDir dir;
+    const struct {
+        std::int32_t saved;
+        int reported;
+    } cases[] = {
+        {0, 1},
+        {4, 5},
+        {-5, 1},  // the catalogue plays its first level
+        {std::numeric_limits<std::int32_t>::min(), 1},
+        {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()},
+    };
+    for (const auto& c : cases) {
+        WriteSave(dir.path(), c.saved);
+        EXPECT_EQ(RunLevelHeadless(Short(dir.path())).level, c.reported) << "saved index " << c.saved;
+        // The stored value stays as it was: only a win moves it.
+        EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).levelId, c.saved);
+    }
+}
+
+TEST(HeadlessRun, AReloadWithDevelopmentAidsStartsTheLevelAgain) {
+    RestartScene::devMode = true;
+    HeadlessRunOptions o = Short();
+    o.maxSeconds = 4;
+    o.input = ParseInputScript("1 key r\n", "reload.txt");
+    const HeadlessRunResult r = RunLevelHeadless(o);
+    RestartScene::devMode = false;
+    EXPECT_EQ(r.outcome, "timeout");
+    EXPECT_GT(r.progress, 0.05f);  // the reloaded crowd runs
+    EXPECT_LT(r.seconds, 3.5);  // counted from the second start
+}
+
+namespace {
+
+// Kills every counted enemy `at` seconds into the run and, when `doors`, drops the castle doors.
+class Executioner : public Component {
+public:
+    double at = 1.0;
+    bool doors = true;
+    void Update() override {
+        if (done || engine().clock().time < at) return;
+        done = true;
+        for (Character* c : engine().FindAll<Character>())
+            if (c->GetTeam() == Team::Red) c->GetHealth()->Kill();
+        if (doors) GameAction::OnDoorsDestroyed.Raise();
+    }
+
+private:
+    bool done = false;
+};
+
+class HeadlessWinTest : public test::LevelFixture {
+protected:
+    HeadlessRunResult Play(bool doors) {
+        BuildLevel(test::LevelOptions{.length = 200.0f, .startingAmount = 3});
+        Squad(2, 150.0f);
+        engine.Build([&] {
+            auto& e = engine.CreateObject("Executioner").AddComponent<Executioner>();
+            e.doors = doors;
+        });
+        HeadlessRunOptions o;
+        o.maxSeconds = 8;
+        return PlayLoadedLevel(engine, o);
+    }
+};
+
+}  // namespace
+
+TEST_F(HeadlessWinTest, AWonRunGoesOnUntilThePrizeIsPaid) {
+    const int coinsBefore = Currency::Money();
+    const HeadlessRunResult r = Play(/*doors=*/true);
+    EXPECT_EQ(r.outcome, "won");
+    EXPECT_EQ(r.enemiesLeft, 0);
+    EXPECT_EQ(r.coins, coinsBefore + controller->winPrize);
+    EXPECT_NEAR(r.seconds, 1.0, 0.1);  // the win, not the payment
+    // The run stopped at the payment: the doors plus the prize's delay, not the limit.
+    EXPECT_LT(engine.clock().time, 1.0 + GameController::kPrizeDelaySeconds + 0.5);
+}
+
+TEST_F(HeadlessWinTest, WithoutTheDoorsThePrizeNeverComesAndTheRunEndsAtItsLimit) {
+    const int coinsBefore = Currency::Money();
+    const HeadlessRunResult r = Play(/*doors=*/false);
+    EXPECT_EQ(r.outcome, "won");
+    EXPECT_EQ(r.coins, coinsBefore);
+    EXPECT_GE(engine.clock().time, 8.0);
 }

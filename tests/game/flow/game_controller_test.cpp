@@ -12,6 +12,7 @@
 #include "platform/storage.h"
 #include "support/level_fixture.h"
 
+#include <limits>
 #include <sstream>
 
 using namespace phx;
@@ -145,6 +146,74 @@ TEST_F(GameControllerTest, TheLastCountedRedDyingWinsSavesAtOnceAndPaysAfterTheD
     ASSERT_NE(Panel(), nullptr);
     EXPECT_EQ(engine.FindObject("Level Completed Panel")->FindChild("Coins")->GetComponent<Text>()->text, "200");
 }
+
+// The parameter: how many writes fail before the disk has room again (the win's only, or the prize's too).
+class FailedSaveAtTheWin : public GameControllerTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        Storage::SetBeforeRenameHookForTests(nullptr);
+        GameControllerTest::TearDown();
+    }
+};
+
+TEST_P(FailedSaveAtTheWin, IsLoggedWithTheFileAndThePrizeAndPanelStillCome) {
+    const int failing = GetParam();
+    const std::string file = dir.File("userPreferences.dat");
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    CharactersSpawner& squad = Squad(1, 20.0f);
+    StartLevel(0);
+    GameAction::OnDoorsDestroyed.Raise();
+    const int before = Currency::Money();
+    int left = failing;
+    Storage::SetBeforeRenameHookForTests([&left](const std::string& temp) {
+        if (left-- > 0) throw StorageError(temp + ": No space left on device (simulated)");
+    });
+    log::LogCapture log;
+    Reds(squad)[0]->GetHealth()->Kill();
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "OnLevelCompleted"), 1);
+    EXPECT_EQ(registry->TeamCharacterLeft(Team::Red), 0);
+    engine.StepSeconds(2.5);
+    EXPECT_EQ(Currency::Money(), before + 200);
+    EXPECT_NE(Panel(), nullptr);
+    EXPECT_EQ(log.Count(log::Level::Error), failing);
+    EXPECT_TRUE(log.Contains(log::Level::Error, file)) << (log.lines().empty() ? "" : log.lines()[0].text);
+    if (failing == 1) {
+        // The prize's save writes what the win's could not.
+        const PlayerData saved = UserPreferences::ReadSaveFile(file);
+        EXPECT_EQ(saved.levelId, 1);
+        EXPECT_EQ(saved.Coins, before + 200);
+    } else {
+        EXPECT_FALSE(Storage::FileExists(file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FailedSaveAtTheWin, ::testing::Values(1, 2));
+
+struct EdgeIndex {
+    std::int32_t saved;
+    std::int32_t shown;  // the level number shown and reported
+    std::int32_t afterWin;
+};
+
+class SavedIndexAtTheEdge : public GameControllerTest, public ::testing::WithParamInterface<EdgeIndex> {};
+
+TEST_P(SavedIndexAtTheEdge, ShowsTheLevelPlayedAndAWinNeverWraps) {
+    const EdgeIndex c = GetParam();
+    BuildLevel(LevelOptions{.startingAmount = 1});
+    CharactersSpawner& squad = Squad(1, 20.0f);
+    StartLevel(c.saved);
+    EXPECT_EQ(controller->levelId, c.shown);
+    EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), "SetLevel " + std::to_string(c.shown)), rec.events.end());
+    Reds(squad)[0]->GetHealth()->Kill();
+    EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).levelId, c.afterWin);
+}
+
+constexpr std::int32_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
+INSTANTIATE_TEST_SUITE_P(Indices, SavedIndexAtTheEdge,
+                         ::testing::Values(EdgeIndex{-5, 1, 1},
+                                           EdgeIndex{std::numeric_limits<std::int32_t>::min(), 1, 1},
+                                           EdgeIndex{kMaxIndex - 1, kMaxIndex, kMaxIndex},
+                                           EdgeIndex{kMaxIndex, kMaxIndex, kMaxIndex}));
 
 TEST_F(GameControllerTest, DoorsDownBeforeTheWinPayAboutTwoSecondsAfterIt) {
     BuildLevel(LevelOptions{.startingAmount = 1});

@@ -1,0 +1,116 @@
+// Validators return an error text or "" (CLI11's contract) and see the value as typed, before any
+// conversion, so "nan" or "1e400" never reaches a double and "--json" never reaches a folder name.
+
+#include "app/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sys/stat.h>
+
+namespace cli {
+namespace {
+
+constexpr std::size_t kQuotedChars = 80;
+
+std::string Escaped(std::string_view text, std::size_t limit) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (out.size() >= limit) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string PathProblem(const std::string& value, const char* what) {
+    if (value.empty()) return std::string("the ") + what + " name is empty";
+    if (value[0] == '-')
+        return Quoted(value) + " is an option, not a " + what + " name (write ./" + Escaped(value, kQuotedChars) +
+            " for a " + what + " of that name)";
+    return {};
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view value) { return "'" + Escaped(value, kQuotedChars) + "'"; }
+
+CLI::Validator WholeNumber(std::int64_t min, std::int64_t max) {
+    const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    return CLI::Validator(
+        [min, max, range](std::string& value) -> std::string {
+            const bool digits = !value.empty() && value.size() <= 19 &&
+                value.find_first_not_of("0123456789", value[0] == '-' ? 1 : 0) == std::string::npos && value != "-";
+            if (!digits) return Quoted(value) + " is not " + range;
+            const long long n = std::strtoll(value.c_str(), nullptr, 10);
+            if (n < min || n > max) return Quoted(value) + " is not " + range;
+            return {};
+        },
+        "");
+}
+
+CLI::Validator Number(double above, double max) {
+    char limits[96];
+    std::snprintf(limits, sizeof limits, "a number above %g and at most %g", above, max);
+    const std::string range = limits;
+    return CLI::Validator(
+        [above, max, range](std::string& value) -> std::string {
+            // strtod takes "nan", "inf" and hexadecimal; a plain decimal is all a person types here.
+            const bool plain = !value.empty() && value.find_first_not_of("0123456789.eE+-") == std::string::npos;
+            errno = 0;
+            char* end = nullptr;
+            const double x = plain ? std::strtod(value.c_str(), &end) : 0.0;
+            if (!plain || end != value.c_str() + value.size() || errno == ERANGE || !std::isfinite(x) || !(x > above) ||
+                x > max)
+                return Quoted(value) + " is not " + range;
+            return {};
+        },
+        "");
+}
+
+CLI::Validator FolderPath() {
+    return CLI::Validator([](std::string& value) { return PathProblem(value, "folder"); }, "");
+}
+
+CLI::Validator InputFilePath() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (std::string problem = PathProblem(value, "file"); !problem.empty()) return problem;
+            struct stat st {};
+            if (::stat(value.c_str(), &st) != 0) return "no file at " + Quoted(value) + ": " + std::strerror(errno);
+            if (!S_ISREG(st.st_mode)) return Quoted(value) + " is not a plain file";
+            return {};
+        },
+        "");
+}
+
+int ExitForParseError(const CLI::App& app, const CLI::ParseError& error) {
+    const int code = error.get_exit_code();
+    if (code == static_cast<int>(CLI::ExitCodes::Success) || dynamic_cast<const CLI::RuntimeError*>(&error))
+        return app.exit(error);
+    std::cerr << "phalanx: " << Escaped(error.what(), 240) << " (phalanx --help lists the options)\n";
+    return 2;
+}
+
+void WriteResult(std::string_view command, std::string_view text) {
+    std::cout << text << '\n';
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0) {
+        std::cerr << "phalanx " << command << ": cannot write the result to standard output\n";
+        throw CLI::RuntimeError(1);
+    }
+}
+
+}  // namespace cli
