@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
     t.Field("StartingAmount", &FollowerBehaviour::StartingAmount);
@@ -23,6 +22,7 @@ PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
     t.Field("lookAt", &FollowerBehaviour::lookAt);
     t.Field("FightCamera", &FollowerBehaviour::FightCamera);
     t.Field("alternativeRegroup", &FollowerBehaviour::alternativeRegroup);
+    t.Field("maxWarriors", &FollowerBehaviour::maxWarriors);
     t.Operation("ChangeWarriorsAmount", &FollowerBehaviour::ChangeWarriorsAmount);
     t.Operation("Fight", &FollowerBehaviour::Fight);
     t.Operation("Fight_OneSided", &FollowerBehaviour::Fight_OneSided);
@@ -119,11 +119,15 @@ void FollowerBehaviour::ChangeWarriorsAmount(int amount) {
     CharactersSpawner* s = spawner_.get();
     if (!s) return;
     const int current = WarriorsAmount();
-    const int difference = std::abs(current - amount);
-    if (current < amount)
-        s->Spawn(difference, FollowersSpeed());
-    else
-        s->Kill(difference);
+    // A wired call may pass anything: clamping first keeps the difference small and exact.
+    const int wanted = std::clamp(amount, 1, std::max(maxWarriors, 1));
+    if (current < 1) {
+        // Nobody left to grow from: the level is being lost, not restarted.
+    } else if (current < wanted) {
+        s->Spawn(wanted - current, FollowersSpeed());
+    } else {
+        s->Kill(current - wanted);
+    }
     if (CharactersGroup* g = s->group()) g->ClearEquipement();
 }
 

@@ -22,6 +22,8 @@ public:
     phx::ObjectRef lookAt;
     phx::Ref<GroupCamera> FightCamera;
     bool alternativeRegroup = false;
+    // A designer cap on the head-count: no change of it asks for more soldiers than this.
+    int maxWarriors = 250;
 
     phx::Vec2 input{0.0f};
     float traveledDistance = 0.0f;
@@ -35,6 +37,8 @@ public:
     const phx::LevelPath* levelPath() const;
 
     void SetInput(phx::Vec2 value) override { input = value; }
+    // Brings the crowd to `amount` clamped into [1, maxWarriors] and clears its equipment; a crowd that
+    // has no soldier left is not revived.
     void ChangeWarriorsAmount(int amount);
     void Fight(CharactersGroup& group);
     void Fight_OneSided(CharactersGroup& group);

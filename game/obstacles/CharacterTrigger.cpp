@@ -1,0 +1,15 @@
+#include "game/obstacles/CharacterTrigger.h"
+
+#include "game/combat/Character.h"
+#include "game/util/EngineExtensions.h"
+#include "platform/physics.h"
+#include "platform/registry.h"
+
+PHX_REGISTER_COMPONENT(CharacterTrigger, [](auto&) {});
+
+void CharacterTrigger::OnTriggerEnter(phx::Collider& other) {
+    Character* character = other.gameObject().GetComponentInParent<Character>();
+    if (!character) return;
+    if (characterLayer != 0 && !EngineExtensions::Contains(characterLayer, character->gameObject().layer())) return;
+    OnCharacterEnter.Invoke(*character);
+}
