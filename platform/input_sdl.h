@@ -8,8 +8,18 @@
 
 namespace phx {
 
+// What the window's pump keeps between events: the mouse's scale from window pixels to the input's
+// space, and the finger that is the pointer (the first one down, until it lifts; other fingers are
+// ignored, so a second finger neither presses again nor releases the first).
+struct SdlPointerState {
+    float mouseScale = 1.0f;
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
+};
+
 // Translates one event; returns whether it was an input event. Touch coordinates are normalised by
-// SDL and are scaled to the screen size the input system knows.
-bool FeedSdlEvent(InputSystem& input, const SDL_Event& event);
+// SDL and are scaled to the screen size the input system knows. Without a state, mouse positions are
+// taken as they are and every finger counts.
+bool FeedSdlEvent(InputSystem& input, const SDL_Event& event, SdlPointerState* state = nullptr);
 
 }  // namespace phx

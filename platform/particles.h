@@ -106,6 +106,8 @@ public:
     void Add(ParticleEffect& effect);
     void Remove(ParticleEffect& effect);
     int count() const { return static_cast<int>(effects_.size()); }
+    // The enabled effects on active objects, in no particular order (what the renderer draws).
+    const std::vector<ParticleEffect*>& effects() const { return effects_; }
 
 private:
     Engine& engine_;

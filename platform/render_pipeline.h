@@ -21,6 +21,7 @@ struct RenderPipelineSettings {
     float shadowDistance = 50.0f;  // world units
     int maxAdditionalLights = 4;
     bool hdr = false;
+    int particleBudget = 2000;  // particles drawn a frame at most, over all effects
 };
 
 using RenderPipelineAsset = std::shared_ptr<const RenderPipelineSettings>;

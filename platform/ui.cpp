@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include "platform/render.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +60,13 @@ float CanvasScaler::ScaleFactor(Vec2 screenSize) const {
     const float logHeight = std::log2(screenSize.y / referenceResolution.y);
     const float m = Clamp01(matchWidthOrHeight);
     return std::exp2(logWidth + (logHeight - logWidth) * m);
+}
+
+void TextLabel3D::OnEnable() {
+    if (auto* r = Renderer::Of(engine())) r->Add(*this);
+}
+void TextLabel3D::OnDisable() {
+    if (auto* r = Renderer::Of(engine())) r->Remove(*this);
 }
 
 PHX_REGISTER_COMPONENT_NAMED(Canvas, "Canvas", [](auto& t) { t.Field("sortingOrder", &Canvas::sortingOrder); });

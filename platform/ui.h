@@ -169,6 +169,9 @@ public:
     float fontSize = 4.0f;  // world units per line
 
     void SetText(std::string value) { text = std::move(value); }
+    // The renderer keeps the live labels.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // ---------------------------------------------------------------------------------------------
