@@ -293,11 +293,14 @@ void Navigation::WritePose(NavigationAgent& a, float dt) {
     GameObject& o = a.gameObject();
     const Vec3 p = crowd_->Position(a.slot_);
     a.velocity_ = (p - a.previous_) / dt;
-    // Face where it goes: yaw toward the horizontal velocity, at most angularSpeed this frame.
-    // Standing or shuffling agents (under 0.1 units a second) keep their heading.
-    const Vec3 v = a.velocity_;
+    // Face where it goes (or the point it was told to face): yaw toward the horizontal velocity, at
+    // most angularSpeed this frame. Standing or shuffling agents (under 0.1 units a second) keep
+    // their heading.
+    const Vec3 v = a.facing_ ? a.facePoint_ - p : a.velocity_;
+    // A point to face counts from any distance but its own spot; a velocity from 0.1 units a second.
+    const float least = a.facing_ ? 1e-6f : 0.01f;
     bool turned = false;
-    if (v.x * v.x + v.z * v.z > 0.01f) {
+    if (v.x * v.x + v.z * v.z > least) {
         float delta = WrapAngle(std::atan2(v.x, v.z) - a.yaw_);
         if (std::fabs(delta) > 1e-4f) {
             const float limit = glm::radians(std::max(0.0f, a.angularSpeed)) * dt;

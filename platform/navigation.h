@@ -12,7 +12,8 @@
 //   its object stands; from then on it owns its object's position and moves it every frame (frame
 //   step 5) toward its destination at up to its speed, with acceleration, turning the object about
 //   world up to face where it goes (angular speed), keeping apart from the other agents. Switching
-//   it off removes it from the crowd and leaves the object where it stands. An object moved by
+//   it off removes it from the crowd and leaves the object where it stands. FaceToward holds the
+//   heading on a point instead (a fighter facing its foe while it strikes). An object moved by
 //   someone else while its agent is on is taken as a warp: the agent rejoins there.
 // - A destination set takes effect at the agent's next move. Velocity is the actual change of
 //   position over the last move, all three axes. Remaining distance is measured along the path;
@@ -246,6 +247,14 @@ public:
     Vec3 destination() const { return destination_; }
     void SetSpeed(float value) { speed = value; }
     void SetRadius(float value) { radius = value; }
+    // Heading: the agent turns its object toward where it goes, unless told to face a point; then it
+    // turns toward that point (at angularSpeed, standing or moving) until the facing is cleared.
+    void FaceToward(Vec3 point) {
+        facePoint_ = point;
+        facing_ = true;
+    }
+    void ClearFacing() { facing_ = false; }
+    bool facing() const { return facing_; }
 
     Vec3 velocity() const;
     float remainingDistance() const;
@@ -272,6 +281,8 @@ private:
     Vec3 written_{0.0f};  // the position we last gave the object
     std::uint32_t writtenVersion_ = 0;  // the object's transform version after our last write
     float yaw_ = 0.0f;  // heading about world up, radians (0 looks along +z)
+    Vec3 facePoint_{0.0f};
+    bool facing_ = false;
     bool placementWarned_ = false;
     // Remaining distance cache: valid for one crowd update and one destination.
     mutable std::uint64_t remainingAt_ = ~std::uint64_t{0};

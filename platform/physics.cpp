@@ -3,6 +3,7 @@
 
 #include "platform/physics.h"
 
+#include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/physics_world.h"
 
@@ -86,7 +87,7 @@ World::World(Engine& e, Physics& o) : engine(e), owner(o) {
     dynamics->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     // Bullet re-poses only awake objects; ours that are static or kinematic sleep and we update them.
     dynamics->setForceUpdateAllAabbs(false);
-    layerMasks.fill(kAllLayers);
+    for (int i = 0; i < 32; ++i) layerMasks[static_cast<std::size_t>(i)] = LayerTable::CollisionMask(i);
     // A crowd walking into trigger volumes adds overlaps step by step; room up front keeps the step
     // from growing these lists while it runs.
     current.reserve(kInitialCapacity);
@@ -893,6 +894,21 @@ bool Physics::GetLayerCollision(int a, int b) const {
 
 LayerMask Physics::LayerCollisionMask(int a) const {
     return a >= 0 && a < 32 ? world_->layerMasks[static_cast<std::size_t>(a)] : 0u;
+}
+
+int Physics::TriggerContents(const Collider& trigger, std::span<Collider*> results) const {
+    const physics_detail::ColliderLink& L = physics_detail::World::Link(trigger);
+    if (!L.physics || !trigger.isTrigger) return 0;
+    const auto& list = world_->previous;
+    // Sorted by trigger serial, then by the other's: one trigger's overlaps sit together.
+    auto it =
+        std::lower_bound(list.begin(), list.end(), L.serial,
+                         [](const physics_detail::TriggerOverlap& o, std::uint32_t s) { return o.triggerSerial < s; });
+    int n = 0;
+    for (; it != list.end() && it->triggerSerial == L.serial && n < static_cast<int>(results.size()); ++it)
+        if (it->trigger == &trigger && physics_detail::World::Link(*it->other).physics)
+            results[static_cast<std::size_t>(n++)] = it->other;
+    return n;
 }
 
 Vec3 Physics::gravity() const { return physics_detail::FromBt(world_->dynamics->getGravity()); }

@@ -12,10 +12,13 @@
 //   overlapping, so when it comes back inside it enters again. A pair in which neither side has a body
 //   is never reported; two triggers see each other when one side has a body. Colliders of one body
 //   never see each other. An entry is delivered only while both colliders are still in the world.
+// - A new world starts from the process-wide layer table's collisions (platform/layers.h).
 // - Rigid bodies: a kinematic body follows its object; a dynamic body falls under gravity, takes
 //   forces (in the default and in the plain force mode a force changes the velocity by
 //   force × step ÷ mass at the next step) and writes its pose back to its object after every step.
 //   MovePosition/MoveRotation place the body at the next step.
+// - TriggerContents lists what a trigger volume holds now (as of the last step), so a handler that
+//   becomes interested later need not wait for a new entry.
 // - Queries take a 32-bit layer mask and see colliders where their objects are now. Results come in
 //   collider creation order; a caller's fixed-size array keeps the first ones that fit and the call
 //   returns how many it filled. A ray starting inside a collider does not hit that collider.
@@ -238,6 +241,10 @@ public:
                       QueryTriggers triggers = QueryTriggers::Hit) {
         return SphereSweep(origin, radius, kVec3Up, distance, mask, results, triggers);
     }
+    // The colliders overlapping a trigger volume at the end of the last physics step (what its entries
+    // were reported against), in creation order, still in the world; 0 for a collider that is not a
+    // trigger or not in the world. A trigger that was re-armed or had nothing enter sees the same list.
+    int TriggerContents(const Collider& trigger, std::span<Collider*> results) const;
     // The nearest collider along a ray, up to maxDistance; false when there is none.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, RaycastHit& hit,
                  QueryTriggers triggers = QueryTriggers::Hit);

@@ -6,6 +6,7 @@
 #include "game/combat/CharactersGroup.h"
 #include "game/combat/Health.h"
 #include "game/combat/IDamageSource.h"
+#include "game/combat/SwitchableDamageSource.h"
 #include "game/combat/WarriorBehaviour.h"
 #include "game/crowd/FollowingCharacter.h"
 #include "game/flow/GameAction.h"
@@ -16,6 +17,7 @@ PHX_REGISTER_COMPONENT(Character, [](auto& t) {
     t.Field("team", &Character::team);
     t.Field("CountForVictoryConditions", &Character::CountForVictoryConditions);
     t.Field("ShieldObject", &Character::ShieldObject);
+    t.Field("_damageSourceController", &Character::_damageSourceController);
     t.Operation("InitializeSpeed", &Character::InitializeSpeed);
     t.Operation("OnCharacterDead", &Character::OnCharacterDead);
     t.Operation("StartFighting", &Character::StartFighting);
@@ -29,7 +31,11 @@ PHX_REGISTER_COMPONENT(Character, [](auto& t) {
 
 void Character::OnCreate() {
     _health = GetComponent<Health>();
-    _damageSource = GetComponent<IDamageSource>();
+    if (!_damageSourceController) _damageSourceController = GetComponent<SwitchableDamageSource>();
+    if (SwitchableDamageSource* rack = _damageSourceController.get())
+        _damageSource = rack;
+    else
+        _damageSource = GetComponent<IDamageSource>();
     _warriorBehaviour = GetComponent<WarriorBehaviour>();
     _followCharacter = GetComponent<FollowingCharacter>();
     _body = GetComponent<CharacterBody>();
@@ -37,6 +43,7 @@ void Character::OnCreate() {
     _charactersContainer = engine().FindFirst<CharactersContainer>();
 }
 
+IDamageSource* Character::DamageSource() const { return _damageSource.get(); }
 Health* Character::GetHealth() const { return _health.get(); }
 CharacterBody* Character::Body() const { return _body.get(); }
 CharacterAnimator* Character::Animator() const { return _animator.get(); }

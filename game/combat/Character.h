@@ -17,6 +17,7 @@ class CharacterBody;
 class CharacterAnimator;
 class CharactersGroup;
 class IDamageSource;
+class SwitchableDamageSource;
 
 class Character : public phx::Component, public ICharacter {
 public:
@@ -25,11 +26,15 @@ public:
     bool IsTargeted = false;
     phx::Ref<CharactersGroup> assignedGroup;
     phx::ObjectRef ShieldObject;
+    // The weapon rack; blows go through it when there is one (a soldier carries it and four weapon
+    // sources), otherwise through the one damage source on the object.
+    phx::Ref<SwitchableDamageSource> _damageSourceController;
 
     Health* GetHealth() const;
     CharacterBody* Body() const;
     CharacterAnimator* Animator() const;
     FollowingCharacter* Follower() const;
+    IDamageSource* DamageSource() const;
     Team GetTeam() const { return team; }
     bool IsDead() const override;
     // True from the start of the death handling until the object is gone.

@@ -1,7 +1,12 @@
 #include "game/combat/CharactersGroup.h"
 
 #include "game/combat/Character.h"
+#include "game/combat/Health.h"
+#include "game/combat/SwitchableDamageSource.h"
+#include "game/combat/TargetFinder.h"
+#include "game/combat/WarriorBehaviour.h"
 #include "game/flow/GameAction.h"
+#include "platform/physics.h"
 #include "platform/registry.h"
 
 #include <algorithm>
@@ -9,8 +14,15 @@
 PHX_REGISTER_COMPONENT(CharactersGroup, [](auto& t) {
     t.Operation("RefreshCharacters", &CharactersGroup::RefreshCharacters);
     t.Operation("StopFight", &CharactersGroup::StopFight);
+    t.Operation("EquipShields", &CharactersGroup::EquipShields);
+    t.Operation("EquipSpears", &CharactersGroup::EquipSpears);
+    t.Operation("EquipHammers", &CharactersGroup::EquipHammers);
     t.Operation("ClearEquipement", &CharactersGroup::ClearEquipement);
 });
+
+namespace {
+bool Stands(const Character* c) { return c && !c->IsDying(); }
+}  // namespace
 
 void CharactersGroup::OnCreate() {
     phx::GameObject& marker = engine().CreateObject("AveragedPos", &gameObject());
@@ -29,6 +41,20 @@ void CharactersGroup::OnCharacterKilled(Character& character) {
     if (it != Characters.end()) Characters.erase(it);
 }
 
+int CharactersGroup::CharactersCount() const {
+    int n = 0;
+    for (const auto& member : Characters)
+        if (Stands(member.get())) ++n;
+    return n;
+}
+
+template <class F>
+void CharactersGroup::ForEachMember(F&& act) {
+    // By index: an act may change the list (a death it causes drops a member).
+    for (std::size_t i = 0; i < Characters.size(); ++i)
+        if (Character* c = Characters[i].get(); Stands(c)) act(*c);
+}
+
 void CharactersGroup::Update() {
     if (CharactersCount() > 0) RefreshAveragePos();
 }
@@ -42,7 +68,7 @@ void CharactersGroup::RefreshAveragePos() {
         if (i + 2 * ahead < Characters.size()) phx::detail::Prefetch(Characters[i + 2 * ahead].address());
         if (i + ahead < Characters.size())
             if (Character* next = Characters[i + ahead].get()) phx::detail::Prefetch(&next->gameObject());
-        if (Character* c = Characters[i].get()) {
+        if (Character* c = Characters[i].get(); Stands(c)) {
             averagePosition += c->gameObject().position();
             ++counter;
         }
@@ -57,30 +83,88 @@ void CharactersGroup::RefreshCharacters() {
     Characters.clear();
     std::vector<Character*> found;
     gameObject().GetComponentsInChildren<Character>(found, false);
-    for (Character* c : found) Characters.emplace_back(c);
+    // A member whose death has begun does not come back: it no longer fights or counts.
+    for (Character* c : found)
+        if (Stands(c)) Characters.emplace_back(c);
 }
 
 void CharactersGroup::StartFight(CharactersGroup& enemyGroup) {
-    const auto members = Characters;
-    for (const auto& member : members) {
-        if (Character* c = member.get()) {
-            c->StartFighting(enemyGroup);
-        } else {
-            auto it = std::find(Characters.begin(), Characters.end(), member);
-            if (it != Characters.end()) Characters.erase(it);
-        }
-    }
+    std::erase_if(Characters, [](const phx::Ref<Character>& m) { return !m; });
+    ForEachMember([&](Character& c) { c.StartFighting(enemyGroup); });
+}
+
+void CharactersGroup::StartChase(CharactersGroup& enemyGroup) {
+    StartFight(enemyGroup);
+    ForEachMember([](Character& c) {
+        WarriorBehaviour* w = c.GetComponent<WarriorBehaviour>();
+        const TargetFinder* finder = c.GetComponent<TargetFinder>();
+        if (w && finder) w->chaseLimit = 2.0f * finder->overlapRange;
+    });
 }
 
 void CharactersGroup::StopFight() {
-    for (const auto& member : Characters)
-        if (Character* c = member.get()) {
-            c->StopFighting();
-            c->IsTargeted = false;
+    ForEachMember([](Character& c) {
+        c.StopFighting();
+        c.IsTargeted = false;
+    });
+}
+
+void CharactersGroup::EquipShields(bool equip) {
+    ForEachMember([&](Character& c) {
+        c.StartBlocking(equip);
+        if (SwitchableDamageSource* rack = c._damageSourceController.get()) {
+            rack->SwitchOnFist();
+            if (Health* h = c.GetHealth()) h->InitializeHealth(kShieldsHealth);
         }
+    });
+}
+
+void CharactersGroup::EquipSpears() {
+    ForEachMember([](Character& c) {
+        if (SwitchableDamageSource* rack = c._damageSourceController.get()) {
+            rack->SwitchOnSpear();
+            if (Health* h = c.GetHealth()) h->InitializeHealth(kSpearsHealth);
+        }
+    });
+}
+
+void CharactersGroup::EquipHammers() {
+    ForEachMember([](Character& c) {
+        if (SwitchableDamageSource* rack = c._damageSourceController.get()) {
+            rack->SwitchOnHammers();
+            if (Health* h = c.GetHealth()) h->InitializeHealth(kHammersHealth);
+        }
+    });
 }
 
 void CharactersGroup::ClearEquipement() {
-    for (const auto& member : Characters)
-        if (Character* c = member.get()) c->StartBlocking(false);
+    ForEachMember([](Character& c) {
+        c.StartBlocking(false);
+        if (SwitchableDamageSource* rack = c._damageSourceController.get()) rack->SwitchOnFist();
+    });
+}
+
+void CharactersGroup::GetCloseTargets(const Character& target, float attackAreaRadius, int numberOfTargets,
+                                      phx::LayerMask targetLayer, std::vector<phx::Ref<Character>>& out) {
+    out.clear();
+    phx::Physics* physics = engine().system<phx::Physics>();
+    if (!physics) return;
+    const std::size_t slots = static_cast<std::size_t>(std::max(numberOfTargets, 1));
+    if (hits.size() < slots) hits.resize(slots);
+    const int n = physics->SphereSweepUp(target.gameObject().position(), attackAreaRadius, attackAreaRadius,
+                                         targetLayer, std::span<phx::Collider*>(hits.data(), slots));
+    for (int i = 0; i < n; ++i) {
+        Character* c = hits[static_cast<std::size_t>(i)]->gameObject().GetComponent<Character>();
+        if (!c || c == &target) continue;
+        const phx::Ref<Character> ref(c);
+        // Two colliders of one character make one victim: a blow lands on a character once.
+        if (std::find(out.begin(), out.end(), ref) == out.end()) out.push_back(ref);
+    }
+}
+
+std::vector<phx::Ref<Character>> CharactersGroup::GetCloseTargets(const Character& target, float attackAreaRadius,
+                                                                  int numberOfTargets, phx::LayerMask targetLayer) {
+    std::vector<phx::Ref<Character>> out;
+    GetCloseTargets(target, attackAreaRadius, numberOfTargets, targetLayer, out);
+    return out;
 }

@@ -3,9 +3,16 @@
 #include "game/combat/Character.h"
 #include "game/combat/CharacterAnimator.h"
 #include "game/combat/CharacterBody.h"
+#include "game/combat/ArrowProjectile.h"
+#include "game/combat/BowDamageSource.h"
 #include "game/combat/CharactersContainer.h"
+#include "game/combat/SwitchableDamageSource.h"
+#include "game/combat/SwordDamageSource.h"
+#include "game/combat/TargetFinder.h"
+#include "game/combat/ThreatScanner.h"
 #include "game/combat/Health.h"
 #include "game/combat/WarriorBehaviour.h"
+#include "game/crowd/CameraDirector.h"
 #include "game/crowd/CharactersSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/FollowingCharacter.h"
@@ -13,12 +20,16 @@
 #include "game/crowd/JoystickInput.h"
 #include "game/crowd/SpotFinder.h"
 #include "game/flow/GameActionListener.h"
+#include "game/flow/GameCompletedSequence.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
+#include "game/flow/LevelEnd.h"
 #include "game/flow/LevelsLibrary.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "game/ui/InterfaceFactory.h"
 #include "game/ui/UI_CompletedPanel.h"
+#include "game/util/Guideway.h"
+#include "game/util/GuidewayWalker.h"
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/level_path.h"
@@ -31,13 +42,48 @@ using namespace phx;
 namespace BuiltinContent {
 namespace {
 
-GameObject& Soldier(Engine& e, GameObject* parent, bool enemy) {
-    GameObject& root = e.CreateObject(enemy ? "Enemy Soldier" : "Soldier", parent);
+// A weapon's blow on the soldier: a melee source with its damage and area.
+SwordDamageSource& Melee(GameObject& root, float damage, LayerMask enemies, bool area) {
+    auto& source = root.AddComponent<SwordDamageSource>();
+    source.damage = damage;
+    source.enemyLayer = enemies;
+    if (area) {
+        source.isAreaOfEffect = true;
+        source.areaRadius = kHammerAreaRadius;
+        source.numberOfTargets = kHammerTargets;
+    }
+    return source;
+}
+
+GameObject& WeaponModel(Engine& e, GameObject& root, const char* name) {
+    GameObject& model = e.CreateObject(name, &root);
+    model.SetLocalPosition(Vec3(0.3f, 1.0f, 0.2f));
+    model.SetActive(false);
+    return model;
+}
+
+GameObject& ArrowObject(Engine& e, GameObject* parent) {
+    GameObject& arrow = e.CreateObject("Arrow", parent);
+    arrow.SetLayer(Layers::Arrow);
+    arrow.AddComponent<ArrowProjectile>();
+    return arrow;
+}
+
+const Template kArrow{"Arrow", [](Engine& e, GameObject* parent) -> GameObject& { return ArrowObject(e, parent); }};
+
+// A soldier of either team: body, agent, health, fight logic, a weapon rack with fists, hammer and
+// spear (an archer's holds a bow instead), the shield and weapon models, and the template's wiring.
+GameObject& Soldier(Engine& e, GameObject* parent, bool enemy, bool archer) {
+    GameObject& root = e.CreateObject(archer ? "Enemy Archer" : enemy ? "Enemy Soldier" : "Soldier", parent);
     root.SetLayer(enemy ? Layers::Enemy : Layers::Character);
+    const LayerMask foes = Layers::Mask(enemy ? Layers::Character : Layers::Enemy);
     auto& character = root.AddComponent<Character>();
     character.team = enemy ? Team::Red : Team::Blue;
     auto& health = root.AddComponent<Health>();
-    root.AddComponent<WarriorBehaviour>();
+    health.maxHealth = enemy ? kEnemyHealth : kSoldierHealth;
+    auto& warrior = root.AddComponent<WarriorBehaviour>();
+    warrior.attackRange = archer ? SwitchableDamageSource::kBowRange : SwitchableDamageSource::kFistRange;
+    root.AddComponent<TargetFinder>().enemiesLayer = foes;
     auto& capsule = root.AddComponent<CapsuleCollider>();
     capsule.radius = kSoldierCapsuleRadius;
     capsule.height = kSoldierHeight;
@@ -53,20 +99,46 @@ GameObject& Soldier(Engine& e, GameObject* parent, bool enemy) {
     root.AddComponent<CharacterBody>();
     root.AddComponent<FollowingCharacter>();
     // On the root: its clip moments reach the character and its warrior behaviour.
-    root.AddComponent<Animator>().controller = "Soldier";
+    auto& animator = root.AddComponent<Animator>();
+    animator.controller = "Soldier";
     root.AddComponent<CharacterAnimator>();
+    auto& rack = root.AddComponent<SwitchableDamageSource>();
+    const float blow = enemy ? kEnemyFistDamage : kFistDamage;
+    if (archer) {
+        auto& bow = root.AddComponent<BowDamageSource>();
+        bow.damage = kArrowDamage;
+        bow.projectileTemplate = kArrow;
+        GameObject& point = e.CreateObject("Shoot Point", &root);
+        point.SetLocalPosition(Vec3(0.0f, 1.5f, 0.5f));
+        bow.shootPoint = point;
+        rack.bowDamageSource = bow;
+        GameObject& model = WeaponModel(e, root, "Bow");
+        model.SetActive(true);  // an archer starts with the bow its template shows
+        rack.bow = model;
+    } else {
+        rack.hammerDamageSource = Melee(root, kHammerDamage, foes, true);
+        rack.spearDamageSource = Melee(root, kSpearDamage, foes, false);
+        rack.hammer = WeaponModel(e, root, "Hammer");
+        rack.spear = WeaponModel(e, root, "Spear");
+    }
+    rack.fistDamageSource = Melee(root, blow, foes, false);
+    character._damageSourceController = rack;
     GameObject& shield = e.CreateObject("Shield", &root);
     shield.SetLocalPosition(Vec3(0.0f, 1.0f, 0.4f));
     shield.SetActive(false);
     character.ShieldObject = shield;
     health.OnDead.AddCall(root, "Character", "OnCharacterDead", std::nullopt, "soldier template/Health/OnDead");
+    warrior.OnTargetFound.AddCall(root, "Character", "OnTargetFound", std::nullopt,
+                                  "soldier template/WarriorBehaviour/OnTargetFound");
     return root;
 }
 
-const Template kBlueSoldier{"Soldier",
-                            [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, false); }};
-const Template kRedSoldier{"Enemy Soldier",
-                           [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, true); }};
+const Template kBlueSoldier{
+    "Soldier", [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, false, false); }};
+const Template kRedSoldier{
+    "Enemy Soldier", [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, true, false); }};
+const Template kRedArcher{"Enemy Archer",
+                          [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, true, true); }};
 
 GameObject& ResultPanel(Engine& e, bool won) {
     GameObject& root = e.CreateObject(won ? "Level Completed Panel" : "Level Failed Panel");
@@ -135,7 +207,8 @@ void BuildLevel0(Engine& e, Scene&) {
     GameObject& track = e.CreateObject("Track");
     const SmoothPath& path = levelPath.path();
     const float step = 4.0f;
-    for (float s = -6.0f; s < path.length() + 6.0f; s += step) {
+    // Past the end it runs on to the castle's gate.
+    for (float s = -6.0f; s < path.length() + kCastleDistance; s += step) {
         const Vec3 a =
             s < 0.0f ? path.PointAtDistance(0.0f) + path.DirectionAtDistance(0.0f) * s : path.PointAtDistance(s);
         const float s2 = s + step;
@@ -159,9 +232,10 @@ void BuildLevel0(Engine& e, Scene&) {
     GameObject& fightCamera = e.CreateObject("Fight Camera", &fightCameraHolder);
     auto& groupCamera = fightCamera.AddComponent<GroupCamera>();
     groupCamera.offsetPos = Vec3(0.0f, 9.0f, -9.0f);
+    // From the fixed side position down onto the middle of the crowd.
+    fightCamera.SetRotation(LookRotation(Vec3(-5.0f, -9.0f, 9.0f)));
 
     GameObject& crowd = e.CreateObject("Crowd");
-    crowd.SetLayer(Layers::Crowd);
     crowd.AddComponent<SpotFinder>().betweenSpace = kCrowdSpacing;
     auto& spawner = crowd.AddComponent<CharactersSpawner>();
     spawner.characterTemplate = SoldierTemplate(false);
@@ -171,22 +245,75 @@ void BuildLevel0(Engine& e, Scene&) {
     follower.lookAt = lookAt;
     follower.FightCamera = groupCamera;
     crowd.AddComponent<JoystickInput>();
+    MakeCrowdAnchor(e, crowd);
 
-    GameObject& runningCamera = e.CreateObject("Main Camera");
+    GameObject& runningCamera = e.CreateObject("Running Camera");
     runningCamera.AddComponent<CameraPathFollower>();
 
     GameObject& joystick = e.CreateObject("Joystick");
     joystick.SetLayer(Layers::UI);
     joystick.AddComponent<OnScreenJoystick>();
 
-    // An enemy squad of five standing near the end, facing the crowd.
-    const float squadAt = path.length() - 12.0f;
-    GameObject& squad = e.CreateObject("Enemy Squad");
-    squad.SetPose(path.PointAtDistance(squadAt), LookRotation(-path.DirectionAtDistance(squadAt)));
-    squad.AddComponent<SpotFinder>().betweenSpace = 0.8f;
-    auto& enemySpawner = squad.AddComponent<CharactersSpawner>();
-    enemySpawner.characterTemplate = SoldierTemplate(true);
-    squad.AddComponent<EnemiesSpawner>().spawnsAmount = 5;
+    // Two squads, facing the crowd: three soldiers past the bend, and before the castle an archer
+    // behind two more.
+    auto squad = [&](const char* name, float at, const Template& t, int amount) {
+        GameObject& o = e.CreateObject(name);
+        o.SetPose(path.PointAtDistance(at), LookRotation(-path.DirectionAtDistance(at)));
+        o.AddComponent<SpotFinder>().betweenSpace = 0.8f;
+        o.AddComponent<CharactersSpawner>().characterTemplate = t;
+        o.AddComponent<EnemiesSpawner>().spawnsAmount = amount;
+    };
+    squad("Enemy Squad", 52.0f, SoldierTemplate(true), 3);
+    squad("Castle Guard", path.length() - 14.0f, SoldierTemplate(true), 2);
+    squad("Castle Archer", path.length() - 7.0f, ArcherTemplate(), 1);
+
+    // The castle beyond the track's end: its gate, the doors that fall when the level is won, and
+    // the point the crowd runs to for the finale.
+    const Vec3 end = path.PointAtDistance(path.length());
+    const Vec3 ahead = path.DirectionAtDistance(path.length());
+    const Rotation facing = LookRotation(Vec3(ahead.x, 0.0f, ahead.z));
+    GameObject& castle = e.CreateObject("Castle");
+    castle.SetPose(end + ahead * kCastleDistance, facing);
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject& wall = e.CreateObject("Castle Wall", &castle);
+        wall.SetLocalPosition(Vec3(side * 4.5f, 3.0f, 0.0f));
+        wall.AddComponent<BoxCollider>().size = Vec3(5.0f, 6.0f, 2.0f);
+    }
+    GameObject& doors = e.CreateObject("Castle Doors", &castle);
+    doors.SetLocalPosition(Vec3(0.0f, 2.0f, 0.0f));
+    doors.AddComponent<CastleDoors>();
+    doors.AddComponent<Animator>().controller = CastleDoors::kAnimatorController;
+    auto& listener = castle.AddComponent<LevelCompletedListener>();
+    listener.OnLevelCompleted.AddCall(doors, "Animator", "SetTrigger", Value(std::string(CastleDoors::kFallTrigger)),
+                                      "level-0/Castle/LevelCompletedListener");
+    GameObject& target = e.CreateObject("Finale Target Point");
+    target.SetPosition(end + ahead * (kCastleDistance - 2.5f));
+
+    // The finale camera rides a short arc round the castle's gate.
+    GameObject& finalePath = e.CreateObject("Finale Camera Path");
+    finalePath.SetPose(end, facing);
+    auto& guideway = finalePath.AddComponent<Guideway>();
+    guideway.points = {Vec3(6.0f, 6.0f, -10.0f), Vec3(4.0f, 5.0f, -4.0f), Vec3(-3.0f, 5.0f, -2.0f)};
+    GameObject& finaleCamera = e.CreateObject("Finale Camera");
+    finaleCamera.SetPose(finalePath.TransformPoint(guideway.points.front()),
+                         LookRotation(castle.position() - finalePath.TransformPoint(guideway.points.front())));
+    auto& cameraBody = finaleCamera.AddComponent<RigidBody>();
+    cameraBody.isKinematic = true;
+    cameraBody.useGravity = false;
+    auto& walker = finaleCamera.AddComponent<GuidewayWalker>();
+    walker.guideway = guideway;
+    walker.speed = 0.0f;
+    auto& sequence = e.CreateObject("Level End").AddComponent<GameCompletedSequence>();
+    sequence.cameraSpeed = 3.0f;
+    sequence.cameraWalker = walker;
+    sequence.charactersTargetPoint = target;
+
+    // Last: it follows the cameras above once they have moved.
+    GameObject& view = e.CreateObject("Main Camera");
+    auto& director = view.AddComponent<CameraDirector>();
+    director.runningCamera = runningCamera;
+    director.fightCamera = fightCamera;
+    director.finaleCamera = finaleCamera;
 }
 
 void BuildStartup(Engine& e, Scene&) {
@@ -220,6 +347,30 @@ const std::vector<Vec3>& Level0PathPoints() {
 LevelsLibrary& Catalogue() { return TheAssets().catalogue; }
 const InterfaceFactory& Panels() { return TheAssets().panels; }
 const Template& SoldierTemplate(bool enemy) { return enemy ? kRedSoldier : kBlueSoldier; }
+const Template& ArcherTemplate() { return kRedArcher; }
+const Template& ArrowTemplate() { return kArrow; }
+
+void MakeCrowdAnchor(Engine& e, GameObject& anchor) {
+    anchor.SetLayer(Layers::Crowd);
+    auto& body = anchor.AddComponent<RigidBody>();
+    body.isKinematic = true;
+    body.useGravity = false;
+    // What gates and zones meet: the anchor itself.
+    auto& sensor = anchor.AddComponent<SphereCollider>();
+    sensor.isTrigger = true;
+    sensor.radius = kAnchorSensorRadius;
+    GameObject& scannerObject = e.CreateObject("Threat Scanner", &anchor);
+    scannerObject.SetLayer(Layers::Scanner);
+    auto& volume = scannerObject.AddComponent<SphereCollider>();
+    volume.isTrigger = true;
+    volume.radius = kScannerRadius;
+    auto& scanner = scannerObject.AddComponent<ThreatScanner>();
+    scanner.TwoSidedFightLayer = Layers::Mask(Layers::Enemy);
+    const char* where = "crowd anchor/Threat Scanner";
+    scanner.OnThreatFound_TwoSided.AddCall(anchor, "FollowerBehaviour", "Fight", std::nullopt, where);
+    scanner.OnThreatFound_OneSided.AddCall(anchor, "FollowerBehaviour", "Fight_OneSided", std::nullopt, where);
+    scanner.OnThreatDefeated.AddCall(anchor, "FollowerBehaviour", "StopFight", std::nullopt, where);
+}
 
 void Register() {
     RegisterSceneBuilder(kStartupScene, BuildStartup);

@@ -41,11 +41,24 @@ void FollowerBehaviour::OnCreate() {
 void FollowerBehaviour::OnEnable() {
     GameAction::StartFollowingPath.Subscribe(this, &FollowerBehaviour::StartMoving);
     GameAction::OnLevelFailed.Subscribe(this, &FollowerBehaviour::StopMoving);
+    GameAction::OnLevelCompleted.Subscribe(this, &FollowerBehaviour::OnLevelCompleted);
 }
 
 void FollowerBehaviour::OnDisable() {
     GameAction::StartFollowingPath.Unsubscribe(this, &FollowerBehaviour::StartMoving);
     GameAction::OnLevelFailed.Unsubscribe(this, &FollowerBehaviour::StopMoving);
+    GameAction::OnLevelCompleted.Unsubscribe(this, &FollowerBehaviour::OnLevelCompleted);
+}
+
+void FollowerBehaviour::StopMoving() {
+    isFollowing = false;
+    finished = true;
+}
+
+void FollowerBehaviour::OnLevelCompleted() {
+    // The finale sends the soldiers to the castle; slots must not call them back.
+    isFollowing = false;
+    finished = true;
 }
 
 int FollowerBehaviour::WarriorsAmount() const {
@@ -134,6 +147,7 @@ void FollowerBehaviour::ChangeWarriorsAmount(int amount) {
 void FollowerBehaviour::Fight(CharactersGroup& group) {
     phx::log::Info("FIGHT");
     isFollowing = false;
+    fighting = true;
     CharactersSpawner* s = spawner_.get();
     CharactersGroup* own = s ? s->group() : nullptr;
     if (!own) return;
@@ -143,7 +157,7 @@ void FollowerBehaviour::Fight(CharactersGroup& group) {
 
 void FollowerBehaviour::Fight_OneSided(CharactersGroup& group) {
     CharactersSpawner* s = spawner_.get();
-    if (CharactersGroup* own = s ? s->group() : nullptr) group.StartFight(*own);
+    if (CharactersGroup* own = s ? s->group() : nullptr) group.StartChase(*own);
 }
 
 void FollowerBehaviour::StopFight() {
@@ -152,9 +166,12 @@ void FollowerBehaviour::StopFight() {
     CharactersGroup* own = s ? s->group() : nullptr;
     if (own) {
         own->StopFight();
-        if (phx::GameObject* marker = own->AveragedPos.get()) UpdateFollowerPositionPostFight(marker->position(), 1.0f);
+        if (!finished)
+            if (phx::GameObject* marker = own->AveragedPos.get())
+                UpdateFollowerPositionPostFight(marker->position(), 1.0f);
     }
-    isFollowing = true;
+    fighting = false;
+    isFollowing = !finished;
 }
 
 void FollowerBehaviour::UpdateFollowerPositionPostFight(phx::Vec3 fightPoint, float multiplier) {

@@ -1,6 +1,8 @@
 #pragma once
 // The player's crowd: an anchor that runs along the level path by itself while the joystick moves it
-// sideways, and sends every soldier to its formation slot each physics step.
+// sideways, and sends every soldier to its formation slot each physics step. A two-sided fight stops
+// it until the fight ends; a one-sided one lets the enemies chase it as it runs on. Once the level is
+// won or lost it stays where it is.
 
 #include "game/crowd/IInputListener.h"
 #include "platform/engine.h"
@@ -44,7 +46,12 @@ public:
     void Fight_OneSided(CharactersGroup& group);
     void StopFight();
     void StartMoving() { isFollowing = true; }
-    void StopMoving() { isFollowing = false; }
+    void StopMoving();
+    // From a two-sided Fight until its StopFight.
+    bool IsFighting() const { return fighting; }
+    // The level is won or lost: the crowd no longer runs or sends soldiers to their slots, and a
+    // fight that ends afterwards does not set it going again.
+    bool IsFinished() const { return finished; }
 
     void OnCreate() override;
     void OnEnable() override;
@@ -56,6 +63,10 @@ private:
     void FollowTarget(float dt);
     void UpdateCharactersPosition();
     void UpdateFollowerPositionPostFight(phx::Vec3 fightPoint, float multiplier);
+    void OnLevelCompleted();
+
+    bool fighting = false;
+    bool finished = false;
 
     phx::Ref<CharactersSpawner> spawner_;
     phx::Ref<SpotFinder> spotFinder;

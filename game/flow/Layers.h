@@ -1,14 +1,23 @@
 #pragma once
-// The game's physics layers, by the names content uses.
+// The game's physics layers. They are entered in the engine's layer table at start-up under the
+// names below (scene files use the names), with the collision table: the crowd's anchor meets only
+// obstacles (gates and zones find the crowd there), its threat scanners only enemy soldiers, arrows
+// nothing (they hurt on arrival, not on contact), and soldiers meet obstacles, the track and each
+// other.
 
 namespace Layers {
-inline constexpr int Default = 0;
-inline constexpr int UI = 5;
-inline constexpr int Track = 6;
-inline constexpr int Character = 8;  // the player's soldiers
-inline constexpr int Enemy = 9;  // enemy soldiers
-inline constexpr int Crowd = 10;  // the crowd's anchor and its scanners
-inline constexpr int Obstacle = 11;
+inline constexpr int Default = 0;  // "Default"
+inline constexpr int UI = 5;  // "UI"
+inline constexpr int Track = 6;  // "Track"
+inline constexpr int Character = 8;  // "Character": the player's soldiers
+inline constexpr int Enemy = 9;  // "Enemy": enemy soldiers
+inline constexpr int Crowd = 10;  // "Crowd": the crowd's anchor
+inline constexpr int Obstacle = 11;  // "Obstacle"
+inline constexpr int Scanner = 12;  // "Scanner": the crowd's threat scanners
+inline constexpr int Arrow = 13;  // "Arrow"
 
 inline constexpr unsigned Mask(int layer) { return 1u << layer; }
+
+// Fills the engine's layer table; done once before main, safe to call again.
+void Register();
 }  // namespace Layers

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -52,11 +53,15 @@ TEST(HeadlessRun, SteersAlongLevel0AndRepeatsToTheLastSoldier) {
     const HeadlessRunResult a = RunLevelHeadless(Steering());
     const HeadlessRunResult b = RunLevelHeadless(Steering());
     EXPECT_EQ(a.level, 1);
-    // No fights yet: the crowd reaches the end of the track and the run gives up at the limit.
-    EXPECT_EQ(a.outcome, "timeout");
-    EXPECT_EQ(a.soldiers, 4);
-    EXPECT_EQ(a.enemiesLeft, 5);
-    EXPECT_NEAR(a.progress, 1.0f, 0.01f);
+    // The crowd beats both squads; the last falls before the castle, short of the track's end.
+    EXPECT_EQ(a.outcome, "won");
+    EXPECT_GE(a.soldiers, 1);
+    EXPECT_EQ(a.enemiesLeft, 0);
+    EXPECT_GT(a.progress, 0.8f);
+    EXPECT_LT(a.progress, 1.0f);
+    EXPECT_LT(a.seconds, 40.0);
+    // The doors fell and the prize was paid on top of the starting coins.
+    EXPECT_EQ(a.coins, PlayerData{}.Coins + 200);
     EXPECT_EQ(a.ToJson(), b.ToJson());
 }
 
@@ -67,10 +72,14 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
         std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(input.c_str(), "w"), &std::fclose);
         std::fputs("0.5 stick -1 0\n6 stick 1 0\n", f.get());
     }
+    // A win saves the next level: each run plays in a data folder of its own, as a new player would.
+    int runs = 0;
     auto run = [&](const std::string& args) {
         std::string out;
+        const std::string folder = dir.File("player" + std::to_string(++runs));
+        std::filesystem::create_directories(folder);
         const std::string cmd =
-            std::string(PHALANX_BINARY) + " play --headless --data-dir " + dir.path() + " " + args + " 2>&1";
+            std::string(PHALANX_BINARY) + " play --headless --data-dir " + folder + " " + args + " 2>&1";
         std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), &pclose);
         char buf[512];
         while (std::fgets(buf, sizeof buf, p.get())) out += buf;
@@ -79,7 +88,10 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
     const std::string first = run("--json --seed 3 --max-seconds 30 --input " + input);
     const std::string second = run("--json --seed 3 --max-seconds 30 --input " + input);
     EXPECT_EQ(first, second);
-    EXPECT_NE(first.find("{\"level\": 1, \"outcome\": \"timeout\""), std::string::npos) << first;
+    EXPECT_NE(first.find("{\"level\": 1, \"outcome\": \"won\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"coins\": 250}"), std::string::npos) << first;
+    const std::string shortRun = run("--json --seed 3 --max-seconds 5 --input " + input);
+    EXPECT_NE(shortRun.find("\"outcome\": \"timeout\""), std::string::npos) << shortRun;
 
     const std::string bad = dir.File("bad.txt");
     {

@@ -398,3 +398,24 @@ TEST_F(NavigationTest, DestinationsBesideTheMeshAreFollowedAlongItsEdgeWithoutSe
     EXPECT_LE(nav->crowd()->pathRequests() - searches, 2u);
 }
 }  // namespace
+
+TEST_F(NavigationTest, AnAgentToldToFaceAPointTurnsToItStandingAndWhileItWalks) {
+    Floor(Vec3(0, 0, 0), Vec3(30, 1, 30));
+    NavigationAgent& a = Agent(Vec3(0, 0, 0));
+    a.angularSpeed = 90.0f;
+    Frames(1);
+    a.FaceToward(Vec3(-5, 0, 0));  // a quarter turn to the left, standing
+    engine.StepSeconds(0.5);
+    EXPECT_GT(a.gameObject().forward().x, -0.9f);  // 90 degrees a second: halfway after half a second
+    engine.StepSeconds(0.7);
+    EXPECT_NEAR(a.gameObject().forward().x, -1.0f, 1e-3f);
+    // Walking along +z it still faces the point.
+    a.SetDestination(Vec3(0, 0, 8));
+    engine.StepSeconds(1.0);
+    EXPECT_GT(a.gameObject().position().z, 1.0f);
+    EXPECT_LT(a.gameObject().forward().x, -0.8f);
+    // Cleared, it turns to where it goes again.
+    a.ClearFacing();
+    engine.StepSeconds(1.5);
+    EXPECT_GT(a.gameObject().forward().z, 0.9f);
+}

@@ -775,3 +775,34 @@ TEST_F(PhysicsTest, LeavingAndComingBackKeepsTheCounts) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, ATriggerListsWhatItHoldsNowAfterEachStep) {
+    GameObject& zone = TriggerBox("zone", Vec3(0, 1, 0), Vec3(4, 2, 4));
+    zone.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& a = Soldier("a", Vec3(0, 1, 0));
+    GameObject& b = Soldier("b", Vec3(1, 1, 1));
+    Soldier("outside", Vec3(10, 1, 0));
+    std::array<Collider*, 8> inside{};
+    const Collider& trigger = *zone.GetComponent<BoxCollider>();
+    EXPECT_EQ(physics.TriggerContents(trigger, inside), 0);  // nothing before the first step
+    Step();
+    int n = physics.TriggerContents(trigger, inside);
+    EXPECT_EQ(Names({inside.data(), static_cast<std::size_t>(n)}), (Strings{"a", "b"}));
+    // Unchanged a step later, though nothing entered anew.
+    Step();
+    EXPECT_EQ(physics.TriggerContents(trigger, inside), 2);
+    // One leaves by moving, one by being switched off; a short array keeps the first.
+    a.SetPosition(Vec3(20, 1, 0));
+    b.GetComponent<CapsuleCollider>()->SetEnabled(false);
+    EXPECT_EQ(physics.TriggerContents(trigger, inside), 1);  // switched off: out of the world at once
+    Step();
+    EXPECT_EQ(physics.TriggerContents(trigger, inside), 0);
+    b.GetComponent<CapsuleCollider>()->SetEnabled(true);
+    Soldier("c", Vec3(-1, 1, 0));
+    Step();
+    std::array<Collider*, 1> one{};
+    EXPECT_EQ(physics.TriggerContents(trigger, one), 1);
+    EXPECT_EQ(one[0]->gameObject().name(), "b");
+    // A solid collider is no trigger: it holds nothing.
+    EXPECT_EQ(physics.TriggerContents(*b.GetComponent<CapsuleCollider>(), inside), 0);
+}

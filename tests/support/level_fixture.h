@@ -25,6 +25,8 @@ struct LevelOptions {
     int startingAmount = 4;
     bool controller = true;
     bool crowd = true;
+    // The anchor as levels have it: kinematic body, gate sensor and threat scanner (fights start).
+    bool anchor = false;
 };
 
 class LevelFixture : public ::testing::Test {
@@ -61,6 +63,7 @@ protected:
                 crowd->StartingAmount = o.startingAmount;
                 lookAt = &engine.CreateObject("Look At");
                 crowd->lookAt = *lookAt;
+                if (o.anchor) BuiltinContent::MakeCrowdAnchor(engine, a);
             }
         });
     }

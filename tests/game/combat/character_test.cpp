@@ -151,7 +151,7 @@ TEST_F(CharacterTest, BlockingShowsTheShieldSetsTheFlagAndTheAnimatorFollowsTheF
     EXPECT_TRUE(c.GetHealth()->IsShielded());
 }
 
-TEST_F(CharacterTest, TheGroupDropsTheDeadButARefreshListsTheDyingUntilTheyAreGone) {
+TEST_F(CharacterTest, TheGroupDropsTheDeadAndARefreshDoesNotBringTheDyingBack) {
     BuildLevel(LevelOptions{.startingAmount = 3});
     CharactersSpawner& squad = Squad(1, 20.0f);
     engine.StepFrames(1);
@@ -166,16 +166,32 @@ TEST_F(CharacterTest, TheGroupDropsTheDeadButARefreshListsTheDyingUntilTheyAreGo
     const auto members = group.Characters;
     members[1]->GetHealth()->Kill();  // a death: dropped at once
     EXPECT_EQ(group.CharactersCount(), 2);
-    group.RefreshCharacters();  // still under the handler while it shrinks: listed again
-    EXPECT_EQ(group.CharactersCount(), 3);
+    group.RefreshCharacters();  // still under the handler while it shrinks, but no member any more
+    EXPECT_EQ(group.CharactersCount(), 2);
+    EXPECT_EQ(group.Characters.size(), 2u);
     group.RefreshAveragePos();
-    Vec3 sum(0.0f);
-    for (const auto& m : members) sum += m->gameObject().position();
-    const Vec3 mean = sum / 3.0f;
+    const Vec3 mean = (members[0]->gameObject().position() + members[2]->gameObject().position()) / 2.0f;
     EXPECT_NEAR(glm::length(group.AveragedPos->position() - mean), 0.0f, 1e-4f);
 
-    engine.StepSeconds(0.7);  // gone now, but still an entry
-    EXPECT_EQ(group.CharactersCount(), 3);
+    // A death the group did not hear of (it was off) still leaves the count at once.
+    group.SetEnabled(false);
+    members[2]->OnCharacterDead();
+    EXPECT_EQ(group.CharactersCount(), 1);
+    group.SetEnabled(true);
+
+    engine.StepSeconds(0.7);  // gone now
+    EXPECT_EQ(group.CharactersCount(), 1);
     group.StartFight(*squad.group());
+    EXPECT_EQ(group.Characters.size(), 1u);
+}
+
+TEST_F(CharacterTest, AGateFromFiveToTwoLeavesTwoMembersAtOnce) {
+    BuildLevel(LevelOptions{.startingAmount = 5});
+    engine.StepFrames(1);
+    crowd->ChangeWarriorsAmount(2);
+    CharactersGroup& group = *spawner->group();
+    EXPECT_EQ(group.CharactersCount(), 2);
+    EXPECT_EQ(group.Characters.size(), 2u);
+    engine.StepSeconds(0.3);  // in the middle of the three deaths
     EXPECT_EQ(group.CharactersCount(), 2);
 }

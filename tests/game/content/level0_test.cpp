@@ -15,7 +15,7 @@
 
 using namespace phx;
 
-TEST(Level0, IsA120UnitTrackWithTheCrowdTheControllerAndAnEnemySquad) {
+TEST(Level0, IsA120UnitTrackWithTheCrowdTheControllerTwoSquadsAnArcherAndTheCastle) {
     test::TempDataDir dir;
     BuiltinContent::Register();
     UserPreferences::ResetForNextEngine();
@@ -42,7 +42,16 @@ TEST(Level0, IsA120UnitTrackWithTheCrowdTheControllerAndAnEnemySquad) {
         const CharactersContainer* registry = e.FindFirst<CharactersContainer>();
         ASSERT_NE(registry, nullptr);
         EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 4);
-        EXPECT_EQ(registry->TeamCharacterLeft(Team::Red), 5);
+        // Three soldiers past the bend, two guards and an archer before the castle.
+        EXPECT_EQ(registry->TeamCharacterLeft(Team::Red), 6);
+        int archers = 0;
+        for (const auto& red : const_cast<CharactersContainer*>(registry)->GetCharacters(Team::Red))
+            if (red->gameObject().name() == "Enemy Archer") ++archers;
+        EXPECT_EQ(archers, 1);
+        for (const char* name : {"Castle", "Castle Doors", "Finale Target Point", "Finale Camera", "Main Camera"})
+            EXPECT_NE(e.FindObject(name), nullptr) << name;
+        // The crowd's anchor carries the scanner that starts its fights.
+        EXPECT_NE(e.FindObject("Threat Scanner"), nullptr);
         for (Character* c : e.FindAll<Character>()) EXPECT_TRUE(c->GetComponent<NavigationAgent>()->isOnNavMesh());
     }
     UserPreferences::ResetForNextEngine();
