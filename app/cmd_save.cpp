@@ -32,7 +32,7 @@ std::string SavePath() {
 void Show(const SaveOptions& options) {
     phx::Storage::SetDataDir(options.dataDir);
     const std::string path = SavePath();
-    if (!phx::Storage::FileExists(path)) {
+    if (!phx::Storage::Exists(path)) {
         std::cerr << "No save file at " << path << "; a new game starts from this record:\n";
         cli::WriteResult("save show", PlayerData{}.ToJson().Dump(2));
         return;

@@ -3,6 +3,8 @@
 
 #include "app/command_line.h"
 
+#include "platform/log.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,38 +16,17 @@
 namespace cli {
 namespace {
 
-constexpr std::size_t kQuotedChars = 80;
-
-std::string Escaped(std::string_view text, std::size_t limit) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (out.size() >= limit) {
-            out += "...";
-            break;
-        }
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string PathProblem(const std::string& value, const char* what) {
     if (value.empty()) return std::string("the ") + what + " name is empty";
     if (value[0] == '-')
-        return Quoted(value) + " is an option, not a " + what + " name (write ./" + Escaped(value, kQuotedChars) +
-            " for a " + what + " of that name)";
+        return Quoted(value) + " is an option, not a " + what + " name (for a " + what + " of that name write " +
+            Quoted("./" + value) + ")";
     return {};
 }
 
 }  // namespace
 
-std::string Quoted(std::string_view value) { return "'" + Escaped(value, kQuotedChars) + "'"; }
+std::string Quoted(std::string_view value) { return phx::log::Quote(value); }
 
 CLI::Validator WholeNumber(std::int64_t min, std::int64_t max) {
     const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
@@ -100,7 +81,9 @@ int ExitForParseError(const CLI::App& app, const CLI::ParseError& error) {
     const int code = error.get_exit_code();
     if (code == static_cast<int>(CLI::ExitCodes::Success) || dynamic_cast<const CLI::RuntimeError*>(&error))
         return app.exit(error);
-    std::cerr << "phalanx: " << Escaped(error.what(), 240) << " (phalanx --help lists the options)\n";
+    // CLI11's own texts carry the values as typed; quoted whole, then without the quotes.
+    const std::string message = phx::log::Quote(error.what(), 240);
+    std::cerr << "phalanx: " << message.substr(1, message.size() - 2) << " (phalanx --help lists the options)\n";
     return 2;
 }
 

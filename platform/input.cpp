@@ -2,13 +2,13 @@
 
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/storage.h"
 #include "platform/ui.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -199,6 +199,9 @@ bool ParseNumber(std::string_view text, double& out) {
     return ec == std::errc() && p == e && std::isfinite(out);
 }
 
+// A piece of the file as an error message quotes it, so a binary or huge line gives a short line.
+std::string Quote(std::string_view text) { return log::Quote(text); }
+
 }  // namespace
 
 constexpr const char* kActions =
@@ -206,6 +209,7 @@ constexpr const char* kActions =
 
 std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, const std::string& fileName) {
     std::vector<InputSystem::ScriptLine> lines;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark some editors write
     std::istringstream in{std::string(text)};
     std::string raw;
     int lineNo = 0;
@@ -221,9 +225,9 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
         if (w.empty() || w[0][0] == '#') continue;
         InputSystem::ScriptLine line;
         if (!ParseNumber(w[0], line.time) || line.time < 0.0)
-            fail("expected a time in game seconds at the start of the line, got '" + w[0] + "'");
+            fail("expected a time in game seconds at the start of the line, got " + Quote(w[0]));
         if (line.time < lastTime)
-            fail("times must not go backwards (" + w[0] + " after " + std::to_string(lastTime) + ")");
+            fail("times must not go backwards (" + Quote(w[0]) + " after " + std::to_string(lastTime) + ")");
         lastTime = line.time;
         if (w.size() < 2) fail("expected an action after the time (" + std::string(kActions) + ")");
         if (w[1] == "tap" && w.size() == 2) {
@@ -238,20 +242,20 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
         } else if ((w[1] == "press" || w[1] == "release") && w.size() == 4) {
             double x, y;
             if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < 0 || y < 0)
-                fail(w[1] + " wants a screen point of two numbers 0 or more, got '" + w[2] + " " + w[3] + "'");
+                fail(w[1] + " wants a screen point of two numbers 0 or more, got " + Quote(w[2] + " " + w[3]));
             line.kind = w[1] == "press" ? InputSystem::ScriptLine::Kind::Press : InputSystem::ScriptLine::Kind::Release;
             line.stick = Vec2(static_cast<float>(x), static_cast<float>(y));
         } else if (w[1] == "stick" && w.size() == 4) {
             double x, y;
             if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < -1 || x > 1 || y < -1 || y > 1)
-                fail("stick wants two numbers in -1..1, got '" + w[2] + " " + w[3] + "'");
+                fail("stick wants two numbers in -1..1, got " + Quote(w[2] + " " + w[3]));
             line.kind = InputSystem::ScriptLine::Kind::Stick;
             line.stick = Vec2(static_cast<float>(x), static_cast<float>(y));
         } else if (w[1] == "key" && w.size() == 3) {
             line.kind = InputSystem::ScriptLine::Kind::Key;
-            if (!ParseKeyName(w[2], line.key)) fail("unknown key '" + w[2] + "'");
+            if (!ParseKeyName(w[2], line.key)) fail("unknown key " + Quote(w[2]));
         } else {
-            fail("expected " + std::string(kActions) + ", got '" + raw + "'");
+            fail("expected " + std::string(kActions) + ", got " + Quote(raw));
         }
         lines.push_back(line);
     }
@@ -259,11 +263,13 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
 }
 
 std::vector<InputSystem::ScriptLine> LoadInputScript(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error(path + ": cannot open the input file");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ParseInputScript(ss.str(), path);
+    std::string text;
+    try {
+        text = Storage::ReadFile(path, kMaxInputFileBytes);
+    } catch (const StorageError& e) {
+        throw std::runtime_error(std::string(e.what()) + " (an input file may have at most 16 MB)");
+    }
+    return ParseInputScript(text, path);
 }
 
 }  // namespace phx

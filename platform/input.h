@@ -20,7 +20,9 @@
 //   <game seconds> release <x> <y>   the pointer moves to (x, y) and goes up
 //   <game seconds> stick <x> <y>     hold the joystick at that direction (0 0 releases it)
 //   <game seconds> key <name>        a key goes down (names: back, r, space, left, right, up, down, a-z)
-// Blank lines and lines starting with # are ignored.
+// Blank lines and lines starting with # are ignored; so is a byte-order mark at the start. A file may
+// have at most kMaxInputFileBytes; an error names the file and the line and quotes at most 80
+// characters of it, unprintable bytes escaped.
 
 #include "platform/engine.h"
 
@@ -118,6 +120,7 @@ public:
 };
 
 // Reads a scripted input file. Throws std::runtime_error naming the file and line on bad input.
+inline constexpr std::size_t kMaxInputFileBytes = 16u << 20;
 std::vector<InputSystem::ScriptLine> LoadInputScript(const std::string& path);
 std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, const std::string& fileName);
 

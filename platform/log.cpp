@@ -97,4 +97,58 @@ std::string FormatFloat(float value) {
     return std::string(buf, end);
 }
 
+namespace {
+
+// The length of the valid, printable UTF-8 sequence at `p` (at most `left` bytes), 0 when there is none.
+std::size_t PrintableSequence(const unsigned char* p, std::size_t left) {
+    const unsigned char c = p[0];
+    if (c < 0x80) return c >= 0x20 && c != 0x7f ? 1 : 0;
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        if (c == 0xC2) low = 0xA0;  // U+0080..U+009F are controls too
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;  // overlong
+        if (c == 0xED) high = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (left < n || p[1] < low || p[1] > high) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view text, std::size_t maxChars) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::string out = "'";
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (chars == maxChars) {
+            out += "...";
+            break;
+        }
+        if (const std::size_t n = PrintableSequence(p + i, text.size() - i)) {
+            out.append(text.data() + i, n);
+            i += n;
+        } else {
+            out += "\\x";
+            out += kHex[p[i] >> 4];
+            out += kHex[p[i] & 15];
+            ++i;
+        }
+        ++chars;
+    }
+    return out + "'";
+}
+
 }  // namespace phx::log

@@ -47,4 +47,9 @@ private:
 // A float in the platform's default decimal form: the shortest text that reads back as the same value.
 std::string FormatFloat(float value);
 
+// Outside text (a line of a file, a command-line value) as a message quotes it: in single quotes, cut
+// after `maxChars` characters with "...", valid UTF-8 kept, and control characters and invalid bytes
+// written as \xNN, so that no input can make a message long, multi-line or a terminal command.
+std::string Quote(std::string_view text, std::size_t maxChars = 80);
+
 }  // namespace phx::log

@@ -1,11 +1,13 @@
 #include "platform/storage.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +65,14 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
 void SyncFolder(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -112,9 +122,33 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(path, "cannot open for reading", errno);
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path, std::size_t maxBytes) {
+    // Non-blocking, so that opening a named pipe returns at once; the check below refuses it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENXIO) throw NotAPlainFileError(path + ": not a plain file (a socket or a device)");
+        Fail(path, "cannot open for reading", errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        Fail(path, "cannot read", e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw NotAPlainFileError(path + ": not a plain file (" + KindOf(st.st_mode) + ")");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw StorageError(path + ": the file has " + std::to_string(st.st_size) + " bytes, more than the " +
+                           std::to_string(maxBytes) + " it may have");
+    }
     std::string out;
     char buffer[16384];
     for (;;) {
@@ -127,6 +161,11 @@ std::string ReadFile(const std::string& path) {
         }
         if (n == 0) break;
         out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > maxBytes) {  // grew while being read
+            ::close(fd);
+            throw StorageError(path + ": the file has more than the " + std::to_string(maxBytes) +
+                               " bytes it may have");
+        }
     }
     ::close(fd);
     return out;
@@ -183,12 +222,41 @@ void AppendToFile(const std::string& path, std::string_view text) {
     MakeParentDirs(path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) Fail(path, "cannot open for appending", errno);
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
     if (!WriteAll(fd, text)) {
         const int e = errno;
+        // A half-written record would run into the next one; cut it off.
+        if (sized && ::ftruncate(fd, st.st_size) != 0) {
+            ::close(fd);
+            Fail(path, "cannot append, and a part of the text stays at the end of the file", e);
+        }
         ::close(fd);
         Fail(path, "cannot append", e);
     }
     ::close(fd);
+}
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec);
+    if (ec) return;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<pid>-<n>" after the prefix, digits only.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+        ::unlink(entry.path().c_str());
+    }
 }
 
 void MoveFile(const std::string& from, const std::string& to) {

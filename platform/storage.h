@@ -13,10 +13,12 @@
 // Algorithm of the atomic write: create a new temporary file beside the target (same folder, so the
 // rename cannot cross file systems), write all bytes, flush and fsync it, close it, rename it over
 // the target, then fsync the folder so that the rename itself survives a power cut. On any failure
-// the temporary file is removed and the target is untouched.
+// the temporary file is removed and the target is untouched. The temporary file is named
+// "<target>.tmp-<pid>-<n>", so one that a killed process left can be told from a live one.
 //
 // Data: one process-wide setting (the data folder given on the command line).
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,12 @@ namespace phx {
 class StorageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Something other than a plain file (a folder, a named pipe, a device) where a file is read.
+class NotAPlainFileError : public StorageError {
+public:
+    using StorageError::StorageError;
 };
 
 namespace Storage {
@@ -41,17 +49,25 @@ std::string ConfiguredDataDir();
 // Joins two path parts with exactly one separator between non-empty parts.
 std::string JoinPath(std::string_view a, std::string_view b);
 
-// Whether a regular file exists at `path`.
+// Whether a regular file exists at `path` (following symbolic links).
 bool FileExists(const std::string& path);
+// Whether anything at all is at `path`: a file, a folder, a pipe, a link (even a broken one).
+bool Exists(const std::string& path);
 
-// The whole content of the file.
-std::string ReadFile(const std::string& path);
+// The whole content of the file. Anything but a plain file is refused with NotAPlainFileError,
+// without waiting (a named pipe with no writer does not block); so is a file above `maxBytes`.
+std::string ReadFile(const std::string& path, std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Replaces (or creates) the file with `content`, atomically; creates missing parent folders.
 void WriteFileAtomic(const std::string& path, std::string_view content);
 
-// Appends `text` to the end of the file, creating it (and missing parent folders) when needed.
+// Appends `text` to the end of the file, creating it (and missing parent folders) when needed. An
+// append that fails part-way is cut off again, so the file ends where it ended before.
 void AppendToFile(const std::string& path, std::string_view text);
+
+// Removes the temporary files that atomic writes of `path` left behind in processes that are gone
+// (killed during a write); those of running processes stay. Failures are ignored: it only tidies.
+void RemoveLeftoverTemporaries(const std::string& path);
 
 // Renames a file; fails when `to` exists already.
 void MoveFile(const std::string& from, const std::string& to);

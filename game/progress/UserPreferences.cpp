@@ -48,15 +48,18 @@ PlayerData UserPreferences::ReadSaveFile(const std::string& path, std::string_vi
     std::string text;
     try {
         text = phx::Storage::ReadFile(path);
-    } catch (const phx::StorageError& e) {
+    } catch (const phx::NotAPlainFileError& e) {
         throw SaveFileError(e.what());
+    } catch (const phx::StorageError& e) {
+        throw SaveFileError(e.what(), /*unreadable=*/true);
     }
     return Decode(text, path, key);
 }
 
 void UserPreferences::Load() {
     const std::string path = SavePath();
-    if (!phx::Storage::FileExists(path)) {
+    phx::Storage::RemoveLeftoverTemporaries(path);
+    if (!phx::Storage::Exists(path)) {
         phx::log::Info("User Preferences not exists");
         return;
     }
@@ -64,20 +67,20 @@ void UserPreferences::Load() {
         playerData = ReadSaveFile(path);
     } catch (const SaveFileError& e) {
         phx::log::Error(std::string("User Preferences cannot be loaded: ") + e.what());
-        KeepDamagedFile(path);
+        KeepAside(path, e.unreadable() ? "unreadable" : "damaged");
     }
 }
 
-void UserPreferences::KeepDamagedFile(const std::string& path) {
-    const std::string base = path + ".damaged-" + UtcStamp();
+void UserPreferences::KeepAside(const std::string& path, const char* why) {
+    const std::string base = path + "." + why + "-" + UtcStamp();
     std::string aside = base;
-    for (int n = 2; phx::Storage::FileExists(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
+    for (int n = 2; phx::Storage::Exists(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
     try {
         phx::Storage::MoveFile(path, aside);
-        phx::log::Error("The damaged save file is kept as " + aside + "; the game goes on without it");
+        phx::log::Error(std::string("The ") + why + " save file is kept as " + aside + "; the game goes on without it");
     } catch (const phx::StorageError& e) {
-        phx::log::Error(std::string("The damaged save file cannot be kept aside (the next save replaces it): ") +
-                        e.what());
+        phx::log::Error(std::string("The ") + why +
+                        " save file cannot be kept aside (the next save replaces it): " + e.what());
     }
 }
 

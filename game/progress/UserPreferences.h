@@ -9,8 +9,11 @@
 //
 // Saving is atomic: a failed write leaves the previous file whole, logs an error naming the file,
 // and ends the operation that asked for the save. A file that cannot be loaded is logged (file and
-// fault), kept beside as "<file>.damaged-<UTC time>" so that the next save cannot destroy it, and
-// the game goes on with the record it had (the defaults, at creation).
+// fault), kept beside so that the next save cannot destroy it, and the game goes on with the record
+// it had (the defaults, at creation): as "<file>.damaged-<UTC time>" when its content is bad or it is
+// not a plain file (a folder, a named pipe), as "<file>.unreadable-<UTC time>" when the system would
+// not let it be read (permission, an I/O error). Loading also removes the temporary files that
+// writes of killed processes left beside the save.
 
 #include "game/progress/DES.h"
 #include "game/progress/PlayerData.h"
@@ -27,7 +30,13 @@
 // A save file that cannot be read or decoded; the text names the file and the fault.
 class SaveFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SaveFileError(const std::string& what, bool unreadable = false)
+        : std::runtime_error(what), unreadable_(unreadable) {}
+    // The system refused the read (the content itself may be fine); otherwise the content is bad.
+    bool unreadable() const { return unreadable_; }
+
+private:
+    bool unreadable_;
 };
 
 class UserPreferences : public Singleton<UserPreferences> {
@@ -60,5 +69,5 @@ protected:
     void SaveLocal();
 
 private:
-    void KeepDamagedFile(const std::string& path);
+    void KeepAside(const std::string& path, const char* why);
 };

@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,4 +91,63 @@ TEST_F(SaveCommandTest, ResetOfAnUnwritableFolderFails) {
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
     EXPECT_NE(phx::Storage::ReadFile(scratch.File("err.txt")).find("phalanx save reset: "), std::string::npos);
+}
+
+TEST_F(SaveCommandTest, ShowSaysWhenTheSaveIsNotAPlainFile) {
+    phx::Storage::WriteFileAtomic(SaveFile() + "/inside", "x");
+    const CommandResult show = Phalanx("save show");
+    EXPECT_EQ(show.status, 1);
+    EXPECT_NE(show.err.find(SaveFile() + ": not a plain file (a folder)"), std::string::npos) << show.err;
+    EXPECT_EQ(data.Names(), std::vector<std::string>{"userPreferences.dat"});  // show changes nothing
+}
+
+namespace {
+
+// Runs the binary as a user that may not read a file mode 0 (root may read anything): `nobody` when
+// the tests run as root. Returns the exit status; stderr goes to `err`.
+int RunWithoutReadPermission(const std::vector<std::string>& args, const std::string& err) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ::dup2(out, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(90);
+        std::vector<char*> argv{const_cast<char*>(PHALANX_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(PHALANX_BINARY, argv.data());
+        ::_exit(91);
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace
+
+TEST_F(SaveCommandTest, AnUnreadableSaveIsReportedWithItsReasonAndKeptAsideBeforeAReset) {
+    PlayerData mine;
+    mine.Coins = 4321;
+    phx::Storage::WriteFileAtomic(SaveFile(), UserPreferences::Encode(mine));
+    ASSERT_EQ(::chmod(SaveFile().c_str(), 0), 0);
+    ASSERT_EQ(::chmod(data.path().c_str(), 0777), 0);  // the other user may still add and rename files
+    const std::string err = scratch.File("err.txt");
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
+
+    EXPECT_EQ(RunWithoutReadPermission({"save", "show", "--data-dir", data.path()}, err), 1);
+    EXPECT_NE(phx::Storage::ReadFile(err).find(SaveFile() + ": cannot open for reading: Permission denied"),
+              std::string::npos)
+        << phx::Storage::ReadFile(err);
+    EXPECT_EQ(data.Names(), std::vector<std::string>{"userPreferences.dat"});
+
+    EXPECT_EQ(RunWithoutReadPermission({"save", "reset", "--data-dir", data.path()}, err), 0)
+        << phx::Storage::ReadFile(err);
+    const auto names = data.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("userPreferences.dat.unreadable-", 0), 0u) << names[1];
+    ASSERT_EQ(::chmod((data.path() + "/" + names[1]).c_str(), 0600), 0);
+    EXPECT_EQ(UserPreferences::ReadSaveFile(data.path() + "/" + names[1]).Coins, 4321);  // nothing lost
+    EXPECT_EQ(UserPreferences::ReadSaveFile(SaveFile()), PlayerData{});
 }

@@ -1,8 +1,15 @@
 // Pointer, keys, the joystick and scripted input.
 
 #include "platform/input.h"
+#include "platform/storage.h"
+#include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace phx;
 
@@ -100,6 +107,50 @@ TEST(Input, BadScriptLinesNameTheFileAndLine) {
         }
     }
     EXPECT_THROW(LoadInputScript("/nonexistent/run.txt"), std::runtime_error);
+}
+
+TEST(Input, ScriptFilesHaveASizeLimitShortPrintableMessagesAndMayStartWithAByteOrderMark) {
+    test::TempDataDir dir;
+    // Too big: refused from its size, before anything is read.
+    const std::string huge = dir.File("huge.txt");
+    Storage::WriteFileAtomic(huge, "0 tap\n");
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxInputFileBytes) + 1), 0);
+    try {
+        LoadInputScript(huge);
+        ADD_FAILURE() << "a file above the limit was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(huge + ": the file has 16777217 bytes"), std::string::npos) << e.what();
+    }
+
+    const std::string longLine = "1 jump " + std::string(1 << 20, 'x') + "\n";
+    const std::string binary = std::string("1 key \x1B[2J\x01\xFF") + "\n";
+    for (const std::string& text : {longLine, binary}) {
+        try {
+            ParseInputScript(text, "run.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_LT(message.size(), 300u);
+            EXPECT_EQ(std::count_if(message.begin(), message.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+                      0)
+                << message;
+        }
+    }
+    try {
+        ParseInputScript(binary, "run.txt");
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("unknown key '\\x1B[2J\\x01\\xFF'"), std::string::npos) << e.what();
+    }
+
+    const std::string bom = dir.File("bom.txt");
+    Storage::WriteFileAtomic(bom,
+                             "\xEF\xBB\xBF"
+                             "0.5 stick -1 0\n1 tap\n");
+    const auto lines = LoadInputScript(bom);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].time, 0.5);
+    EXPECT_EQ(lines[1].kind, InputSystem::ScriptLine::Kind::Tap);
 }
 
 TEST(Input, APressRightAfterAReleaseInOneFrameIsHeld) {

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -135,4 +142,70 @@ TEST(StorageFiles, AppendAndMove) {
     Storage::MoveFile(log, dir.File("moved"));
     EXPECT_FALSE(Storage::FileExists(log));
     EXPECT_EQ(Storage::ReadFile(dir.File("moved")), "one\ntwo\n");
+}
+
+TEST(StorageFiles, ReadRefusesWhatIsNotAPlainFileWithoutWaitingAndFilesAboveTheLimit) {
+    test::TempDataDir dir;
+    const std::string folder = dir.File("folder"), fifo = dir.File("fifo"), big = dir.File("big");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would hang here
+    const struct {
+        std::string path;
+        const char* kind;
+    } cases[] = {{folder, "a folder"}, {fifo, "a named pipe"}, {"/dev/null", "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_TRUE(Storage::Exists(c.path));
+        EXPECT_FALSE(Storage::FileExists(c.path));
+        try {
+            Storage::ReadFile(c.path);
+            ADD_FAILURE() << "must throw";
+        } catch (const NotAPlainFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.path + ": not a plain file (" + c.kind + ")");
+        }
+    }
+    Storage::WriteFileAtomic(big, std::string(100, 'x'));
+    EXPECT_EQ(Storage::ReadFile(big, 100).size(), 100u);
+    try {
+        Storage::ReadFile(big, 99);
+        ADD_FAILURE() << "must throw";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(std::string(e.what()), big + ": the file has 100 bytes, more than the 99 it may have");
+    }
+}
+
+TEST(StorageFiles, AnAppendThatFailsPartWayIsCutOff) {
+    test::TempDataDir dir;
+    const std::string log = dir.File("analytics.jsonl");
+    Storage::AppendToFile(log, "{\"kit\":\"one\"}\n");
+    // A file-size limit stands for a full disk: the write stops part-way through the line.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 20;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(Storage::AppendToFile(log, "{\"kit\":\"publisher_kit\"}\n"), StorageError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, SIG_DFL);
+    Storage::AppendToFile(log, "{\"kit\":\"three\"}\n");
+    EXPECT_EQ(Storage::ReadFile(log), "{\"kit\":\"one\"}\n{\"kit\":\"three\"}\n");
+}
+
+TEST(StorageFiles, LeftoverTemporariesOfGoneProcessesAreRemovedOthersStay) {
+    test::TempDataDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string save = dir.File("userPreferences.dat");
+    const std::string dead = save + ".tmp-" + std::to_string(gone) + "-3";
+    const std::string live = save + ".tmp-" + std::to_string(::getppid()) + "-0";
+    const std::string mine = save + ".tmp-" + std::to_string(::getpid()) + "-1";
+    const std::string otherFile = dir.File("other.dat.tmp-" + std::to_string(gone) + "-0");
+    const std::string notOurs = save + ".tmp-notes";
+    for (const std::string& p : {save, dead, live, mine, otherFile, notOurs}) Storage::WriteFileAtomic(p, "x");
+    Storage::RemoveLeftoverTemporaries(save);
+    EXPECT_FALSE(Storage::Exists(dead));
+    for (const std::string& p : {save, live, mine, otherFile, notOurs}) EXPECT_TRUE(Storage::Exists(p)) << p;
 }

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 using phx::log::Level;
@@ -225,6 +229,50 @@ TEST(SaveFileDamage, DamagedFilesAreKeptBesideAndTheGameStartsOnDefaults) {
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"userPreferences.dat", aside}));
         EXPECT_EQ(UserPreferences::ReadSaveFile(file).Coins, 70);
     }
+}
+
+TEST(SaveFileDamage, AnythingButAPlainFileIsKeptAsideAsDamagedAndTheNextSaveWorks) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a named pipe");
+        phx::test::TempDataDir dir;
+        const std::string file = dir.File("userPreferences.dat");
+        if (folder)
+            phx::Storage::WriteFileAtomic(file + "/inside", "kept");
+        else
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+
+        phx::Engine engine;
+        LogCapture log;
+        UserPreferences& prefs = engine.CreateObject("prefs").AddComponent<UserPreferences>();
+        EXPECT_EQ(prefs.playerData, PlayerData{});
+        EXPECT_TRUE(log.Contains(Level::Error, file + ": not a plain file"));
+        const std::vector<std::string> names = dir.Names();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind("userPreferences.dat.damaged-", 0), 0u) << names[0];
+        if (folder) {
+            EXPECT_EQ(phx::Storage::ReadFile(dir.File(names[0]) + "/inside"), "kept");
+        }
+
+        prefs.playerData.Coins = 70;
+        prefs.Save();
+        EXPECT_EQ(UserPreferences::ReadSaveFile(file).Coins, 70);
+    }
+}
+
+TEST(SaveFileDamage, LoadingRemovesTemporariesThatAKilledWriteLeft) {
+    phx::test::TempDataDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    PlayerData d;
+    d.Coins = 321;
+    phx::Storage::WriteFileAtomic(dir.File("userPreferences.dat"), UserPreferences::Encode(d));
+    phx::Storage::WriteFileAtomic(dir.File("userPreferences.dat.tmp-" + std::to_string(gone) + "-0"), "half");
+    phx::Engine engine;
+    UserPreferences& prefs = engine.CreateObject("prefs").AddComponent<UserPreferences>();
+    EXPECT_EQ(prefs.playerData.Coins, 321);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"userPreferences.dat"});
 }
 
 TEST(SaveFileDamage, ReadSaveFileNamesTheFileAndChangesNothing) {
