@@ -1,0 +1,21 @@
+#pragma once
+// Object removal on a designer's terms: DestroyDelayed removes its whole object `delay` game seconds
+// after its first frame (the wait stops, and the object stays, if it is deactivated meanwhile);
+// DestroyOnDemand removes it when its operation is called (at the end of that frame).
+
+#include "platform/engine.h"
+
+class DestroyDelayed : public phx::Component {
+public:
+    float delay = 0.0f;
+
+    void Start() override;
+
+private:
+    phx::Routine WaitAndDestroy();
+};
+
+class DestroyOnDemand : public phx::Component {
+public:
+    void OnDestrou();
+};

@@ -1,0 +1,12 @@
+#include "game/util/PlayRandomAnimation.h"
+
+#include "game/util/ListExtension.h"
+#include "platform/animation.h"
+#include "platform/registry.h"
+
+PHX_REGISTER_COMPONENT(PlayRandomAnimation, [](auto& t) { t.Field("animator", &PlayRandomAnimation::animator); });
+
+void PlayRandomAnimation::Start() {
+    selected = ListExtension::GetRandom(animations);
+    if (phx::Animator* a = animator.get()) a->Play(selected);
+}
