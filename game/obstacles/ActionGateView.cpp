@@ -5,6 +5,7 @@
 // real-time wait, which resumes on the main thread, where every object change happens.
 
 #include "platform/registry.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 PHX_REGISTER_COMPONENT(ActionGateView, [](auto& t) {
@@ -13,6 +14,8 @@ PHX_REGISTER_COMPONENT(ActionGateView, [](auto& t) {
     t.Field("rightPole", &ActionGateView::rightPole);
     t.Field("leftPlane", &ActionGateView::leftPlane);
     t.Field("rightPlane", &ActionGateView::rightPlane);
+    t.Field("increaseActionMaterial", &ActionGateView::increaseActionMaterial);
+    t.Field("decreaseActionMaterial", &ActionGateView::decreaseActionMaterial);
     t.Operation("UpdateGateView", &ActionGateView::UpdateGateView);
     t.Operation("GateChanged", &ActionGateView::GateChanged);
     t.Operation("InitializeView", &ActionGateView::InitializeView);
@@ -55,8 +58,14 @@ phx::MaterialAsset ActionGateView::GetMaterial(GateType type) const {
 
 std::string ActionGateView::Label(const GateData& data) { return GetSign(data.type) + std::to_string(data.amount); }
 
+phx::GameObject* ActionGateView::Plane(Side side) const {
+    return side == Side::Left ? leftPlane.get() : side == Side::Right ? rightPlane.get() : nullptr;
+}
+
 phx::MaterialAsset ActionGateView::PanelMaterial(Side side) const {
-    return side == Side::Left || side == Side::Right ? panelMaterial[static_cast<int>(side)] : nullptr;
+    const phx::GameObject* plane = Plane(side);
+    const phx::MeshRenderer* surface = plane ? plane->GetComponentInChildren<phx::MeshRenderer>(true) : nullptr;
+    return surface ? surface->sharedMaterial : nullptr;
 }
 
 void ActionGateView::OnCreate() { gate = GetComponent<ActionGate>(); }
@@ -99,10 +108,11 @@ void ActionGateView::UpdateView(const GateData& leftGate, const GateData& rightG
 }
 
 void ActionGateView::InitializePanel(Side side, const GateData& data) {
-    phx::GameObject* plane = (side == Side::Left ? leftPlane : rightPlane).get();
-    panelMaterial[static_cast<int>(side)] = GetMaterial(data.type);
+    phx::GameObject* plane = Plane(side);
     if (!plane) return;
     if (phx::TextLabel3D* label = plane->GetComponentInChildren<phx::TextLabel3D>(true)) label->SetText(Label(data));
+    if (phx::MeshRenderer* surface = plane->GetComponentInChildren<phx::MeshRenderer>(true))
+        surface->SetSharedMaterial(GetMaterial(data.type));
 }
 
 void ActionGateView::OnGateUsed(Side side) {

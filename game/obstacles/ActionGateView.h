@@ -12,8 +12,8 @@
 //   deactivation), so a view switched off or destroyed is never called by a gate that outlives it.
 // - GateChanged redraws the whole gate 10 ms of real time later, on the main thread; each call
 //   starts its own redraw.
-// Must assume: the panels' labels are TextLabel3D components on the panels or below them; the chosen
-// material of each panel is kept here (PanelMaterial) for the renderer to draw with.
+// Must assume: each panel carries its surface (a MeshRenderer) on itself or below it, and its label (a
+// TextLabel3D) below it.
 
 #include "game/obstacles/ActionGate.h"
 #include "platform/material.h"
@@ -30,7 +30,7 @@ public:
     static const char* GetSign(GateType type);
     phx::MaterialAsset GetMaterial(GateType type) const;
     static std::string Label(const GateData& data);
-    // The material the view gave the panel (none before it was drawn, or for a type outside 1..4).
+    // The material the panel's surface has now (none for a type outside 1..4).
     phx::MaterialAsset PanelMaterial(Side side) const;
 
     void UpdateGateView();
@@ -50,6 +50,7 @@ private:
     void InitializePanel(Side side, const GateData& data);
     phx::Routine Refresh();
 
+    phx::GameObject* Plane(Side side) const;
+
     phx::Ref<ActionGate> gate;
-    phx::MaterialAsset panelMaterial[2];
 };

@@ -3,8 +3,8 @@
 // The clock is read once into a Moment; the stamp is made from it alone. Names already used, on disk
 // or by a shot of this process whose capture may not have written yet, are skipped with a counter.
 
-#include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/render.h"
 #include "platform/storage.h"
 
 #include <chrono>
@@ -15,11 +15,6 @@ PHX_REGISTER_COMPONENT(ScreenshotTaker,
                        [](auto& t) { t.Operation("TakeScreenshot", &ScreenshotTaker::TakeScreenshotNow); });
 
 namespace {
-
-ScreenshotTaker::Capture& TheCapture() {
-    static ScreenshotTaker::Capture capture;
-    return capture;
-}
 
 std::set<std::string>& TakenNames() {
     static std::set<std::string> taken;
@@ -61,13 +56,8 @@ std::string ScreenshotTaker::PathFor(const std::string& folder, const Moment& m)
     return path;
 }
 
-void ScreenshotTaker::SetCapture(Capture capture) { TheCapture() = std::move(capture); }
-
 std::string ScreenshotTaker::TakeScreenshot() {
     const std::string path = PathFor(phx::Storage::DataDir(), Moment::Now());
-    if (TheCapture() && TheCapture()(path))
-        phx::log::Info("Screenshot: " + path);
-    else
-        phx::log::Info("No screen to capture for " + path);
+    phx::CaptureScreenshot(path);
     return path;
 }

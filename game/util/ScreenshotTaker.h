@@ -8,12 +8,11 @@
 //   data folder itself and nowhere else.
 // - Two shots that would get the same name (within one millisecond, or of an earlier run) do not
 //   overwrite each other: the later one gets "_2", "_3", ... before ".png".
-// - Without a screen (a headless run) nothing is written; the call logs the path it would have used.
-// Must assume: the capture itself is the renderer's; it is given with SetCapture.
+// - The renderer writes the file with the next frame it draws; without a screen (a headless run)
+//   nothing is written and the renderer logs the path it would have used.
 
 #include "platform/engine.h"
 
-#include <functional>
 #include <string>
 
 class ScreenshotTaker : public phx::Component {
@@ -30,11 +29,7 @@ public:
     // The file the shot goes to in `folder`, skipping names already taken.
     static std::string PathFor(const std::string& folder, const Moment& m);
 
-    // Writes the screen to a PNG at the path; false when there is no screen. Set by the renderer.
-    using Capture = std::function<bool(const std::string& path)>;
-    static void SetCapture(Capture capture);
-
-    // The path the shot went to (or would have gone to, without a screen).
+    // The path the shot goes to (or would have gone to, without a screen).
     std::string TakeScreenshot();
     void TakeScreenshotNow() { TakeScreenshot(); }
 };

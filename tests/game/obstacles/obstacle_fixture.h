@@ -9,6 +9,7 @@
 #include "support/level_fixture.h"
 
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace phx::test {
@@ -56,6 +57,7 @@ protected:
         view.rightPole = make("Right Pole");
         for (ObjectRef* plane : {&view.leftPlane, &view.rightPlane}) {
             GameObject& p = make(plane == &view.leftPlane ? "Left Plane" : "Right Plane");
+            p.AddComponent<MeshRenderer>().mesh = PrimitiveMesh::Box;
             e.CreateObject("Label", &p).AddComponent<TextLabel3D>();
             *plane = p;
         }

@@ -224,15 +224,7 @@ TEST(ScreenshotNameTest, AShotWithoutAScreenGoesNowhereButNamesItsFile) {
     const std::string path = taker->TakeScreenshot();
     EXPECT_EQ(path.rfind(dir.path() + "/screen_", 0), 0u) << path;
     EXPECT_FALSE(Storage::FileExists(path));
-    std::string captured;
-    ScreenshotTaker::SetCapture([&](const std::string& p) {
-        captured = p;
-        return true;
-    });
-    const std::string again = taker->TakeScreenshot();
-    ScreenshotTaker::SetCapture(nullptr);
-    EXPECT_EQ(captured, again);
-    EXPECT_NE(again, path);
+    EXPECT_NE(taker->TakeScreenshot(), path);
 }
 
 TEST(FloatVariableTest, SetChangesTheSharedValueInMemory) {
