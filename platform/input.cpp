@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -236,12 +237,15 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
             // The name is the rest of the line as written, inner spaces included.
             line.kind = InputSystem::ScriptLine::Kind::TapButton;
             const std::size_t at = raw.find("tap", raw.find(w[0]) + w[0].size()) + 3;
-            std::size_t b = raw.find_first_not_of(" \t", at);
-            std::size_t e = raw.find_last_not_of(" \t\r");
+            // The same blanks as the split into words, so the name never starts or ends with one.
+            std::size_t b = raw.find_first_not_of(" \t\r\v\f", at);
+            std::size_t e = raw.find_last_not_of(" \t\r\v\f");
             line.button = raw.substr(b, e + 1 - b);
         } else if ((w[1] == "press" || w[1] == "release") && w.size() == 4) {
             double x, y;
-            if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < 0 || y < 0)
+            // A point must fit the float it is kept in: beyond, it would become infinite.
+            constexpr double kMaxPoint = std::numeric_limits<float>::max();
+            if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < 0 || y < 0 || x > kMaxPoint || y > kMaxPoint)
                 fail(w[1] + " wants a screen point of two numbers 0 or more, got " + Quote(w[2] + " " + w[3]));
             line.kind = w[1] == "press" ? InputSystem::ScriptLine::Kind::Press : InputSystem::ScriptLine::Kind::Release;
             line.stick = Vec2(static_cast<float>(x), static_cast<float>(y));

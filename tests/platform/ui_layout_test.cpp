@@ -286,7 +286,7 @@ TEST(UiScriptedInput, NamedTapsGoThroughTheHitTestAndHandPressesLandWhereTheySay
 }
 
 TEST(UiScriptedInput, PressAndReleaseLinesAreChecked) {
-    const auto lines = ParseInputScript("1 tap\n2 tap Next Level\n3 press 10 20\n4 release 0 0\n", "run.txt");
+    const auto lines = ParseInputScript("1 tap\n2 tap \vNext Level\f\n3 press 10 20\n4 release 0 0\n", "run.txt");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].kind, InputSystem::ScriptLine::Kind::Tap);
     EXPECT_EQ(lines[1].kind, InputSystem::ScriptLine::Kind::TapButton);
@@ -294,7 +294,7 @@ TEST(UiScriptedInput, PressAndReleaseLinesAreChecked) {
     EXPECT_EQ(lines[2].kind, InputSystem::ScriptLine::Kind::Press);
     EXPECT_EQ(lines[2].stick, Vec2(10, 20));
     EXPECT_EQ(lines[3].kind, InputSystem::ScriptLine::Kind::Release);
-    const char* bad[] = {"1 press 10\n", "1 release -1 5\n", "1 press a b\n", "1 press 1 2 3\n"};
+    const char* bad[] = {"1 press 10\n", "1 release -1 5\n", "1 press a b\n", "1 press 1 2 3\n", "1 press 1e39 5\n"};
     for (const char* text : bad) {
         try {
             ParseInputScript(text, "run.txt");
