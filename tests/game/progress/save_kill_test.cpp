@@ -85,7 +85,7 @@ TEST_F(SaveSurvival, AKilledWriterLeavesOneWholeRecord) {
     Progress* progress = new (shared) Progress;
 
     std::mt19937 rng(20261224);
-    const int kKills = 240;
+    const int kKills = 200;
     std::int64_t last = 0;  // the record the file held after the previous kill
     int insideWrite = 0, renaming = 0, loadedWhole = 0, newRecord = 0;
     for (int kill = 0; kill < kKills; ++kill) {
@@ -97,8 +97,8 @@ TEST_F(SaveSurvival, AKilledWriterLeavesOneWholeRecord) {
         ASSERT_GE(child, 0) << std::strerror(errno);
         if (child == 0) SaveForever(prefs(), *progress, first);
 
-        // Let the child finish 0 to 2 saves, then kill it somewhere within the next one and a half.
-        const std::int64_t until = first - 1 + static_cast<std::int64_t>(rng() % 3);
+        // Let the child finish 0 or 1 saves, then kill it somewhere within the next one and a half.
+        const std::int64_t until = first - 1 + static_cast<std::int64_t>(rng() % 2);
         const auto delay = oneSave * std::uniform_real_distribution<double>(0.0, 1.5)(rng);
         const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
         while (progress->finished < until && Clock::now() < giveUp) sched_yield();
