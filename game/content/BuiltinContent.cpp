@@ -1,5 +1,7 @@
 #include "game/content/BuiltinContent.h"
 
+#include "game/content/LevelInterface.h"
+
 #include "game/combat/Character.h"
 #include "game/combat/CharacterAnimator.h"
 #include "game/combat/CharacterBody.h"
@@ -26,6 +28,7 @@
 #include "game/flow/LevelEnd.h"
 #include "game/flow/LevelsLibrary.h"
 #include "game/flow/LoadingCanvasController.h"
+#include "game/progress/GameUpgrades.h"
 #include "game/ui/InterfaceFactory.h"
 #include "game/ui/UI_CompletedPanel.h"
 #include "game/util/Guideway.h"
@@ -140,35 +143,18 @@ const Template kRedSoldier{
 const Template kRedArcher{"Enemy Archer",
                           [](Engine& e, GameObject* parent) -> GameObject& { return Soldier(e, parent, true, true); }};
 
-GameObject& ResultPanel(Engine& e, bool won) {
-    GameObject& root = e.CreateObject(won ? "Level Completed Panel" : "Level Failed Panel");
-    root.SetLayer(Layers::UI);
-    root.AddComponent<Canvas>().sortingOrder = 10;
-    auto& panel = root.AddComponent<UI_CompletedPanel>();
-    GameObject& title = e.CreateObject("Title", &root);
-    title.AddComponent<Text>().text = won ? "LEVEL COMPLETED" : "LEVEL FAILED";
-    if (won) {
-        GameObject& coins = e.CreateObject("Coins", &root);
-        panel.coinsText = &coins.AddComponent<Text>();
-    }
-    GameObject& button = e.CreateObject("Button", &root);
-    auto& b = button.AddComponent<Button>();
-    b.onClick.AddCall(root, "UI_CompletedPanel", "OnButtonPressed", std::nullopt, "result panel/Button/onClick");
-    GameObject& label = e.CreateObject("Label", &button);
-    label.AddComponent<Text>().text = won ? "NEXT" : "RETRY";
-    return root;
-}
-
 struct Assets {
     LevelsLibrary catalogue;
     InterfaceFactory panels;
     Assets() {
         catalogue.levels = {LevelData{kFirstLevel, true}};
         catalogue.LoadRepeatableLevels();
-        panels.levelCompletedTemplate = {"Level Completed Panel",
-                                         [](Engine& e, GameObject*) -> GameObject& { return ResultPanel(e, true); }};
-        panels.levelFailedTemplate = {"Level Failed Panel",
-                                      [](Engine& e, GameObject*) -> GameObject& { return ResultPanel(e, false); }};
+        panels.levelCompletedTemplate = {"Level Completed Panel", [](Engine& e, GameObject*) -> GameObject& {
+                                             return LevelInterface::BuildResultPanel(e, true);
+                                         }};
+        panels.levelFailedTemplate = {"Level Failed Panel", [](Engine& e, GameObject*) -> GameObject& {
+                                          return LevelInterface::BuildResultPanel(e, false);
+                                      }};
     }
 };
 
@@ -223,9 +209,11 @@ void BuildLevel0(Engine& e, Scene&) {
     auto& controller = controllerObject.AddComponent<GameController>();
     controller.interfaceFactory = &Panels();
     controller.levelsLibrary = &Catalogue();
+    controller.upgrades = &GameUpgrades::Builtin();
     GameObject& starter = e.CreateObject("Level Start");
     starter.AddComponent<InvokeStartEvent>();
     starter.AddComponent<RestartScene>();
+    LevelInterface::Build(e, starter, GameUpgrades::Builtin());
 
     GameObject& lookAt = e.CreateObject("Look At");
     GameObject& fightCameraHolder = e.CreateObject("Fight Camera Rig");
@@ -244,6 +232,7 @@ void BuildLevel0(Engine& e, Scene&) {
     follower.horizontalSpeed = 4.0f;
     follower.lookAt = lookAt;
     follower.FightCamera = groupCamera;
+    follower.upgrades = &GameUpgrades::Builtin();
     crowd.AddComponent<JoystickInput>();
     MakeCrowdAnchor(e, crowd);
 

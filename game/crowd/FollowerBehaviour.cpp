@@ -7,6 +7,7 @@
 #include "game/crowd/GroupCamera.h"
 #include "game/crowd/SpotFinder.h"
 #include "game/flow/GameAction.h"
+#include "game/progress/GameUpgrades.h"
 #include "platform/level_path.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -73,11 +74,16 @@ float FollowerBehaviour::OnTrackProgress() const {
     return std::clamp(q, 0.0f, 1.0f);
 }
 
+int FollowerBehaviour::StartingCrowd() const {
+    const int bonus = upgrades ? upgrades->SavedValue(GameUpgrades::kStartingSize) : 0;
+    return std::max(0, StartingAmount + bonus);
+}
+
 void FollowerBehaviour::Start() {
     if (const phx::LevelPath* lp = levelPath_.get())
         gameObject().SetPosition(lp->path().PointAtDistance(traveledDistance));
     CharactersSpawner* s = spawner_.get();
-    if (s) s->Spawn(StartingAmount, FollowersSpeed());
+    if (s) s->Spawn(StartingCrowd(), FollowersSpeed());
     if (GroupCamera* camera = FightCamera.get()) {
         if (s && s->group()) camera->SetAveragePos(s->group()->AveragedPos);
         camera->Disconnect();

@@ -11,6 +11,7 @@ class CharactersSpawner;
 class CharactersGroup;
 class SpotFinder;
 class GroupCamera;
+struct GameUpgrades;
 namespace phx {
 class LevelPath;
 }
@@ -26,6 +27,7 @@ public:
     bool alternativeRegroup = false;
     // A designer cap on the head-count: no change of it asks for more soldiers than this.
     int maxWarriors = 250;
+    const GameUpgrades* upgrades = nullptr;  // data asset; none: the level starts with StartingAmount alone
 
     phx::Vec2 input{0.0f};
     float traveledDistance = 0.0f;
@@ -37,6 +39,8 @@ public:
     float OnTrackProgress() const;
     CharactersSpawner* spawner() const;
     const phx::LevelPath* levelPath() const;
+    // StartingAmount plus what the bought "startingSize" upgrade adds, never below 0.
+    int StartingCrowd() const;
 
     void SetInput(phx::Vec2 value) override { input = value; }
     // Brings the crowd to `amount` clamped into [1, maxWarriors] and clears its equipment; a crowd that

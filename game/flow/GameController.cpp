@@ -8,6 +8,7 @@
 #include "game/flow/LevelsLibrary.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "game/progress/Currency.h"
+#include "game/progress/GameUpgrades.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/InterfaceFactory.h"
 #include "platform/log.h"
@@ -46,7 +47,11 @@ void GameController::OnDisable() {
 void GameController::Start() {
     levelId = LevelsLibrary::LevelNumber(SavedLevelIndex());
     GameAction::UIActions::OnProgressChanged.Raise(0.0f);
+    // The level panel shows the number the player knows from the main menu on.
+    GameAction::UIActions::SetLevel.Raise(levelId);
 }
+
+int GameController::Prize() const { return winPrize + (upgrades ? upgrades->SavedValue(GameUpgrades::kPrize) : 0); }
 
 void GameController::Update() {
     if (!GameAction::UIActions::OnProgressChanged.HasSubscribers()) return;
@@ -61,8 +66,6 @@ void GameController::OnLevelStart() {
     GameAction::UIActions::HideMenu.Raise();
     GameAction::UIActions::ShowTutorial.Raise();
     GameAction::UIActions::ShowGameMenu.Raise();
-    // The level panel shows the number the player knows; fire walls start with the level.
-    GameAction::UIActions::SetLevel.Raise(LevelsLibrary::LevelNumber(SavedLevelIndex()));
 }
 
 void GameController::OnTutorialCompleted() {
@@ -98,9 +101,10 @@ phx::Routine GameController::SpawnLevelCompletedPanel() {
     // Doors that fell earlier let the 2 s start now, not a frame later.
     if (!doorsDestroyed) co_await phx::WaitUntil{[this] { return doorsDestroyed; }};
     co_await phx::WaitSeconds{kPrizeDelaySeconds};
-    Currency::Add(winPrize);
+    const int prize = Prize();
+    Currency::Add(prize);
     SaveProgress();
-    if (interfaceFactory) interfaceFactory->CreateLevelCompleted(LoadLevelCallback(), winPrize);
+    if (interfaceFactory) interfaceFactory->CreateLevelCompleted(LoadLevelCallback(), prize);
 }
 
 void GameController::SaveProgress() {

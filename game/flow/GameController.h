@@ -12,6 +12,7 @@
 class CharactersContainer;
 class FollowerBehaviour;
 class InterfaceFactory;
+struct GameUpgrades;
 class LevelsLibrary;
 class Character;
 
@@ -20,6 +21,7 @@ public:
     // Data assets: shared, read-only, outliving the scene.
     const InterfaceFactory* interfaceFactory = nullptr;
     LevelsLibrary* levelsLibrary = nullptr;
+    const GameUpgrades* upgrades = nullptr;  // none: a won level pays winPrize alone
     int winPrize = 200;
 
     bool doorsDestroyed = false;
@@ -29,6 +31,9 @@ public:
     bool levelStarted = false;
 
     static constexpr float kPrizeDelaySeconds = 2.0f;
+
+    // winPrize plus what the bought "prize" upgrade adds.
+    int Prize() const;
 
     void OnCreate() override;
     void OnEnable() override;

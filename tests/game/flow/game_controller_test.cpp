@@ -97,7 +97,7 @@ TEST_F(GameControllerTest, StartAndTutorialAreHandledOnce) {
     GameAction::UIActions::TutorialCompleted.Raise();
     EXPECT_EQ(
         rec.events,
-        (std::vector<std::string>{"HideMenu", "ShowTutorial", "ShowGameMenu", "SetLevel 3", "StartFollowingPath"}));
+        (std::vector<std::string>{"SetLevel 3", "HideMenu", "ShowTutorial", "ShowGameMenu", "StartFollowingPath"}));
     EXPECT_EQ(KitReports(), (std::vector<std::string>{"MissionStarted \"2 Level\""}));
     EXPECT_EQ(controller->levelId, 3);
 }
@@ -144,7 +144,8 @@ TEST_F(GameControllerTest, TheLastCountedRedDyingWinsSavesAtOnceAndPaysAfterTheD
     EXPECT_EQ(Currency::Money(), coinsBefore + 200);
     EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).Coins, coinsBefore + 200);
     ASSERT_NE(Panel(), nullptr);
-    EXPECT_EQ(engine.FindObject("Level Completed Panel")->FindChild("Coins")->GetComponent<Text>()->text, "200");
+    ASSERT_TRUE(Panel()->coinsText);
+    EXPECT_EQ(Panel()->coinsText->text, "200");
 }
 
 // The parameter: how many writes fail before the disk has room again (the win's only, or the prize's too).
@@ -270,7 +271,8 @@ TEST_F(GameControllerTest, TheCompletedPanelLoadsTheLevelOfTheNextIndex) {
     EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 1);
     BuiltinContent::Register();
     // Index 1 is past the one-level catalogue: its repeatable level comes round again.
-    Panel()->gameObject().FindChild("Button")->GetComponent<Button>()->Click();
+    ASSERT_NE(phx::UiLayout::FindShownButton(engine, "Next"), nullptr);
+    phx::UiLayout::FindShownButton(engine, "Next")->Click();
     engine.StepFrames(2);
     EXPECT_EQ(engine.activeScene()->name(), "level-0");
 }
@@ -282,7 +284,8 @@ TEST_F(GameControllerTest, TheFailedPanelReloadsTheSameLevel) {
     spawner->SpawnedCharacters()[0]->GetHealth()->Kill();
     BuiltinContent::Register();
     ASSERT_NE(Panel(), nullptr);
-    Panel()->gameObject().FindChild("Button")->GetComponent<Button>()->Click();
+    ASSERT_NE(phx::UiLayout::FindShownButton(engine, "Retry"), nullptr);
+    phx::UiLayout::FindShownButton(engine, "Retry")->Click();
     engine.StepFrames(2);
     EXPECT_EQ(engine.activeScene()->name(), "level-0");
     EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 0);

@@ -1,0 +1,32 @@
+#pragma once
+// Picks the canvas scaler's end from the screen's shape: screens wider than 9 : 19.5 fit their height
+// (match 1), screens as narrow or narrower fit their width (match 0); inverseScale swaps the two.
+// The ratio and the reference shape are both single-precision floats, so a 1080 x 2340 screen
+// compares equal to the reference and fits its width. Set on creation and again whenever the screen
+// changes size; a screen with no height (a minimised window) keeps the match it has.
+// Assumes: a CanvasScaler on the same object.
+
+#include "platform/engine.h"
+#include "platform/types.h"
+#include "platform/ui.h"
+
+class CanvasScalerMatchToAspectRation : public phx::Component {
+public:
+    bool inverseScale = false;
+
+    static constexpr float kPerfectAspect = 6.0f / 13.0f;  // 0.46153846f
+
+    void OnCreate() override;
+    void Update() override;
+
+    void CalculateAndSetAspectRatio();
+    static float Scale(float perfectAspect, float ratio) { return ratio > perfectAspect ? 1.0f : 0.0f; }
+    static float InverseScale(float perfectAspect, float ratio) { return ratio > perfectAspect ? 0.0f : 1.0f; }
+
+    // The screen size the scaler reads (the input system's, which the window keeps current).
+    static phx::Vec2 ScreenSize();
+
+private:
+    phx::Ref<phx::CanvasScaler> scaler;
+    phx::Vec2 seenSize_{-1.0f};
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The tutorial overlay: ShowTutorial fades it in (once while it is shown); the first press of the
+// pointer after that, anywhere on the screen and also during the fade-in, fades it out from where
+// its opacity is and raises TutorialCompleted at once. Its wired OnStartEvent runs before its first
+// frame. A press before ShowTutorial does nothing.
+// Assumes: a Canvas on the same object; a GroupOpacity is added when there is none.
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "platform/wired.h"
+
+class UI_Tutorial : public phx::Component {
+public:
+    bool isActive = false;
+    phx::WiredEvent<> OnStartEvent;
+
+    static constexpr float kFadeSeconds = 0.4f;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+    void ShowTutorial();
+
+private:
+    void Dismiss();
+
+    phx::Ref<phx::GroupOpacity> canvasGroup;
+    phx::Ref<phx::Canvas> canvas;
+};
