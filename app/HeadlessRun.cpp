@@ -13,6 +13,7 @@
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
+#include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -160,6 +161,7 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options) {
     {
         phx::Engine engine(config);
         UserPreferences::ResetForNextEngine();
+        BackManager::ResetForNextEngine();
         UserPreferences* prefs = UserPreferences::instance();
         if (options.level && prefs) prefs->playerData.levelId = std::max(*options.level, 1) - 1;
         result.level = LevelsLibrary::LevelNumber(prefs ? prefs->playerData.levelId : 0);
@@ -179,5 +181,6 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options) {
         }
     }
     UserPreferences::ResetForNextEngine();
+    BackManager::ResetForNextEngine();
     return result;
 }
