@@ -76,7 +76,8 @@ float FollowerBehaviour::OnTrackProgress() const {
 
 int FollowerBehaviour::StartingCrowd() const {
     const int bonus = upgrades ? upgrades->SavedValue(GameUpgrades::kStartingSize) : 0;
-    return std::max(0, StartingAmount + bonus);
+    // The upgrade never lifts the crowd over the designer's cap (a level may start above it itself).
+    return std::max(0, std::min(StartingAmount + bonus, std::max(StartingAmount, maxWarriors)));
 }
 
 void FollowerBehaviour::Start() {

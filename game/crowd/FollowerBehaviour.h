@@ -39,7 +39,7 @@ public:
     float OnTrackProgress() const;
     CharactersSpawner* spawner() const;
     const phx::LevelPath* levelPath() const;
-    // StartingAmount plus what the bought "startingSize" upgrade adds, never below 0.
+    // StartingAmount plus what the bought "startingSize" upgrade adds, within 0..maxWarriors.
     int StartingCrowd() const;
 
     void SetInput(phx::Vec2 value) override { input = value; }
