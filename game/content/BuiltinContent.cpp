@@ -355,6 +355,7 @@ void MakeCrowdAnchor(Engine& e, GameObject& anchor) {
     volume.radius = kScannerRadius;
     auto& scanner = scannerObject.AddComponent<ThreatScanner>();
     scanner.TwoSidedFightLayer = Layers::Mask(Layers::Enemy);
+    scanner.OneSidedFightLayer = Layers::Mask(Layers::Raider);
     const char* where = "crowd anchor/Threat Scanner";
     scanner.OnThreatFound_TwoSided.AddCall(anchor, "FollowerBehaviour", "Fight", std::nullopt, where);
     scanner.OnThreatFound_OneSided.AddCall(anchor, "FollowerBehaviour", "Fight_OneSided", std::nullopt, where);

@@ -22,7 +22,7 @@ void Register() {
         for (int other : meets) phx::LayerTable::SetCollision(layer, other, true);
     };
     only(Crowd, {Obstacle});
-    only(Scanner, {Enemy});
+    only(Scanner, {Enemy, Raider});
     only(Arrow, {});
 }
 

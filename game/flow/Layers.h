@@ -1,7 +1,8 @@
 #pragma once
 // The game's physics layers. They are entered in the engine's layer table at start-up under the
 // names below (scene files use the names), with the collision table: the crowd's anchor meets only
-// obstacles (gates and zones find the crowd there), its threat scanners only enemy soldiers, arrows
+// obstacles (gates and zones find the crowd there), its threat scanners only enemy soldiers (Enemy and
+// Raider), arrows
 // nothing (they hurt on arrival, not on contact), and soldiers meet obstacles, the track and each
 // other.
 
@@ -15,6 +16,7 @@ inline constexpr int Crowd = 10;  // "Crowd": the crowd's anchor
 inline constexpr int Obstacle = 11;  // "Obstacle"
 inline constexpr int Scanner = 12;  // "Scanner": the crowd's threat scanners
 inline constexpr int Arrow = 13;  // "Arrow"
+inline constexpr int Raider = 14;  // "Raider": enemy soldiers that harry the crowd without stopping it
 
 inline constexpr unsigned Mask(int layer) { return 1u << layer; }
 

@@ -75,7 +75,7 @@ TEST_F(LayerTableTest, TheGameTableKeepsTheAnchorScannersAndArrowsToWhatTheyMust
     for (const Pair& p :
          {Pair{Layers::Crowd, Layers::Obstacle, true}, Pair{Layers::Crowd, Layers::Character, false},
           Pair{Layers::Crowd, Layers::Track, false}, Pair{Layers::Scanner, Layers::Enemy, true},
-          Pair{Layers::Scanner, Layers::Character, false}, Pair{Layers::Scanner, Layers::Obstacle, false},
+          Pair{Layers::Scanner, Layers::Character, false}, Pair{Layers::Scanner, Layers::Raider, true}, Pair{Layers::Scanner, Layers::Obstacle, false},
           Pair{Layers::Arrow, Layers::Enemy, false}, Pair{Layers::Character, Layers::Obstacle, true},
           Pair{Layers::Character, Layers::Enemy, true}})
         EXPECT_EQ(LayerTable::Collides(p.a, p.b), p.meet) << p.a << " " << p.b;
