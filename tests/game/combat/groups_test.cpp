@@ -29,8 +29,8 @@ struct Kit {
 };
 
 std::ostream& operator<<(std::ostream& os, const Kit& k) {
-    return os << "{shield " << k.shield << ", weapon " << k.weapon << ", range " << k.range << ", health "
-              << k.health << "/" << k.maxHealth << "}";
+    return os << "{shield " << k.shield << ", weapon " << k.weapon << ", range " << k.range << ", health " << k.health
+              << "/" << k.maxHealth << "}";
 }
 
 class GroupsTest : public LevelFixture {
@@ -72,12 +72,21 @@ TEST_F(GroupsTest, EquipmentSetsShieldWeaponRangeAndHealthForEveryMember) {
     };
     const Step steps[] = {
         {"hammers", [](CharactersGroup& g) { g.EquipHammers(); }, {false, 2, 3, 150, 150}, {false, 0, 0, 100, 100}},
-        {"shields on", [](CharactersGroup& g) { g.EquipShields(true); }, {true, 4, 3, 100, 100}, {true, 0, 0, 100, 100}},
+        {"shields on",
+         [](CharactersGroup& g) { g.EquipShields(true); },
+         {true, 4, 3, 100, 100},
+         {true, 0, 0, 100, 100}},
         // Spears keep the shield up and halve the health.
         {"spears", [](CharactersGroup& g) { g.EquipSpears(); }, {true, 3, 20, 50, 50}, {true, 0, 0, 100, 100}},
         // Shields off still means fists and a full 100.
-        {"shields off", [](CharactersGroup& g) { g.EquipShields(false); }, {false, 4, 3, 100, 100}, {false, 0, 0, 100, 100}},
-        {"hammers again", [](CharactersGroup& g) { g.EquipHammers(); }, {false, 2, 3, 150, 150}, {false, 0, 0, 100, 100}},
+        {"shields off",
+         [](CharactersGroup& g) { g.EquipShields(false); },
+         {false, 4, 3, 100, 100},
+         {false, 0, 0, 100, 100}},
+        {"hammers again",
+         [](CharactersGroup& g) { g.EquipHammers(); },
+         {false, 2, 3, 150, 150},
+         {false, 0, 0, 100, 100}},
         // Clearing lowers the shield and goes back to fists; health stays.
         {"clear", [](CharactersGroup& g) { g.ClearEquipement(); }, {false, 4, 3, 150, 150}, {false, 0, 0, 100, 100}},
     };
@@ -114,8 +123,10 @@ protected:
             scanner->TwoSidedFightLayer = Layers::Mask(Layers::Enemy);
             // Enemy in both masks counts as two-sided only.
             scanner->OneSidedFightLayer = Layers::Mask(Layers::Enemy) | Layers::Mask(Layers::Raider);
-            scanner->OnThreatFound_TwoSided.AddListener([this](CharactersGroup& g) { reports.push_back("two " + Name(g)); });
-            scanner->OnThreatFound_OneSided.AddListener([this](CharactersGroup& g) { reports.push_back("one " + Name(g)); });
+            scanner->OnThreatFound_TwoSided.AddListener(
+                [this](CharactersGroup& g) { reports.push_back("two " + Name(g)); });
+            scanner->OnThreatFound_OneSided.AddListener(
+                [this](CharactersGroup& g) { reports.push_back("one " + Name(g)); });
             scanner->OnThreatDefeated.AddListener([this] { reports.push_back("defeated"); });
         });
     }
