@@ -126,8 +126,10 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
         if (outcome.lost) return true;
         return outcome.won && (outcome.paid || engine.FindFirst<UI_CompletedPanel>());
     };
-    while (!finished() && engine.clock().time - runStart < options.maxSeconds) {
+    bool stop = false;
+    while (!stop && (options.onFrame || !finished()) && engine.clock().time - runStart < options.maxSeconds) {
         engine.StepFrames(1);
+        if (options.onFrame) stop = options.onFrame(engine, engine.clock().time - levelStart);
         if (outcome.Concluded() && concludedAt < 0.0) concludedAt = engine.clock().time;
         if (controller.get() || outcome.Concluded()) continue;
         // The level was reloaded: start the new one once it is there.

@@ -16,6 +16,7 @@
 #include "platform/input.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct HeadlessRunOptions {
     double maxSeconds = 300.0;
     float frameTime = 1.0f / 60.0f;
     std::string dataDir;  // empty: a temporary folder of the run's own
+    // Called after every frame of the level with the game seconds since its start; when set, the run
+    // goes on past the outcome until it returns true (or the limit). Pictures of a moment use it.
+    std::function<bool(phx::Engine&, double)> onFrame;
 };
 
 struct HeadlessRunResult {

@@ -9,3 +9,4 @@ class App;
 void AddDemoCommand(CLI::App& app);
 void AddSaveCommands(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
+void AddShotCommand(CLI::App& app);

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     AddDemoCommand(app);
     AddPlayCommand(app);
     AddSaveCommands(app);
+    AddShotCommand(app);
 
     try {
         app.parse(argc, argv);

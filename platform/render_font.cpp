@@ -1,4 +1,4 @@
-// The font atlas: stb_truetype packs two code-point ranges into one 8-bit bitmap with 2 x 2
+// The font atlas: stb_truetype packs two code-point ranges into one 8-bit bitmap with 2 x 1
 // oversampling (sharper when the text is scaled down), and keeps each glyph's packed rectangle and
 // metrics. Layout walks UTF-8, looking glyphs up by range; kerning is left out (labels are short).
 
@@ -58,7 +58,7 @@ bool Font::Load(std::string& error) {
         error = "cannot pack the font atlas";
         return false;
     }
-    stbtt_PackSetOversampling(&pc, 2, 2);
+    stbtt_PackSetOversampling(&pc, 2, 1);
     std::vector<stbtt_packedchar> a(95), l(96);
     stbtt_pack_range ranges[2] = {};
     ranges[0].font_size = kPixelHeight;

@@ -17,9 +17,9 @@ struct GlyphQuad {
 
 class Font {
 public:
-    static constexpr int kAtlasWidth = 1024;
+    static constexpr int kAtlasWidth = 2048;
     static constexpr int kAtlasHeight = 1024;
-    static constexpr float kPixelHeight = 72.0f;
+    static constexpr float kPixelHeight = 64.0f;
 
     // Finds and packs the font; false with `error` naming what is missing.
     bool Load(std::string& error);

@@ -839,26 +839,27 @@ bool Renderer::SavePng(const std::string& path, std::string& error) {
 
 namespace {
 
-struct ScreenBox {
-    float x0, y0, x1, y1;
-};
-
-// Where a widget's object lies on the screen. Objects without a layout of their own cover the screen.
-ScreenBox WidgetBox(const GameObject&, Vec2 screen) { return {0.0f, 0.0f, screen.x, screen.y}; }
-
-// Screen pixels per reference pixel of a canvas.
-float CanvasScale(const GameObject& canvasObject, Vec2 screen) {
-    if (const auto* scaler = canvasObject.GetComponent<CanvasScaler>()) return scaler->ScaleFactor(screen);
-    return screen.x / 1080.0f;
+// Canvases at the top of the hierarchy or two levels down, by sortingOrder then scene order. Looking
+// no deeper keeps the walk off the crowd's thousands of objects.
+void FindCanvases(const Engine& engine, std::vector<Canvas*>& out) {
+    out.clear();
+    auto look = [&](GameObject& o, auto& self, int depth) -> void {
+        if (!o.activeInHierarchy()) return;
+        if (Canvas* c = o.GetComponent<Canvas>()) out.push_back(c);
+        if (depth < 2)
+            for (GameObject* child : o.children()) self(*child, self, depth + 1);
+    };
+    for (const auto& scene : engine.scenes())
+        for (GameObject* root : scene->roots()) look(*root, look, 0);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
 }  // namespace
 
 class UiBatch {
 public:
-    UiBatch(Renderer::Gl& g, int& calls, std::function<void(unsigned)> flush) : g_(g), flush_(std::move(flush)) {
-        (void)calls;
-    }
+    UiBatch(Renderer::Gl& g, std::function<void(unsigned)> flush) : g_(g), flush_(std::move(flush)) {}
     void Use(unsigned texture) {
         if (texture != texture_ && !g_.quads.empty()) flush_(texture_);
         texture_ = texture;
@@ -882,23 +883,28 @@ private:
 
 namespace {
 
-// Lines of text laid into a box: each line centred across, the block centred down.
-void TextQuads(Renderer::Gl& g, UiBatch& batch, const Text& text, ScreenBox box, float pixels, Vec4 color) {
-    if (text.text.empty() || color.a <= 0.0f) return;
+// A text's lines as one block aligned in its rectangle, each line aligned the same way across it.
+void TextQuads(Renderer::Gl& g, UiBatch& batch, const Text& text, const UiRect& rect, float pixels, Vec4 color) {
+    if (text.text.empty() || color.a <= 0.0f || pixels <= 0.0f) return;
     batch.Use(g.atlas);
     const float k = pixels / g.font.lineHeight();
     const auto lines = render::SplitLines(text.text);
-    const float blockHeight = g.font.lineHeight() * k * static_cast<float>(lines.size());
-    float top = (box.y0 + box.y1) * 0.5f - blockHeight * 0.5f;
+    float blockWidth = 0.0f;
+    for (std::string_view line : lines) blockWidth = std::max(blockWidth, g.font.Measure(line) * k);
+    const float lineHeight = g.font.lineHeight() * k;
+    const Vec2 corner =
+        UiLayout::Align(rect, Vec2(blockWidth, lineHeight * static_cast<float>(lines.size())), text.alignment);
+    const float across = static_cast<float>(static_cast<int>(text.alignment) % 3) * 0.5f;  // 0 left, 1 right
+    float top = corner.y;
     for (std::string_view line : lines) {
         g.glyphs.clear();
         const float width = g.font.Layout(line, g.glyphs) * k;
-        const float left = (box.x0 + box.x1) * 0.5f - width * 0.5f;
+        const float left = corner.x + (blockWidth - width) * across;
         const float baseline = top + g.font.ascent() * k;
         for (const render::GlyphQuad& q : g.glyphs)
             batch.Quad(left + q.x0 * k, baseline + q.y0 * k, left + q.x1 * k, baseline + q.y1 * k, q.u0, q.v0, q.u1,
                        q.v1, color, 1.0f);
-        top += g.font.lineHeight() * k;
+        top += lineHeight;
     }
 }
 
@@ -907,20 +913,7 @@ void TextQuads(Renderer::Gl& g, UiBatch& batch, const Text& text, ScreenBox box,
 void Renderer::DrawInterface(int& calls) {
     Gl& g = *gl_;
     const Vec2 screen(static_cast<float>(g.outWidth), static_cast<float>(g.outHeight));
-    g.canvases.clear();
-    for (const auto& scene : engine_.scenes())
-        for (GameObject* root : scene->roots()) {
-            if (!root->activeInHierarchy()) continue;
-            if (Canvas* c = root->GetComponent<Canvas>()) {
-                g.canvases.push_back(c);
-                continue;
-            }
-            for (GameObject* child : root->children())
-                if (child->activeInHierarchy())
-                    if (Canvas* c = child->GetComponent<Canvas>()) g.canvases.push_back(c);
-        }
-    std::stable_sort(g.canvases.begin(), g.canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    FindCanvases(engine_, g.canvases);
 
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -929,18 +922,20 @@ void Renderer::DrawInterface(int& calls) {
     glUseProgram(g.quadProgram);
     const Mat4 ortho = glm::ortho(0.0f, screen.x, screen.y, 0.0f, -1.0f, 1.0f);
     glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &ortho[0][0]);
-    UiBatch batch(g, calls, [this, &calls](unsigned tex) { DrawQuads(tex, calls); });
+    UiBatch batch(g, [this, &calls](unsigned tex) { DrawQuads(tex, calls); });
 
     const InputSystem* input = engine_.system<InputSystem>();
+    const UiPointer* pointer = engine_.system<UiPointer>();
+    // The joystick's base and knob while a press that the interface did not take is held.
     auto drawJoystick = [&] {
-        if (!input || !input->pointerHeld()) return;
+        if (!input || !input->pointerHeld() || input->pressTakenByUi()) return;
         const OnScreenJoystick* stick = engine_.FindFirst<OnScreenJoystick>();
         if (!stick) return;
         const Vec2 in = input->screenSize();
         if (in.x <= 0.0f || in.y <= 0.0f) return;
-        const Vec2 toScreen = screen / in;
         const Vec2 from = input->pointerPressPosition();
         if (from.y < in.y / 3.0f) return;
+        const Vec2 toScreen = screen / in;
         const Vec2 dir = stick->Direction();
         const Vec2 base = from * toScreen;
         const float r = stick->radius * toScreen.x;
@@ -952,16 +947,29 @@ void Renderer::DrawInterface(int& calls) {
     };
 
     bool joystickDrawn = false;
-    std::function<void(GameObject&, const Canvas&, float)> walk = [&](GameObject& o, const Canvas& canvas,
-                                                                      float scale) {
-        if (!o.activeInHierarchy()) return;
-        const float alpha = GroupOpacity::EffectiveAlpha(o);
-        if (alpha > 0.0f) {
-            const ScreenBox box = WidgetBox(o, screen);
-            if (const Image* image = o.GetComponent<Image>(); image && image->isActiveAndEnabled()) {
+    for (Canvas* canvas : g.canvases) {
+        // Over the in-level interface, under panels and the loading fade.
+        if (!joystickDrawn && canvas->sortingOrder > 0) {
+            drawJoystick();
+            joystickDrawn = true;
+        }
+        if (!canvas->IsShown()) continue;
+        const float scale = UiLayout::ScaleFactor(*canvas, screen);
+        UiLayout::ForEachInDrawOrder(*canvas, [&](GameObject& o) {
+            const float alpha = GroupOpacity::EffectiveAlpha(o);
+            if (alpha <= 0.0f) return;
+            const Image* image = o.GetComponent<Image>();
+            const Text* text = o.GetComponent<Text>();
+            if ((!image || !image->isActiveAndEnabled()) && (!text || !text->isActiveAndEnabled())) return;
+            const UiRect rect = UiLayout::ScreenRect(o, screen);
+            if (image && image->isActiveAndEnabled()) {
                 Sprite sprite = image->sprite;
                 if (const Button* b = o.GetComponent<Button>()) {
-                    if (!b->IsInteractable() && b->disabledSprite) sprite = b->disabledSprite;
+                    if (!b->IsInteractable() && b->disabledSprite)
+                        sprite = b->disabledSprite;
+                    else if (pointer && pointer->pressedButton() == b && input && input->pointerHeld() &&
+                             b->pressedSprite)
+                        sprite = b->pressedSprite;
                 }
                 const unsigned tex = sprite ? g.Sprite(sprite.path) : 0;
                 batch.Use(tex ? tex : g.white);
@@ -969,24 +977,15 @@ void Renderer::DrawInterface(int& calls) {
                 Vec4 c = ToVec4(image->color);
                 c.a *= alpha;
                 if (fill > 0.0f && c.a > 0.0f)
-                    batch.Quad(box.x0, box.y0, box.x0 + (box.x1 - box.x0) * fill, box.y1, 0, 0, fill, 1, c, 0.0f);
+                    batch.Quad(rect.min.x, rect.min.y, rect.min.x + rect.size().x * fill, rect.max.y, 0, 0, fill, 1, c,
+                               0.0f);
             }
-            if (const Text* text = o.GetComponent<Text>(); text && text->isActiveAndEnabled()) {
+            if (text && text->isActiveAndEnabled()) {
                 Vec4 c = ToVec4(text->color);
                 c.a *= alpha;
-                TextQuads(g, batch, *text, box, text->fontSize * scale, c);
+                TextQuads(g, batch, *text, rect, text->fontSize * scale, c);
             }
-        }
-        for (GameObject* child : o.children())
-            if (!child->GetComponent<Canvas>()) walk(*child, canvas, scale);
-    };
-    for (Canvas* canvas : g.canvases) {
-        if (!joystickDrawn && canvas->sortingOrder > 0) {
-            drawJoystick();
-            joystickDrawn = true;
-        }
-        if (!canvas->IsShown()) continue;
-        walk(canvas->gameObject(), *canvas, CanvasScale(canvas->gameObject(), screen));
+        });
     }
     if (!joystickDrawn) drawJoystick();
     batch.Finish();
@@ -1007,7 +1006,7 @@ void Renderer::DrawOverlay(int& calls) {
     const Mat4 ortho =
         glm::ortho(0.0f, static_cast<float>(g.outWidth), static_cast<float>(g.outHeight), 0.0f, -1.0f, 1.0f);
     glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &ortho[0][0]);
-    UiBatch batch(g, calls, [this, &calls](unsigned tex) { DrawQuads(tex, calls); });
+    UiBatch batch(g, [this, &calls](unsigned tex) { DrawQuads(tex, calls); });
     batch.Use(g.white);
     const float pad = px * 0.4f;
     batch.Quad(0, 0, width + 2 * pad, px * static_cast<float>(overlay_.size()) + 2 * pad, 0, 0, 1, 1,

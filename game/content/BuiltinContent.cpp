@@ -7,6 +7,7 @@
 #include "game/combat/CharacterBody.h"
 #include "game/combat/ArrowProjectile.h"
 #include "game/combat/BowDamageSource.h"
+#include "game/combat/CharacterLook.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/SwitchableDamageSource.h"
 #include "game/combat/SwordDamageSource.h"
@@ -38,6 +39,7 @@
 #include "platform/level_path.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 using namespace phx;
@@ -126,8 +128,17 @@ GameObject& Soldier(Engine& e, GameObject* parent, bool enemy, bool archer) {
     }
     rack.fistDamageSource = Melee(root, blow, foes, false);
     character._damageSourceController = rack;
+    auto& figure = root.AddComponent<MeshRenderer>();
+    figure.mesh = PrimitiveMesh::Figure;
+    figure.sharedMaterial = Materials::Solid(enemy ? "Red Soldier" : "Blue Soldier",
+                                             enemy ? Color{0.86f, 0.2f, 0.18f, 1.0f} : Color{0.18f, 0.42f, 1.0f, 1.0f});
+    figure.castShadow = true;
+    root.AddComponent<CharacterLook>();
     GameObject& shield = e.CreateObject("Shield", &root);
     shield.SetLocalPosition(Vec3(0.0f, 1.0f, 0.4f));
+    auto& shieldLook = shield.AddComponent<MeshRenderer>();
+    shieldLook.size = Vec3(0.55f, 0.7f, 0.08f);
+    shieldLook.sharedMaterial = Materials::Solid("Shield", Color{0.85f, 0.7f, 0.3f, 1.0f});
     shield.SetActive(false);
     character.ShieldObject = shield;
     health.OnDead.AddCall(root, "Character", "OnCharacterDead", std::nullopt, "soldier template/Health/OnDead");
@@ -186,6 +197,11 @@ void BuildLevel0(Engine& e, Scene&) {
 
     GameObject& pathObject = e.CreateObject("Level Path");
     auto& levelPath = pathObject.AddComponent<LevelPath>();
+    pathObject.AddComponent<PathRenderer>().sharedMaterial =
+        Materials::Solid("Track", Color{0.66f, 0.63f, 0.58f, 1.0f});
+    GameObject& sun = e.CreateObject("Directional Light");
+    sun.SetRotation(RotationFromEuler(Vec3(50.0f, -30.0f, 0.0f)));
+    sun.AddComponent<DirectionalLight>();
     levelPath.points = points;
     levelPath.Rebuild();
 
@@ -299,6 +315,7 @@ void BuildLevel0(Engine& e, Scene&) {
 
     // Last: it follows the cameras above once they have moved.
     GameObject& view = e.CreateObject("Main Camera");
+    view.AddComponent<Camera>();
     auto& director = view.AddComponent<CameraDirector>();
     director.runningCamera = runningCamera;
     director.fightCamera = fightCamera;

@@ -1,0 +1,55 @@
+#include "game/combat/CharacterLook.h"
+
+#include "platform/animation.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+PHX_REGISTER_COMPONENT(CharacterLook, [](auto&) {});
+
+namespace {
+struct StateIds {
+    int run = phx::Animator::StringToHash("Run");
+    int blocking = phx::Animator::StringToHash("Blocking");
+    int bow = phx::Animator::StringToHash("BowAttack");
+    int hammer = phx::Animator::StringToHash("HammerAttack");
+    int spear = phx::Animator::StringToHash("SpearAttack");
+    int fist = phx::Animator::StringToHash("FistAttack");
+};
+const StateIds& Ids() {
+    static const StateIds ids;
+    return ids;
+}
+}  // namespace
+
+void CharacterLook::OnCreate() {
+    animator_ = gameObject().GetComponentInChildren<phx::Animator>(true);
+    renderer_ = GetComponent<phx::MeshRenderer>();
+}
+
+phx::Vec4 CharacterLook::PoseFor(int state, float t) {
+    const StateIds& id = Ids();
+    constexpr float tau = 2.0f * std::numbers::pi_v<float>;
+    const float phase = t - std::floor(t);
+    if (state == id.run)
+        return {0.08f * std::fabs(std::sin(tau * phase)), 0.3f + 0.25f * std::sin(tau * phase), 0.2f, 0.2f};
+    if (state == id.blocking) return {0.0f, 0.1f, 1.0f, 0.1f};
+    // A swing rises and falls once over the clip; each weapon reaches its own height.
+    const float swing = std::sin(std::numbers::pi_v<float> * std::clamp(t, 0.0f, 1.0f));
+    if (state == id.hammer) return {0.0f, 1.4f * swing, 0.2f, 0.35f * swing};
+    if (state == id.spear) return {0.0f, 0.8f * swing, 0.2f, 0.5f * swing};
+    if (state == id.bow) return {0.0f, 0.8f, 0.8f * swing + 0.2f, 0.0f};
+    if (state == id.fist) return {0.0f, 0.9f * swing, 0.3f, 0.3f * swing};
+    return {0.01f * std::sin(tau * phase), 0.05f, 0.05f, 0.0f};  // idle: breathing
+}
+
+void CharacterLook::LateUpdate() {
+    phx::MeshRenderer* r = renderer_.get();
+    const phx::Animator* a = animator_.get();
+    if (!r || !a) return;
+    const phx::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
+    r->pose = PoseFor(info.shortNameHash, info.normalizedTime);
+}
