@@ -107,54 +107,6 @@ AnimatorControllerBuilder& AnimatorControllerBuilder::ExitTime(float normalisedT
 }
 
 // ---------------------------------------------------------------------------------------------
-// The game's controllers
-
-AnimatorController SoldierAnimatorController() {
-    using M = AnimatorConditionMode;
-    AnimatorControllerBuilder b("Soldier");
-    b.Float("Speed", 0.0f).Bool("Blocking", false).Int("Weapon", 1).Trigger("Attack");
-    b.Clip("Idle", 1.0f, true).Clip("Run", 0.7f, true).Clip("Block", 1.0f, true);
-    struct Weapon {
-        const char* state;
-        int index;
-        float length, hit;
-    };
-    // Hit where the blow lands in each swing; the end a little before the clip's last frame so the
-    // warrior is free again as the arm comes back.
-    const Weapon weapons[] = {{"BowAttack", 1, 1.0f, 0.55f},
-                              {"HammerAttack", 2, 1.1f, 0.6f},
-                              {"SpearAttack", 3, 0.9f, 0.45f},
-                              {"FistAttack", 4, 0.7f, 0.35f}};
-    for (const Weapon& w : weapons) {
-        b.Clip(w.state, w.length, false)
-            .Moment(w.hit, "ApplyDamage", "Character")
-            .Moment(w.length * 0.95f, "AttackFinished", "WarriorBehaviour");
-    }
-    b.State("Idle", "Idle").State("Run", "Run").State("Blocking", "Block");
-    for (const Weapon& w : weapons) b.State(w.state, w.state);
-    b.DefaultState("Idle");
-    for (const Weapon& w : weapons)
-        b.Transition("", w.state, true).When("Attack", M::If).When("Weapon", M::Equals, static_cast<float>(w.index));
-    b.Transition("Idle", "Blocking").When("Blocking", M::If);
-    b.Transition("Run", "Blocking").When("Blocking", M::If);
-    b.Transition("Blocking", "Idle").When("Blocking", M::IfNot);
-    b.Transition("Idle", "Run").When("Speed", M::Greater, 0.1f);
-    b.Transition("Run", "Idle").When("Speed", M::Less, 0.1f);
-    for (const Weapon& w : weapons) b.Transition(w.state, "Idle").ExitTime(1.0f);
-    return b.Build();
-}
-
-AnimatorController CatapultAnimatorController() {
-    AnimatorControllerBuilder b("Catapult");
-    b.Trigger("Shoot");
-    b.Clip("Idle", 1.0f, true).Clip("Shoot", 1.0f, false);
-    b.State("Idle", "Idle").State("Shoot", "Shoot").DefaultState("Idle");
-    b.Transition("Idle", "Shoot").When("Shoot", AnimatorConditionMode::If);
-    b.Transition("Shoot", "Idle").ExitTime(1.0f);
-    return b.Build();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Compilation
 
 namespace {
@@ -241,9 +193,10 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
         if (!std::isfinite(s.speed) || s.speed < 0.0f) fail(at + " needs a speed of 0 or more");
         State st{id, s.name, s.clip, c->second->length, c->second->loop, s.speed, {}, {}};
         for (const AnimatorMoment& m : c->second->moments)
-            st.moments.push_back(Moment{m.time, m.operation, m.component, m.argument});
+            st.moments.push_back(Moment{m.time, m.operation, m.component, m.argument, 0});
         std::stable_sort(st.moments.begin(), st.moments.end(),
                          [](const Moment& a, const Moment& b) { return a.time < b.time; });
+        for (Moment& m : st.moments) m.index = g->momentCount_++;
         g->states_.push_back(std::move(st));
     }
     if (g->states_.empty()) fail("has no states");
@@ -328,12 +281,7 @@ struct Library {
 };
 
 Library& TheLibrary() {
-    static Library* lib = [] {
-        auto* l = new Library();
-        for (const AnimatorController& c : {SoldierAnimatorController(), CatapultAnimatorController()})
-            l->byName[c.name] = AnimatorGraph::Compile(c);
-        return l;
-    }();
+    static Library* lib = new Library();  // starts empty: the game registers its controllers
     return *lib;
 }
 
@@ -380,6 +328,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorGraph> graph) {
         values_ = moreValues_.data();
     }
     warned_.clear();
+    bound_.clear();
+    bindPending_ = true;  // receivers are looked up once, at the first moment
     state_ = -1;
     time_ = 0.0f;
     if (!graph_) return;
@@ -618,33 +568,59 @@ void Animator::FireMoments(const AnimatorGraph::State& s, float from, float to) 
     }
 }
 
-void Animator::Fire(const AnimatorGraph::Moment& m) {
-    GameObject& o = gameObject();
+bool Animator::Resolve(const AnimatorGraph::Moment& m, BoundMoment& out) const {
+    out = {};
     const TypeInfo* named = m.component.empty() ? nullptr : Registry::Get().Find(m.component);
-    for (Component* c : o.components()) {
+    for (Component* c : gameObject().components()) {
         if (!c || c->destroyRequested()) continue;
         const TypeInfo* type = Registry::Get().Find(RegisteredName(*c));
         if (!type) continue;
         if (named && type != named) continue;
         const OperationInfo* op = type->FindOperation(m.operation);
         if (!op) continue;
-        try {
-            if (std::holds_alternative<std::monostate>(m.argument)) {
-                op->invoke(*c, {});
-            } else {
-                op->invoke(*c, std::span<const Value>(&m.argument, 1));
-            }
-        } catch (const std::exception& e) {
-            log::Error("Animator on '" + o.name() + "': moment '" + m.operation + "' failed: " + e.what());
-        }
-        return;
+        out.receiver = Ref<Component>(c);
+        out.op = op;
+        return true;
     }
-    WarnOnce(StringToHash(m.component + "." + m.operation),
-             "no component here takes the moment '" +
-                 (m.component.empty() ? m.operation : m.component + "." + m.operation) + "'");
+    return false;
+}
+
+void Animator::BindMoments() {
+    bindPending_ = false;
+    bound_.assign(graph_ ? graph_->momentCount() : 0, BoundMoment{});
+    if (!graph_) return;
+    for (const AnimatorGraph::State& s : graph_->states())
+        for (const AnimatorGraph::Moment& m : s.moments) Resolve(m, bound_[m.index]);
+}
+
+void Animator::Fire(const AnimatorGraph::Moment& m) {
+    if (bindPending_) BindMoments();
+    BoundMoment& b = bound_[m.index];
+    Component* c = b.receiver.get();
+    // The receiver found when the animator was bound, while it stays; otherwise the next in line.
+    if (!c || c->destroyRequested()) {
+        if (!Resolve(m, b)) {
+            WarnOnce(StringToHash(m.component + "." + m.operation),
+                     "no component here takes the moment '" +
+                         (m.component.empty() ? m.operation : m.component + "." + m.operation) + "'");
+            return;
+        }
+        c = b.receiver.get();
+    }
+    try {
+        if (std::holds_alternative<std::monostate>(m.argument)) {
+            b.op->invoke(*c, {});
+        } else {
+            b.op->invoke(*c, std::span<const Value>(&m.argument, 1));
+        }
+    } catch (const std::exception& e) {
+        log::Error("Animator on '" + gameObject().name() + "': moment '" + m.operation + "' failed: " + e.what());
+    }
 }
 
 void Animator::OnCreate() {
+    // Bound to its object now: every component of a built hierarchy exists.
+    if (graph_) BindMoments();
     if (graph_ || controller.empty()) return;
     auto g = FindAnimatorController(controller);
     if (!g) {
@@ -679,10 +655,8 @@ PHX_REGISTER_COMPONENT(Animator, [](auto& t) {
 
 AnimationSystem::~AnimationSystem() {
     for (Animator* a : animators_)
-        if (a) {
-            a->system_ = nullptr;
-            a->listIndex_ = -1;
-        }
+        if (a) a->system_ = nullptr;
+    animators_.Clear();
 }
 
 AnimationSystem* AnimationSystem::Of(Engine& engine) { return engine.system<AnimationSystem>(); }
@@ -690,52 +664,26 @@ AnimationSystem* AnimationSystem::Of(Engine& engine) { return engine.system<Anim
 void AnimationSystem::Add(Animator& a) {
     if (a.system_) return;
     a.system_ = this;
-    a.listIndex_ = static_cast<int>(animators_.size());
-    animators_.push_back(&a);
+    animators_.Add(a);
 }
 
 void AnimationSystem::Remove(Animator& a) {
     if (a.system_ != this) return;
-    const auto i = static_cast<std::size_t>(a.listIndex_);
     a.system_ = nullptr;
-    a.listIndex_ = -1;
-    if (i >= animators_.size() || animators_[i] != &a) return;
-    if (passing_) {
-        // Keep the order of the pass: leave a hole, closed after it.
-        animators_[i] = nullptr;
-        holes_ = true;
-        return;
-    }
-    animators_[i] = animators_.back();
-    if (animators_[i]) animators_[i]->listIndex_ = static_cast<int>(i);
-    animators_.pop_back();
+    animators_.Remove(a);  // during a pass, a hole that keeps the pass's order
 }
 
-int AnimationSystem::count() const {
-    return static_cast<int>(
-        std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a != nullptr; }));
-}
+int AnimationSystem::count() const { return static_cast<int>(animators_.count()); }
 
 void AnimationSystem::FrameMove(float deltaTime) {
-    passing_ = true;
+    animators_.BeginPass();
     const std::size_t n = animators_.size();  // animators switched on by a moment start next frame
     for (std::size_t i = 0; i < n; ++i) {
-        detail::PrefetchAhead(animators_, i);
+        detail::PrefetchAhead(animators_.items(), i);
         Animator* a = animators_[i];
         if (a) a->Advance(deltaTime);
     }
-    passing_ = false;
-    if (holes_) {
-        holes_ = false;
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < animators_.size(); ++r) {
-            if (!animators_[r]) continue;
-            animators_[w] = animators_[r];
-            animators_[w]->listIndex_ = static_cast<int>(w);
-            ++w;
-        }
-        animators_.resize(w);
-    }
+    animators_.EndPass();
 }
 
 namespace {

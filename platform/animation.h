@@ -22,15 +22,18 @@
 //   controller is compiled, with an error that names the controller and the place.
 //
 // Assumes: transitions switch at once (no cross-fades); moments call operations registered with the
-// component registry; a moment whose receiver is missing is logged once per animator and skipped.
+// component registry, resolved once when the animator is bound to its object (a receiver destroyed
+// later is replaced by the next in line); a moment whose receiver is missing is logged once per
+// animator and skipped.
 //
 // Data: AnimatorController is the plain description (filled by a builder or a loader); it is
 // compiled into an immutable AnimatorGraph shared by every animator that uses it (ids, indices,
 // moments sorted by time). An Animator holds its graph, its parameter values and its current state
-// and time. A library maps controller names to graphs; it knows the game's soldier and catapult.
+// and time. A library maps controller names to graphs; the game registers its controllers.
 
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "platform/service_list.h"
 
 #include <cstdint>
 #include <array>
@@ -111,7 +114,7 @@ struct AnimatorController {
 };
 
 // Builds a description step by step:
-//   AnimatorControllerBuilder("Catapult").Trigger("Shoot").Clip("Idle", 1, true).State("Idle", "Idle")...
+//   AnimatorControllerBuilder("Door").Trigger("Open").Clip("Shut", 1, true).State("Shut", "Shut")...
 class AnimatorControllerBuilder {
 public:
     explicit AnimatorControllerBuilder(std::string name);
@@ -137,15 +140,6 @@ public:
 private:
     AnimatorController c_;
 };
-
-// The two controllers the game's templates use.
-// Soldier: "Idle", "Run" (by "Speed" > 0.1), "Blocking" (by "Blocking"), and one attack state per
-// weapon, "BowAttack", "HammerAttack", "SpearAttack", "FistAttack" (by "Attack" with "Weapon" 1..4);
-// each attack clip calls Character.ApplyDamage at its hit moment and WarriorBehaviour.AttackFinished
-// at its end moment, then returns to "Idle".
-AnimatorController SoldierAnimatorController();
-// Catapult: "Idle", and "Shoot" (by the "Shoot" trigger) back to "Idle" when its clip ends.
-AnimatorController CatapultAnimatorController();
 
 // ---------------------------------------------------------------------------------------------
 // The compiled form
@@ -181,6 +175,7 @@ public:
         std::string operation;
         std::string component;
         Value argument;
+        std::size_t index;  // among all the graph's moments, for what an animator keeps per moment
     };
     struct State {
         int id;
@@ -200,6 +195,7 @@ public:
     const std::vector<Transition>& transitions() const { return transitions_; }
     const std::vector<int>& anyStateTransitions() const { return any_; }
     int defaultState() const { return default_; }
+    std::size_t momentCount() const { return momentCount_; }
     int FindParam(int id) const;  // index or -1
     int FindState(int id) const;  // index or -1
     // The conditions that read a parameter (index), for telling whether a new value changes any.
@@ -215,9 +211,10 @@ private:
     std::vector<int> any_;
     std::vector<std::vector<Condition>> conditionsOn_;
     int default_ = 0;
+    std::size_t momentCount_ = 0;
 };
 
-// Controllers by name, for scene data ("controller": "Soldier"). Knows "Soldier" and "Catapult".
+// Controllers by name, for scene data ("controller": "Door"). Empty until the game registers its own.
 void RegisterAnimatorController(const AnimatorController& description);  // compiles; throws when bad
 std::shared_ptr<const AnimatorGraph> FindAnimatorController(std::string_view name);
 
@@ -288,6 +285,13 @@ private:
     bool TryTransitions();
     void Enter(int state, float time);
     void FireMoments(const AnimatorGraph::State& s, float from, float to);
+    // A moment's receiver: the first live component of the object that takes the operation.
+    struct BoundMoment {
+        Ref<Component> receiver;
+        const OperationInfo* op = nullptr;
+    };
+    bool Resolve(const AnimatorGraph::Moment& m, BoundMoment& out) const;
+    void BindMoments();
     void Fire(const AnimatorGraph::Moment& m);
     void WarnOnce(int key, const std::string& text) const;
 
@@ -302,6 +306,10 @@ private:
     bool settled_ = false;
     float time_ = 0.0f;  // seconds into the current state, counting every pass of a looping clip
     mutable std::vector<int> warned_;
+    // Receivers by moment index, resolved once when the animator is bound to its object (its
+    // creation, or the first moment after a new controller); looked up again only when one is gone.
+    std::vector<BoundMoment> bound_;
+    bool bindPending_ = true;
     class AnimationSystem* system_ = nullptr;
     int listIndex_ = -1;
 };
@@ -320,9 +328,7 @@ public:
 
 private:
     Engine& engine_;
-    std::vector<Animator*> animators_;  // nullptr: removed during a pass
-    bool passing_ = false;
-    bool holes_ = false;
+    ServiceList<Animator, &Animator::listIndex_> animators_;
 };
 
 }  // namespace phx

@@ -255,7 +255,7 @@ public:
     bool destroyRequested() const { return destroyRequested_; }
     SlotId slot() const { return slot_; }
 
-    // The registered type name ("GameController"), or the C++ name when the type is unregistered.
+    // The registered type name ("Door"), or the C++ name when the type is unregistered.
     virtual std::string_view TypeName() const;
 
     template <class T>

@@ -98,8 +98,8 @@ Navigation::~Navigation() {
     for (NavigationAgent* a : agents_) {
         a->nav_ = nullptr;
         a->slot_ = -1;
-        a->listIndex_ = -1;
     }
+    agents_.Clear();
     for (NavigationSurface* s : surfaces_) s->listed_ = false;
     crowd_.reset();
     mesh_.reset();
@@ -125,27 +125,20 @@ void Navigation::RemoveSurface(NavigationSurface& surface) {
 void Navigation::AddAgent(NavigationAgent& agent) {
     if (agent.nav_ == this) return;
     agent.nav_ = this;
-    agent.listIndex_ = static_cast<int>(agents_.size());
     agent.slot_ = -1;
     agent.hasDestination_ = false;
     agent.destinationDirty_ = false;
     agent.velocity_ = Vec3(0.0f);
     agent.placementWarned_ = false;
     agent.remainingAt_ = ~std::uint64_t{0};
-    agents_.push_back(&agent);
+    agents_.Add(agent);
 }
 
 void Navigation::RemoveAgent(NavigationAgent& agent) {
     if (agent.nav_ != this) return;
     Leave(agent);
-    const auto i = static_cast<std::size_t>(agent.listIndex_);
-    if (i < agents_.size() && agents_[i] == &agent) {
-        agents_[i] = agents_.back();
-        agents_[i]->listIndex_ = static_cast<int>(i);
-        agents_.pop_back();
-    }
+    agents_.Remove(agent);
     agent.nav_ = nullptr;
-    agent.listIndex_ = -1;
     // Off: the destination is forgotten; switching on again starts with none.
     agent.hasDestination_ = false;
     agent.destinationDirty_ = false;
@@ -236,7 +229,7 @@ void Navigation::FrameMove(float dt) {
     }
 
     for (std::size_t i = 0; i < agents_.size(); ++i) {
-        detail::PrefetchAhead(agents_, i);
+        detail::PrefetchAhead(agents_.items(), i);
         NavigationAgent* a = agents_[i];
         GameObject& o = a->gameObject();
         if (a->slot_ >= 0 && o.transformVersion() != a->writtenVersion_) {
@@ -284,7 +277,7 @@ void Navigation::FrameMove(float dt) {
     crowd_->Update(dt);
 
     for (std::size_t i = 0; i < agents_.size(); ++i) {
-        detail::PrefetchAhead(agents_, i);
+        detail::PrefetchAhead(agents_.items(), i);
         if (agents_[i]->slot_ >= 0) WritePose(*agents_[i], dt);
     }
 }

@@ -48,6 +48,7 @@
 // list and its crowd slot) and the list of surfaces. Library types stay inside the .cpp files.
 
 #include "platform/engine.h"
+#include "platform/service_list.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -335,7 +336,7 @@ private:
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;
     std::vector<NavigationSurface*> surfaces_;
-    std::vector<NavigationAgent*> agents_;
+    ServiceList<NavigationAgent, &NavigationAgent::listIndex_> agents_;
     bool surfacesChanged_ = false;
     float lastBakeMs_ = 0.0f;
 };

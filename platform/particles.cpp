@@ -181,10 +181,8 @@ PHX_REGISTER_COMPONENT(ParticleEffect, [](auto& t) {
 // ---------------------------------------------------------------------------------------------
 
 ParticleSystem::~ParticleSystem() {
-    for (ParticleEffect* e : effects_) {
-        e->system_ = nullptr;
-        e->listIndex_ = -1;
-    }
+    for (ParticleEffect* e : effects_) e->system_ = nullptr;
+    effects_.Clear();
 }
 
 ParticleSystem* ParticleSystem::Of(Engine& engine) { return engine.system<ParticleSystem>(); }
@@ -192,19 +190,13 @@ ParticleSystem* ParticleSystem::Of(Engine& engine) { return engine.system<Partic
 void ParticleSystem::Add(ParticleEffect& e) {
     if (e.system_) return;
     e.system_ = this;
-    e.listIndex_ = static_cast<int>(effects_.size());
-    effects_.push_back(&e);
+    effects_.Add(e);
 }
 
 void ParticleSystem::Remove(ParticleEffect& e) {
     if (e.system_ != this) return;
-    const auto i = static_cast<std::size_t>(e.listIndex_);
     e.system_ = nullptr;
-    e.listIndex_ = -1;
-    if (i >= effects_.size() || effects_[i] != &e) return;
-    effects_[i] = effects_.back();
-    effects_[i]->listIndex_ = static_cast<int>(i);
-    effects_.pop_back();
+    effects_.Remove(e);
 }
 
 void ParticleSystem::FrameMove(float deltaTime) {

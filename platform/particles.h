@@ -24,6 +24,7 @@
 // allocate nothing; the service keeps the list of enabled effects.
 
 #include "platform/engine.h"
+#include "platform/service_list.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -105,13 +106,13 @@ public:
     void FrameMove(float deltaTime) override;
     void Add(ParticleEffect& effect);
     void Remove(ParticleEffect& effect);
-    int count() const { return static_cast<int>(effects_.size()); }
+    int count() const { return static_cast<int>(effects_.count()); }
     // The enabled effects on active objects, in no particular order (what the renderer draws).
-    const std::vector<ParticleEffect*>& effects() const { return effects_; }
+    const std::vector<ParticleEffect*>& effects() const { return effects_.items(); }
 
 private:
     Engine& engine_;
-    std::vector<ParticleEffect*> effects_;
+    ServiceList<ParticleEffect, &ParticleEffect::listIndex_> effects_;
 };
 
 }  // namespace phx

@@ -5,9 +5,9 @@
 //
 // Registration happens once per type, in the type's source file:
 //
-//   PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
-//       t.Field("prize", &GameController::prize);
-//       t.Operation("OnDoorsDestroyed", &GameController::OnDoorsDestroyed);
+//   PHX_REGISTER_COMPONENT(Door, [](auto& t) {
+//       t.Field("width", &Door::width);
+//       t.Operation("Open", &Door::Open);
 //   });
 //
 // Values crossing this boundary are `Value`s: plain data, object and component handles.
@@ -194,7 +194,7 @@ requires detail::IsRef<T>::value struct ValueCodec<T> {
     }
 };
 
-// Components passed by reference or pointer (event arguments such as `Character&`).
+// Components passed by reference or pointer (event arguments such as `Door&`).
 template <class T>
 requires std::is_base_of_v<Component, T>
 struct ValueCodec<T*> {

@@ -1,7 +1,6 @@
 #include "platform/tween.h"
 
 #include "platform/log.h"
-#include "platform/ui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +56,60 @@ float EaseValue(Ease ease, float t) {
 // ---------------------------------------------------------------------------------------------
 // Records
 
+namespace {
+
+// A target held in place inside its record. Assigning a record (to clear its slot for reuse)
+// drops the target rather than copying it: a target belongs to one tween.
+class TargetBox {
+public:
+    TargetBox() = default;
+    TargetBox(const TargetBox&) {}
+    TargetBox& operator=(const TargetBox&) {
+        Drop();
+        return *this;
+    }
+    ~TargetBox() { Drop(); }
+
+    void Set(const TweenTarget* t) {
+        Drop();
+        if (!t) return;
+        t->CopyInto(bytes_);
+        target_ = std::launder(reinterpret_cast<TweenTarget*>(bytes_));
+    }
+    void Drop() {
+        if (target_) target_->~TweenTarget();
+        target_ = nullptr;
+    }
+    TweenTarget* get() const { return target_; }
+    TweenTarget* operator->() const { return target_; }
+    explicit operator bool() const { return target_ != nullptr; }
+
+private:
+    TweenTarget* target_ = nullptr;
+    alignas(std::max_align_t) unsigned char bytes_[TweenTarget::kMaxBytes];
+};
+
+// An object's local scale.
+class ScaleTarget final : public TweenTargetOf<ScaleTarget> {
+public:
+    explicit ScaleTarget(GameObject& object) : object_(object) {}
+    bool Alive() const override { return static_cast<bool>(object_); }
+    SlotId owner() const override { return object_.id(); }
+    bool ownerIsComponent() const override { return false; }
+    Vec3 Read() const override {
+        GameObject* o = object_.get();
+        return o ? o->localScale() : Vec3(1.0f);
+    }
+    void Write(Vec3 value) override {
+        if (GameObject* o = object_.get()) o->SetLocalScale(value);
+    }
+
+private:
+    ObjectRef object_;
+};
+
+}  // namespace
+
 struct TweenSystem::Record {
     struct Item {
         float at = 0.0f;
@@ -68,10 +121,9 @@ struct TweenSystem::Record {
     std::uint32_t generation = 1;
     std::uint32_t index = 0;
     bool alive = false;
-    Kind kind = Kind::Scale;
+    Kind kind = Kind::Single;
 
-    ObjectRef object;  // scale target
-    Ref<GroupOpacity> opacity;  // fade target
+    TargetBox target;  // a single tween's
     ObjectRef link;
     bool linked = false;
 
@@ -107,8 +159,7 @@ struct TweenSystem::Record {
 
     void Reset() {
         alive = false;
-        object = {};
-        opacity = {};
+        target.Drop();
         link = {};
         linked = false;
         onComplete = nullptr;
@@ -146,7 +197,7 @@ std::uint64_t TweenSystem::HoldStamp() const {
     }
 }
 
-TweenId TweenSystem::Make(Kind kind, GameObject* object, GroupOpacity* opacity, Vec3 to, float duration) {
+TweenId TweenSystem::Make(Kind kind, const TweenTarget* target, Vec3 to, float duration) {
     std::uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -164,8 +215,7 @@ TweenId TweenSystem::Make(Kind kind, GameObject* object, GroupOpacity* opacity, 
     r.index = index;
     r.alive = true;
     r.kind = kind;
-    r.object = object;
-    r.opacity = opacity;
+    r.target.Set(target);
     r.to = to;
     r.duration = std::max(0.0f, duration);
     r.ease = kind == Kind::Sequence ? Ease::Linear : Ease::OutQuad;
@@ -222,8 +272,7 @@ int TweenSystem::ForTarget(SlotId target, bool component, TargetOp op) {
     for (std::size_t i = 0; i < n; ++i) {
         Record* r = Find(order_[i]);
         if (!r || r->nested()) continue;
-        const bool match = component ? r->kind == Kind::Fade && r->opacity.id() == target
-                                     : r->kind == Kind::Scale && r->object.id() == target;
+        const bool match = r->target && r->target->ownerIsComponent() == component && r->target->owner() == target;
         if (!match) continue;
         ++count;
         switch (op) {
@@ -330,10 +379,8 @@ void TweenSystem::Compact() {
 bool TweenSystem::TargetsAlive(const Record& r) const {
     if (r.linked && !r.link) return false;
     switch (r.kind) {
-    case Kind::Scale:
-        return static_cast<bool>(r.object);
-    case Kind::Fade:
-        return static_cast<bool>(r.opacity);
+    case Kind::Single:
+        return r.target && r.target->Alive();
     case Kind::Sequence:
         for (const Record::Item& it : r.items)
             if (const Record* c = Find(it.tween); c && !TargetsAlive(*c)) return false;
@@ -362,11 +409,7 @@ void TweenSystem::Step(Record& r, float gameDelta, float realDelta) {
 
 void TweenSystem::Startup(Record& r) {
     r.started = true;
-    if (r.kind == Kind::Scale) {
-        if (GameObject* o = r.object.get()) r.from = o->localScale();
-    } else if (r.kind == Kind::Fade) {
-        if (GroupOpacity* g = r.opacity.get()) r.from = Vec3(g->alpha);
-    }
+    if (r.target && r.target->Alive()) r.from = r.target->Read();
 }
 
 void TweenSystem::Advance(Record& r, float dt) {
@@ -442,11 +485,7 @@ bool TweenSystem::ApplySpan(Record& r, float a, float b, bool fresh, bool backwa
 void TweenSystem::ApplySingle(Record& r, float t) {
     const float u = r.duration > 0.0f ? std::clamp(t / r.duration, 0.0f, 1.0f) : 1.0f;
     const Vec3 v = r.from + (r.to - r.from) * EaseValue(r.ease, u);
-    if (r.kind == Kind::Scale) {
-        if (GameObject* o = r.object.get()) o->SetLocalScale(v);
-    } else if (r.kind == Kind::Fade) {
-        if (GroupOpacity* g = r.opacity.get()) g->alpha = v.x;
-    }
+    if (r.target && r.target->Alive()) r.target->Write(v);
 }
 
 // Puts a nested tween where its sequence's timeline says: `local` seconds after its place.
@@ -647,17 +686,18 @@ TweenSystem* SystemOrWarn() {
 
 Tween Tweens::Scale(GameObject& object, Vec3 to, float duration) {
     TweenSystem* s = SystemOrWarn();
-    return s ? Tween(s->Make(TweenSystem::Kind::Scale, &object, nullptr, to, duration)) : Tween();
+    const ScaleTarget target(object);
+    return s ? Tween(s->Make(TweenSystem::Kind::Single, &target, to, duration)) : Tween();
 }
 
-Tween Tweens::Fade(GroupOpacity& group, float to, float duration) {
+Tween Tweens::To(const TweenTarget& target, Vec3 to, float duration) {
     TweenSystem* s = SystemOrWarn();
-    return s ? Tween(s->Make(TweenSystem::Kind::Fade, nullptr, &group, Vec3(to), duration)) : Tween();
+    return s ? Tween(s->Make(TweenSystem::Kind::Single, &target, to, duration)) : Tween();
 }
 
 Sequence Tweens::NewSequence() {
     TweenSystem* s = SystemOrWarn();
-    return s ? Sequence(s->Make(TweenSystem::Kind::Sequence, nullptr, nullptr, Vec3(0.0f), 0.0f)) : Sequence();
+    return s ? Sequence(s->Make(TweenSystem::Kind::Sequence, nullptr, Vec3(0.0f), 0.0f)) : Sequence();
 }
 
 namespace {

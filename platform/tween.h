@@ -18,7 +18,7 @@
 // - Kill stops a tween where it is: values stay, no completion callback. Restart goes back to the
 //   beginning (values rewound to the start), delay included, and plays.
 // - Pause, Play, Restart and Kill by target act on every tween of exactly that target (the object
-//   of a scale tween, the widget of a fade) that is not inside a sequence: a sequence owns its
+//   of a scale tween, the widget of a fade: its TweenTarget's owner) that is not inside a sequence: a sequence owns its
 //   tweens, and they are steered through it (their own control calls are ignored).
 // - A tween whose target, or whose linked object (SetLink), has been destroyed is killed silently
 //   at its next step; so is a sequence when one of its tweens' targets is gone. A sequence of
@@ -50,14 +50,46 @@
 
 #include "platform/engine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace phx {
 
 class GroupOpacity;
+
+// What a single tween moves: one value of up to three numbers that belongs to an object or a
+// component (an object's scale, a widget's alpha). A target is a small value (a handle or two)
+// copied into the tween's record when the tween is made; services add kinds of their own by
+// deriving from TweenTargetOf.
+class TweenTarget {
+public:
+    static constexpr std::size_t kMaxBytes = 48;
+
+    virtual ~TweenTarget() = default;
+    // False once what it moves has been destroyed: the tween is then killed without a word.
+    virtual bool Alive() const = 0;
+    // The object or component that Tweens::Pause, Play, Restart and Kill by target match.
+    virtual SlotId owner() const = 0;
+    virtual bool ownerIsComponent() const = 0;
+    virtual Vec3 Read() const = 0;  // the start value, read when the tween begins playing
+    virtual void Write(Vec3 value) = 0;
+    // Copies itself into `storage` (kMaxBytes, aligned for any scalar).
+    virtual void CopyInto(void* storage) const = 0;
+};
+
+template <class Derived>
+class TweenTargetOf : public TweenTarget {
+public:
+    void CopyInto(void* storage) const final {
+        static_assert(sizeof(Derived) <= kMaxBytes, "a tween target is a handle or two, no more");
+        static_assert(alignof(Derived) <= alignof(std::max_align_t));
+        new (storage) Derived(static_cast<const Derived&>(*this));
+    }
+};
 
 enum class Ease { Linear, OutQuad, InOutQuad, InBack };
 
@@ -128,8 +160,10 @@ public:
     static Tween Scale(GameObject& object, float uniform, float duration) {
         return Scale(object, Vec3(uniform), duration);
     }
-    // Tweens a group-opacity widget's alpha to `to` over `duration` seconds.
+    // Tweens a group-opacity widget's alpha to `to` over `duration` seconds (made by the widgets).
     static Tween Fade(GroupOpacity& group, float to, float duration);
+    // Tweens any target to `to` over `duration` seconds.
+    static Tween To(const TweenTarget& target, Vec3 to, float duration);
     static Sequence NewSequence();
 
     // By target: the number of tweens acted on.
@@ -160,10 +194,10 @@ public:
     void FrameMove(float deltaTime) override;
 
     struct Record;
-    enum class Kind : std::uint8_t { Scale, Fade, Sequence };
+    enum class Kind : std::uint8_t { Single, Sequence };
 
-    // Used by the handles and Tweens.
-    TweenId Make(Kind kind, GameObject* object, GroupOpacity* opacity, Vec3 to, float duration);
+    // Used by the handles and Tweens. A single tween has a target; a sequence none.
+    TweenId Make(Kind kind, const TweenTarget* target, Vec3 to, float duration);
     Record* Find(TweenId id) const;  // live records only
     void Pause(Record& r);
     void Play(Record& r);

@@ -1,6 +1,7 @@
 #include "platform/ui.h"
 
 #include "platform/render.h"
+#include "platform/tween.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,31 @@ bool GroupOpacity::EffectiveInteractable(const GameObject& object) {
             if (auto* g = dynamic_cast<GroupOpacity*>(c); g && g->isActiveAndEnabled() && !g->interactable)
                 return false;
     return true;
+}
+
+namespace {
+// A widget's group alpha, for fades.
+class OpacityTarget final : public TweenTargetOf<OpacityTarget> {
+public:
+    explicit OpacityTarget(GroupOpacity& group) : group_(group) {}
+    bool Alive() const override { return static_cast<bool>(group_); }
+    SlotId owner() const override { return group_.id(); }
+    bool ownerIsComponent() const override { return true; }
+    Vec3 Read() const override {
+        const GroupOpacity* g = group_.get();
+        return Vec3(g ? g->alpha : 1.0f);
+    }
+    void Write(Vec3 value) override {
+        if (GroupOpacity* g = group_.get()) g->alpha = value.x;
+    }
+
+private:
+    Ref<GroupOpacity> group_;
+};
+}  // namespace
+
+Tween Tweens::Fade(GroupOpacity& group, float to, float duration) {
+    return Tweens::To(OpacityTarget(group), Vec3(to), duration);
 }
 
 void Image::SetFillAmount(float amount) { fillAmount = Clamp01(amount); }

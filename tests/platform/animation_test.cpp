@@ -39,15 +39,49 @@ PHX_REGISTER_COMPONENT(AnimTestFinisher, [](auto& t) {
     t.Operation("Say", &AnimTestFinisher::Say);
 });
 
-// The soldier's controller with its moments sent to the test receivers instead of the game's.
+// A fighter of the game's shape (the engine knows no game controller): idle, run, block, and one
+// attack per weapon, each calling its hit and end moments on the test receivers.
 AnimatorController TestSoldier() {
-    AnimatorController c = SoldierAnimatorController();
-    for (AnimatorClip& clip : c.clips)
-        for (AnimatorMoment& m : clip.moments) {
-            if (m.component == "Character") m.component = "AnimTestHitter";
-            if (m.component == "WarriorBehaviour") m.component = "AnimTestFinisher";
-        }
-    return c;
+    using M = AnimatorConditionMode;
+    AnimatorControllerBuilder b("Fighter");
+    b.Float("Speed", 0.0f).Bool("Blocking", false).Int("Weapon", 1).Trigger("Attack");
+    b.Clip("Idle", 1.0f, true).Clip("Run", 0.7f, true).Clip("Block", 1.0f, true);
+    struct Weapon {
+        const char* state;
+        int index;
+        float length, hit;
+    };
+    const Weapon weapons[] = {{"BowAttack", 1, 1.0f, 0.55f},
+                              {"HammerAttack", 2, 1.1f, 0.6f},
+                              {"SpearAttack", 3, 0.9f, 0.45f},
+                              {"FistAttack", 4, 0.7f, 0.35f}};
+    for (const Weapon& w : weapons)
+        b.Clip(w.state, w.length, false)
+            .Moment(w.hit, "ApplyDamage", "AnimTestHitter")
+            .Moment(w.length * 0.95f, "AttackFinished", "AnimTestFinisher");
+    b.State("Idle", "Idle").State("Run", "Run").State("Blocking", "Block");
+    for (const Weapon& w : weapons) b.State(w.state, w.state);
+    b.DefaultState("Idle");
+    for (const Weapon& w : weapons)
+        b.Transition("", w.state, true).When("Attack", M::If).When("Weapon", M::Equals, static_cast<float>(w.index));
+    b.Transition("Idle", "Blocking").When("Blocking", M::If);
+    b.Transition("Run", "Blocking").When("Blocking", M::If);
+    b.Transition("Blocking", "Idle").When("Blocking", M::IfNot);
+    b.Transition("Idle", "Run").When("Speed", M::Greater, 0.1f);
+    b.Transition("Run", "Idle").When("Speed", M::Less, 0.1f);
+    for (const Weapon& w : weapons) b.Transition(w.state, "Idle").ExitTime(1.0f);
+    return b.Build();
+}
+
+// One trigger, one shot, back to idle when the shot's clip ends.
+AnimatorController TestLauncher() {
+    AnimatorControllerBuilder b("Launcher");
+    b.Trigger("Shoot");
+    b.Clip("Idle", 1.0f, true).Clip("Shoot", 1.0f, false);
+    b.State("Idle", "Idle").State("Shoot", "Shoot").DefaultState("Idle");
+    b.Transition("Idle", "Shoot").When("Shoot", AnimatorConditionMode::If);
+    b.Transition("Shoot", "Idle").ExitTime(1.0f);
+    return b.Build();
 }
 
 class AnimationTest : public ::testing::Test {
@@ -96,7 +130,7 @@ TEST_F(AnimationTest, AnAttackClipCallsItsHitAndEndMomentsOncePerPlay) {
 }
 
 TEST_F(AnimationTest, ATriggerIsConsumedByOneTransition) {
-    Animator& a = Make(CatapultAnimatorController());
+    Animator& a = Make(TestLauncher());
     const int shoot = Animator::StringToHash("Shoot");
     a.SetTrigger(shoot);
     EXPECT_TRUE(a.GetBool(shoot));
@@ -266,15 +300,15 @@ TEST_F(AnimationTest, AMomentWithoutAReceiverIsSaidOnce) {
 }
 
 TEST_F(AnimationTest, ControllersComeFromTheLibraryByName) {
-    ASSERT_NE(FindAnimatorController("Soldier"), nullptr);
-    ASSERT_NE(FindAnimatorController("Catapult"), nullptr);
+    RegisterAnimatorController(TestLauncher());
+    ASSERT_NE(FindAnimatorController("Launcher"), nullptr);
     EXPECT_EQ(FindAnimatorController("Nothing"), nullptr);
 
     // As a scene loader fills it: the field is set before the creation moment resolves it.
     Animator* a = nullptr;
     engine.Build([&] {
-        a = &engine.CreateObject("Catapult").AddComponent<Animator>();
-        a->controller = "Catapult";
+        a = &engine.CreateObject("Launcher").AddComponent<Animator>();
+        a->controller = "Launcher";
     });
     EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
 
@@ -284,6 +318,37 @@ TEST_F(AnimationTest, ControllersComeFromTheLibraryByName) {
 
     RegisterAnimatorController(AnimatorControllerBuilder("Door").Clip("Shut", 1, false).State("Shut", "Shut").Build());
     EXPECT_NE(FindAnimatorController("Door"), nullptr);
+}
+
+// Receivers are found when the animator is bound; one destroyed later gives way to the next in line,
+// and one added later is found when none was there.
+TEST_F(AnimationTest, AMomentGoesToTheReceiverInLineWhenItFires) {
+    AnimatorController c = AnimatorControllerBuilder("Tick")
+                               .Clip("Tick", 0.5f, true)
+                               .Moment(0.25f, "ApplyDamage")
+                               .State("Tick", "Tick")
+                               .Build();
+    GameObject& o = engine.CreateObject("Clock");
+    AnimTestHitter& first = o.AddComponent<AnimTestHitter>();
+    AnimTestHitter& second = o.AddComponent<AnimTestHitter>();
+    Animator& a = o.AddComponent<Animator>();
+    a.SetController(AnimatorGraph::Compile(c));
+    engine.StepSeconds(0.5);
+    EXPECT_EQ(first.hits, 1);
+    EXPECT_EQ(second.hits, 0);
+    engine.Destroy(first);
+    engine.StepSeconds(0.5);
+    EXPECT_EQ(second.hits, 1);
+
+    GameObject& lonely = engine.CreateObject("Lonely");
+    Animator& b = lonely.AddComponent<Animator>();
+    b.SetController(AnimatorGraph::Compile(c));
+    log::LogCapture capture;
+    engine.StepSeconds(0.5);
+    EXPECT_TRUE(capture.Contains("'ApplyDamage'"));
+    AnimTestHitter& late = lonely.AddComponent<AnimTestHitter>();
+    engine.StepSeconds(0.5);
+    EXPECT_EQ(late.hits, 1);
 }
 
 struct BadController {
@@ -331,24 +396,6 @@ TEST(AnimatorGraphCompile, RefusesBadDataNamingThePlace) {
             EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
         }
     }
-}
-
-TEST(AnimatorGraphCompile, TheGameControllersAreSoundData) {
-    auto soldier = AnimatorGraph::Compile(SoldierAnimatorController());
-    EXPECT_EQ(soldier->params().size(), 4u);
-    EXPECT_EQ(soldier->states().size(), 7u);
-    for (const char* s : {"BowAttack", "HammerAttack", "SpearAttack", "FistAttack"}) {
-        const int i = soldier->FindState(Animator::StringToHash(s));
-        ASSERT_GE(i, 0) << s;
-        const auto& st = soldier->states()[static_cast<std::size_t>(i)];
-        ASSERT_EQ(st.moments.size(), 2u) << s;
-        EXPECT_EQ(st.moments[0].operation, "ApplyDamage");
-        EXPECT_EQ(st.moments[1].operation, "AttackFinished");
-        EXPECT_LT(st.moments[0].time, st.moments[1].time);
-        EXPECT_FALSE(st.loop);
-    }
-    auto catapult = AnimatorGraph::Compile(CatapultAnimatorController());
-    EXPECT_EQ(catapult->states()[static_cast<std::size_t>(catapult->defaultState())].name, "Idle");
 }
 
 }  // namespace

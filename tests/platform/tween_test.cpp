@@ -546,3 +546,47 @@ TEST_F(TweenTest, AdvancingAllocatesNothing) {
     GTEST_SKIP() << "AddressSanitizer keeps its own allocator";
 #endif
 }
+
+namespace {
+
+// A third kind of target, as a service would add one: a number on a component of its own.
+class Dial : public Component {
+public:
+    float value = 0.0f;
+};
+
+class DialTarget final : public TweenTargetOf<DialTarget> {
+public:
+    explicit DialTarget(Dial& dial) : dial_(dial) {}
+    bool Alive() const override { return static_cast<bool>(dial_); }
+    SlotId owner() const override { return dial_.id(); }
+    bool ownerIsComponent() const override { return true; }
+    Vec3 Read() const override { return Vec3(dial_->value); }
+    void Write(Vec3 v) override { dial_->value = v.x; }
+
+private:
+    Ref<Dial> dial_;
+};
+
+TEST_F(TweenTest, AnyTargetTweensThroughTheSameControls) {
+    Dial& dial = other->AddComponent<Dial>();
+    dial.value = 2.0f;
+    Tween t = Tweens::To(DialTarget(dial), Vec3(4.0f), 1.0f).SetEase(Ease::Linear);
+    Run(0.5);
+    EXPECT_FLOAT_EQ(dial.value, 3.0f);  // read its start when it began: 2 + (4 - 2) * 0.5
+    EXPECT_EQ(Tweens::Pause(dial), 1);
+    EXPECT_EQ(Tweens::Pause(*other), 0);  // the object is not the target; its component is
+    Run(0.5);
+    EXPECT_FLOAT_EQ(dial.value, 3.0f);
+    Tweens::Play(dial);
+    Run(0.5);
+    EXPECT_FLOAT_EQ(dial.value, 4.0f);
+    EXPECT_FALSE(t.IsActive());
+
+    Tween gone = Tweens::To(DialTarget(dial), Vec3(0.0f), 1.0f);
+    e.Destroy(dial);
+    Run(0.25);
+    EXPECT_FALSE(gone.IsActive());  // its target went: killed without a word
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The engine knows no game: no file of platform/ names a type the game defines (in code or in
+// comments), nor one of the game's operations, component names or animation controllers as text.
+// The names come from the game's own sources, so a new game type is covered at once.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = PHALANX_SOURCE_DIR;
+
+// Names shared with something the engine rightly names itself.
+const std::set<std::string> kShared = {
+    "DES",  // the cipher platform/crypto implements; the game's DES class wraps it
+};
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<fs::path> SourcesUnder(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && (e.path().extension() == ".h" || e.path().extension() == ".cpp"))
+            out.push_back(e.path());
+    return out;
+}
+
+struct GameNames {
+    std::map<std::string, std::string> types;  // name -> the game file that defines it
+    std::map<std::string, std::string> texts;  // operations, registered names, controllers
+};
+
+// Operations the engine's own components register: a game type taking the same verb ("Clear")
+// does not make it a game name.
+std::set<std::string> PlatformOperations() {
+    const std::regex operation(R"(Operation\(\s*"(\w+)\")");
+    std::set<std::string> out;
+    for (const fs::path& p : SourcesUnder(kRoot / "platform")) {
+        const std::string text = Read(p);
+        for (std::sregex_iterator it(text.begin(), text.end(), operation), end; it != end; ++it)
+            out.insert((*it)[1].str());
+    }
+    return out;
+}
+
+GameNames CollectGameNames() {
+    const std::regex type(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?[:{])");
+    const std::regex enumeration(R"(\benum\s+(?:class\s+)?(\w+))");
+    const std::regex operation(R"(Operation\(\s*"(\w+)\")");
+    const std::regex named(R"(PHX_REGISTER_COMPONENT_NAMED\(\s*\w+\s*,\s*"(\w+)\")");
+    const std::regex controller(R"(AnimatorControllerBuilder\s*\w*\(\s*"(\w+)\"\s*\))");
+    GameNames names;
+    for (const fs::path& p : SourcesUnder(kRoot / "game")) {
+        const std::string text = Read(p);
+        const std::string where = fs::relative(p, kRoot).string();
+        auto collect = [&](const std::regex& re, std::map<std::string, std::string>& into) {
+            for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
+                into.emplace((*it)[1].str(), where);
+        };
+        collect(type, names.types);
+        collect(enumeration, names.types);
+        collect(operation, names.texts);
+        collect(named, names.texts);
+        collect(controller, names.texts);
+    }
+    return names;
+}
+
+TEST(Layering, PlatformNamesNoGameTypeOperationOrController) {
+    const GameNames game = CollectGameNames();
+    const std::set<std::string> engineOperations = PlatformOperations();
+    // The scan must see the game, or it proves nothing.
+    ASSERT_TRUE(game.types.count("Character")) << "no game types found under " << kRoot;
+    ASSERT_TRUE(game.texts.count("ApplyDamage"));
+    ASSERT_TRUE(game.texts.count("Soldier"));
+
+    std::vector<std::string> found;
+    for (const fs::path& p : SourcesUnder(kRoot / "platform")) {
+        std::ifstream in(p);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::string at = fs::relative(p, kRoot).string() + ":" + std::to_string(number) + ": ";
+            // Every identifier-like word, against the game's types.
+            for (std::size_t i = 0; i < line.size();) {
+                if (!(std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) {
+                    ++i;
+                    continue;
+                }
+                std::size_t j = i;
+                while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) || line[j] == '_')) ++j;
+                const std::string word = line.substr(i, j - i);
+                if (auto t = game.types.find(word); t != game.types.end() && !kShared.count(word))
+                    found.push_back(at + "type " + word + " (from " + t->second + ")");
+                i = j;
+            }
+            // Every quoted word, against the game's operations, component names and controllers.
+            for (std::size_t q = line.find('"'); q != std::string::npos; q = line.find('"', q + 1)) {
+                const std::size_t close = line.find('"', q + 1);
+                if (close == std::string::npos) break;
+                const std::string word = line.substr(q + 1, close - q - 1);
+                if (auto t = game.texts.find(word);
+                    t != game.texts.end() && !kShared.count(word) && !engineOperations.count(word))
+                    found.push_back(at + "\"" + word + "\" (from " + t->second + ")");
+                q = close;
+            }
+        }
+    }
+    std::string report;
+    for (const std::string& f : found) report += f + "\n";
+    EXPECT_TRUE(found.empty()) << "platform/ names the game:\n" << report;
+}
+
+}  // namespace
