@@ -58,8 +58,10 @@ std::set<std::string> PlatformOperations() {
 }
 
 GameNames CollectGameNames() {
-    const std::regex type(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?[:{])");
-    const std::regex enumeration(R"(\benum\s+(?:class\s+)?(\w+))");
+    // Types at namespace scope (a declaration that starts its line); a function's local helper
+    // struct is nobody's name.
+    const std::regex type(R"((?:^|\n)(?:class|struct)\s+(\w+)\s*(?:final\s*)?[:{])");
+    const std::regex enumeration(R"((?:^|\n)enum\s+(?:class\s+)?(\w+))");
     const std::regex operation(R"(Operation\(\s*"(\w+)\")");
     const std::regex named(R"(PHX_REGISTER_COMPONENT_NAMED\(\s*\w+\s*,\s*"(\w+)\")");
     const std::regex controller(R"(AnimatorControllerBuilder\s*\w*\(\s*"(\w+)\"\s*\))");
