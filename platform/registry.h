@@ -14,6 +14,7 @@
 
 #include "platform/engine.h"
 
+#include <cmath>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -67,12 +68,15 @@ struct ValueCodec<int> {
         return false;
     }
 };
+// Designer numbers are finite: NaN or infinity is refused as a value of the wrong kind, since no
+// rule of the game can work with one (a spacing of NaN would never fill a ring).
 template <>
 struct ValueCodec<float> {
     static constexpr ValueType type = ValueType::Float;
     static Value To(float v) { return v; }
     static bool From(const Value& v, float& out) {
         if (auto* f = std::get_if<float>(&v)) {
+            if (!std::isfinite(*f)) return false;
             out = *f;
             return true;
         }
@@ -101,6 +105,7 @@ struct ValueCodec<Vec2> {
     static Value To(Vec2 v) { return v; }
     static bool From(const Value& v, Vec2& out) {
         if (auto* p = std::get_if<Vec2>(&v)) {
+            if (!(std::isfinite(p->x) && std::isfinite(p->y))) return false;
             out = *p;
             return true;
         }
@@ -113,6 +118,7 @@ struct ValueCodec<Vec3> {
     static Value To(Vec3 v) { return v; }
     static bool From(const Value& v, Vec3& out) {
         if (auto* p = std::get_if<Vec3>(&v)) {
+            if (!(std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))) return false;
             out = *p;
             return true;
         }
@@ -125,6 +131,8 @@ struct ValueCodec<Color> {
     static Value To(Color v) { return v; }
     static bool From(const Value& v, Color& out) {
         if (auto* p = std::get_if<Color>(&v)) {
+            if (!(std::isfinite(p->r) && std::isfinite(p->g) && std::isfinite(p->b) && std::isfinite(p->a)))
+                return false;
             out = *p;
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "game/content/LevelInterface.h"
 
+#include "game/analytics/FacebookAnalyticsController.h"
 #include "game/combat/Character.h"
 #include "game/combat/CharacterAnimator.h"
 #include "game/combat/CharacterBody.h"
@@ -337,6 +338,9 @@ void BuildStartup(Engine& e, Scene&) {
 
     GameObject& loader = e.CreateObject("Loading Scene");
     loader.AddComponent<LoadingScene>().levels = &Catalogue();
+
+    // Reports the app's start now and every return to the foreground; it keeps itself across loads.
+    e.CreateObject("Social Analytics").AddComponent<FacebookAnalyticsController>();
 }
 
 }  // namespace

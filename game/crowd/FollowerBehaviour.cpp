@@ -118,7 +118,12 @@ void FollowerBehaviour::FollowTarget(float dt) {
     else
         newX = x0 + (targetX - x0 >= 0.0f ? step : -step);
     gameObject().SetPosition(phx::Vec3(newX, p.y, p.z));
-    if (alternativeRegroup) gameObject().SetUp(path.NormalAtDistance(traveledDistance));
+    if (alternativeRegroup) {
+        // The track's surface normal, not the path's sideways normal: the formation's rings lie on the
+        // ground, tilted only where the track climbs.
+        const phx::SmoothPath::Frame frame = path.FrameAtDistance(traveledDistance);
+        gameObject().SetUp(glm::cross(frame.direction, frame.normal));
+    }
 }
 
 void FollowerBehaviour::UpdateCharactersPosition() {

@@ -1,6 +1,8 @@
 #pragma once
 // Formation slots: index 0 is the anchor, the others fill concentric rings at a fixed spacing.
 // Each slot is computed afresh from its index; nothing is stored and nothing is allocated.
+// A spacing of 0, or one that is not finite (content refuses those; code may still set one), puts
+// every slot at the anchor, so no spacing can make a search run for ever.
 
 #include "platform/engine.h"
 

@@ -332,3 +332,24 @@ TEST_F(CrowdTest, ABlueFollowerSlowsNearItsDestinationAndAPushIsForGood) {
     Steps(5);
     EXPECT_LE(body->velocity().z, kicked + 1e-3f);  // never pushed again
 }
+
+TEST_F(CrowdTest, WithTheRegroupFlagTheFormationLiesOnTheTrackFlatOrUpARamp) {
+    BuildLevel(LevelOptions{.length = 60.0f, .startingAmount = 1});
+    crowd->alternativeRegroup = true;
+    Run();
+    for (const bool ramp : {false, true}) {
+        SCOPED_TRACE(ramp ? "ramp" : "flat");
+        if (ramp) {
+            path->points = {Vec3(0, 0, 0), Vec3(0, 10, 40)};  // about 14 degrees up
+            path->Rebuild();
+        }
+        Steps(25);
+        const Vec3 up = crowd->gameObject().up();
+        const Vec3 along = path->path().DirectionAtDistance(crowd->traveledDistance);
+        EXPECT_NEAR(glm::dot(up, along), 0.0f, 1e-3f);  // tilted with the track, not across it
+        EXPECT_NEAR(glm::dot(up, path->path().NormalAtDistance(crowd->traveledDistance)), 0.0f, 1e-3f);
+        EXPECT_GT(up.y, ramp ? 0.95f : 0.9999f);
+        const Vec3 anchor = crowd->gameObject().position();
+        for (int i = 1; i <= 40; ++i) EXPECT_NEAR(glm::dot(spots->GetSpot(i) - anchor, up), 0.0f, 1e-3f) << i;
+    }
+}

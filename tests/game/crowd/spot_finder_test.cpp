@@ -1,10 +1,12 @@
 // Formation slots on concentric rings.
 
 #include "game/crowd/SpotFinder.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using phx::Vec3;
 
@@ -64,4 +66,21 @@ TEST_F(SpotFinderTest, ZeroSpacingPutsEverySlotOnTheAnchor) {
     f->gameObject().SetPosition(Vec3(3, 0, 3));
     f->betweenSpace = 0.0f;
     for (int i : {0, 1, 7, 100}) ExpectNear(f->GetSpot(i), Vec3(3, 0, 3));
+}
+
+TEST_F(SpotFinderTest, ASpacingThatIsNotFiniteIsRefusedFromContentAndNeverHangsASearch) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const phx::FieldInfo* field = phx::Registry::Get().Find("SpotFinder")->FindField("betweenSpace");
+    ASSERT_NE(field, nullptr);
+    for (const float bad : {nan, inf, -inf}) {
+        EXPECT_FALSE(field->set(*f, phx::Value(bad))) << bad;
+        EXPECT_EQ(f->betweenSpace, 0.5f);
+    }
+    // Set in code, or finite but too big for a ring's circumference: every slot is the anchor.
+    f->gameObject().SetPosition(Vec3(1, 2, 3));
+    for (const float bad : {nan, inf, -inf, std::numeric_limits<float>::max()}) {
+        f->betweenSpace = bad;
+        for (int i : {1, 6, 7, 500, std::numeric_limits<int>::max()}) ExpectNear(f->GetSpot(i), Vec3(1, 2, 3));
+    }
 }
