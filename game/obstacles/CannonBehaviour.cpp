@@ -1,0 +1,35 @@
+#include "game/obstacles/CannonBehaviour.h"
+
+#include "game/obstacles/CannonBallBehaviour.h"
+#include "game/obstacles/ProjectileMovement.h"
+#include "platform/particles.h"
+#include "platform/registry.h"
+
+PHX_REGISTER_COMPONENT(CannonBehaviour, [](auto& t) {
+    t.Field("explosionRadius", &CannonBehaviour::explosionRadius);
+    t.Field("Muzzle", &CannonBehaviour::Muzzle);
+    t.Field("Target", &CannonBehaviour::Target);
+    t.Field("height", &CannonBehaviour::height);
+    t.Field("time", &CannonBehaviour::time);
+    t.Field("Model", &CannonBehaviour::Model);
+    t.Field("MuzzleFlash", &CannonBehaviour::MuzzleFlash);
+    t.Operation("Shoot", &CannonBehaviour::Shoot);
+});
+
+void CannonBehaviour::Start() {
+    phx::GameObject* model = Model.get();
+    const phx::GameObject* target = Target.get();
+    if (model && target) model->SetRotation(phx::LookRotation(gameObject().position() - target->position()));
+}
+
+phx::GameObject* CannonBehaviour::Fire() {
+    if (phx::ParticleEffect* flash = MuzzleFlash.get()) flash->Play(true);
+    const phx::GameObject* muzzle = Muzzle.get();
+    const phx::GameObject* target = Target.get();
+    if (!muzzle || !target || !projectileTemplate) return nullptr;
+    phx::GameObject& ball = engine().Instantiate(projectileTemplate, muzzle->position(), phx::IdentityRotation());
+    if (CannonBallBehaviour* b = ball.GetComponent<CannonBallBehaviour>()) b->Initiliaze(explosionRadius, enemylayer);
+    if (ProjectileMovement* m = ball.GetComponent<ProjectileMovement>())
+        m->Initialize(muzzle->position(), target->position(), height, time);
+    return &ball;
+}
