@@ -1,6 +1,7 @@
 #include "game/content/BuiltinContent.h"
 
 #include "game/content/LevelInterface.h"
+#include "game/content/ObstacleTemplates.h"
 
 #include "game/analytics/FacebookAnalyticsController.h"
 #include "game/combat/Character.h"
@@ -193,6 +194,22 @@ void TrackPiece(Engine& e, GameObject& parent, Vec3 a, Vec3 b, float width) {
     surface.center = Vec3(0.0f, -0.25f, 0.0f);
 }
 
+// One of each obstacle. The first stretch grows and arms the crowd and thins it: double gates (×2 on
+// the left, +3 on the right), a shield zone across the track, a hole at the left edge and a cannon
+// whose blasts land right of the centre line. Past the first squad, a fire wall and a catapult cover
+// the left half only, so a crowd kept to the right passes them.
+void PlaceLevel0Obstacles(Engine& e, const SmoothPath& path) {
+    using namespace ObstacleTemplates;
+    auto at = [&](float s, float x) { return path.PointAtDistance(s) + Vec3(x, 0.0f, 0.0f); };
+    auto ahead = [&](float s) { return path.DirectionAtDistance(s); };
+    DoubleGate(e, at(12.0f, 0.0f), ahead(12.0f), {GateType::Multiplication, 2}, {GateType::Addition, 3});
+    Zone(e, at(20.0f, 0.0f), ahead(20.0f), ZoneKind::Shields);
+    Hole(e, at(27.0f, -5.8f), ahead(27.0f), Vec2(1.6f, 1.6f));
+    Cannon(e, at(38.0f, 11.0f), at(40.5f, 0.5f), 1.0f, 1.0f, 1.0f);
+    FireWall(e, at(72.0f, -3.5f), ahead(72.0f), 7.0f, 1.5f, 1.5f);
+    Catapult(e, at(86.0f, -4.0f), ahead(86.0f));
+}
+
 void BuildLevel0(Engine& e, Scene&) {
     const auto& points = Level0PathPoints();
 
@@ -269,6 +286,8 @@ void BuildLevel0(Engine& e, Scene&) {
         o.AddComponent<CharactersSpawner>().characterTemplate = t;
         o.AddComponent<EnemiesSpawner>().spawnsAmount = amount;
     };
+    PlaceLevel0Obstacles(e, path);
+
     squad("Enemy Squad", 52.0f, SoldierTemplate(true), 3);
     squad("Castle Guard", path.length() - 14.0f, SoldierTemplate(true), 2);
     squad("Castle Archer", path.length() - 7.0f, ArcherTemplate(), 1);

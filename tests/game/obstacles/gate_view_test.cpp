@@ -40,8 +40,8 @@ TEST(GateViewSignsTest, EveryTypeHasItsSignAndMaterial) {
         {static_cast<GateType>(0), "", false, false},     {static_cast<GateType>(5), "", false, false},
     };
     ActionGateView view;
-    view.increaseActionMaterial = std::make_shared<Material>(Material{"up"});
-    view.decreaseActionMaterial = std::make_shared<Material>(Material{"down"});
+    view.increaseActionMaterial = std::make_shared<Material>(Material{"up", Color{0, 1, 0, 1}});
+    view.decreaseActionMaterial = std::make_shared<Material>(Material{"down", Color{1, 0, 0, 1}});
     for (const auto& c : cases) {
         EXPECT_STREQ(ActionGateView::GetSign(c.type), c.sign) << static_cast<int>(c.type);
         const MaterialAsset m = view.GetMaterial(c.type);
