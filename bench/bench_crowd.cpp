@@ -39,24 +39,21 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-using phx::Vec3;
-using namespace phx::bench;
+namespace phx::bench {
 
 // The strip, its walkable surface and floor, and ten trigger volumes across it.
 void BuildStrip(phx::Engine& e) {
     auto& ground = e.CreateObject("Strip");
     ground.SetLayer(Layers::Track);
-    ground.SetPosition(Vec3(0.0f, -0.5f, kStripLength * 0.5f));
-    ground.AddComponent<phx::NavigationSurface>().size = Vec3(kStripWidth, 1.0f, kStripLength);
-    ground.AddComponent<phx::BoxCollider>().size = Vec3(kStripWidth, 1.0f, kStripLength);
+    ground.SetPosition(phx::Vec3(0.0f, -0.5f, kStripLength * 0.5f));
+    ground.AddComponent<phx::NavigationSurface>().size = phx::Vec3(kStripWidth, 1.0f, kStripLength);
+    ground.AddComponent<phx::BoxCollider>().size = phx::Vec3(kStripWidth, 1.0f, kStripLength);
     for (int i = 0; i < 10; ++i) {
         auto& t = e.CreateObject("Trigger");
         t.SetLayer(Layers::Obstacle);
-        t.SetPosition(Vec3(0.0f, 1.0f, 25.0f + 27.0f * static_cast<float>(i)));
+        t.SetPosition(phx::Vec3(0.0f, 1.0f, 25.0f + 27.0f * static_cast<float>(i)));
         auto& box = t.AddComponent<phx::BoxCollider>();
-        box.size = Vec3(kStripWidth, 2.0f, 1.0f);
+        box.size = phx::Vec3(kStripWidth, 2.0f, 1.0f);
         box.isTrigger = true;
     }
 }
@@ -65,6 +62,13 @@ void ReportAllocations(benchmark::State& state, std::uint64_t allocs0) {
     state.counters["allocs/step"] =
         static_cast<double>(phx::bench::AllocationCount() - allocs0) / static_cast<double>(state.iterations());
 }
+
+}  // namespace phx::bench
+
+namespace {
+
+using phx::Vec3;
+using namespace phx::bench;
 
 // A point on the strip: a slot beyond its side moved in to its edge.
 Vec3 OnStrip(Vec3 at) { return Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z); }
@@ -138,7 +142,7 @@ void BM_EngineFloor(benchmark::State& state) {
     for (auto _ : state) step();
     ReportAllocations(state, allocs0);
 }
-BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_EngineFloorBlock(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -3,6 +3,16 @@
 // 0.02 s steps, running at 3 units/s. The physics and navigation benchmarks keep them in a block
 // nine wide at 1 unit; the crowd benchmarks use the crowd's own ring formation.
 
+#include <cstdint>
+
+namespace benchmark {
+class State;
+}
+
+namespace phx {
+class Engine;
+}
+
 namespace phx::bench {
 
 inline constexpr float kStep = 0.02f;
@@ -11,5 +21,10 @@ inline constexpr float kStripLength = 300.0f;
 inline constexpr int kColumns = 9;
 inline constexpr float kSpacing = 1.0f;
 inline constexpr float kCrowdSpeed = 3.0f;
+
+// The strip, its walkable surface and floor, and ten trigger volumes across it.
+void BuildStrip(phx::Engine& e);
+// The heap allocations per iteration since `allocs0`, as the counter "allocs/step".
+void ReportAllocations(benchmark::State& state, std::uint64_t allocs0);
 
 }  // namespace phx::bench

@@ -10,6 +10,7 @@
 #include "game/combat/WarriorBehaviour.h"
 #include "game/crowd/FollowingCharacter.h"
 #include "game/flow/GameAction.h"
+#include "platform/animation.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
 
@@ -75,6 +76,10 @@ void Character::OnCharacterDead() {
     if (dying) return;
     dying = true;
     if (Health* h = _health.get()) h->MarkDying();
+    // The fallen strike no more: no blows, no clip moments, for the 0.6 s of the shrink.
+    if (WarriorBehaviour* w = _warriorBehaviour.get()) w->SetEnabled(false);
+    if (CharacterAnimator* a = _animator.get())
+        if (phx::Animator* animator = a->animator()) animator->SetEnabled(false);
     if (CountForVictoryConditions)
         if (CharactersContainer* registry = _charactersContainer.get()) registry->UnRegister(*this);
     GameAction::OnCharacterKilled.Raise(*this);

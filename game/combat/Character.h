@@ -3,7 +3,8 @@
 // rest of the game acts on it. Its behaviour lives in companions on the same object, found once.
 //
 // Death handling runs once: the first call leaves the registry, announces the death, shrinks the
-// body and removes it 0.6 s later; any later call during that time does nothing.
+// body and removes it 0.6 s later; any later call during that time does nothing. A dying soldier
+// strikes no more: its warrior behaviour and its animator are switched off.
 
 #include "game/combat/ICharacter.h"
 #include "game/combat/Team.h"
