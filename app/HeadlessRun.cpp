@@ -15,6 +15,7 @@
 #include "game/progress/UserPreferences.h"
 #include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
+#include "game/ui/UI_Tutorial.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/storage.h"
@@ -70,7 +71,11 @@ void StartLevel(phx::Engine& engine) {
     engine.StepFrames(1);  // the level's first frame: characters register
     GameAction::UIActions::StartGame.Raise();
     engine.StepFrames(1);
-    GameAction::UIActions::TutorialCompleted.Raise();
+    // Through the overlay when it is up, so it fades away as after a real tap.
+    if (UI_Tutorial* tutorial = engine.FindFirst<UI_Tutorial>(); tutorial && tutorial->isActive)
+        tutorial->Dismiss();
+    else
+        GameAction::UIActions::TutorialCompleted.Raise();
 }
 
 }  // namespace
@@ -114,30 +119,42 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
     } unsubscribe{outcome};
 
     phx::Ref<GameController> controller(engine.FindFirst<GameController>());
-    StartLevel(engine);
+    if (options.autoStart) StartLevel(engine);
     const double runStart = engine.clock().time;
     double levelStart = runStart;
     double concludedAt = -1.0;
     std::vector<phx::InputSystem::ScriptLine> script = options.input;
     for (auto& line : script) line.time += runStart;
-    if (phx::InputSystem* in = phx::Input::system()) in->SetScript(std::move(script));
+    phx::InputSystem* in = phx::Input::system();
+    if (in) in->SetScript(std::move(script));
 
     auto finished = [&] {
-        if (outcome.lost) return true;
-        return outcome.won && (outcome.paid || engine.FindFirst<UI_CompletedPanel>());
+        const bool over = outcome.lost || (outcome.won && (outcome.paid || engine.FindFirst<UI_CompletedPanel>()));
+        // A player's own run may go on from the result panel into the next level.
+        return over && (options.autoStart || !in || in->scriptFinished());
     };
     bool stop = false;
     while (!stop && (options.onFrame || !finished()) && engine.clock().time - runStart < options.maxSeconds) {
         engine.StepFrames(1);
         if (options.onFrame) stop = options.onFrame(engine, engine.clock().time - levelStart);
         if (outcome.Concluded() && concludedAt < 0.0) concludedAt = engine.clock().time;
-        if (controller.get() || outcome.Concluded()) continue;
-        // The level was reloaded: start the new one once it is there.
-        if (GameController* now = engine.FindFirst<GameController>()) {
-            controller = phx::Ref<GameController>(now);
+        if (controller.get()) continue;
+        if (options.autoStart && outcome.Concluded()) continue;
+        GameController* now = engine.FindFirst<GameController>();
+        if (!now) continue;
+        controller = phx::Ref<GameController>(now);
+        if (outcome.Concluded()) {
+            // The result panel's button loaded the next level (or the same one again).
+            outcome = Outcome{};
+            concludedAt = -1.0;
+            ++result.levelsPlayed;
+            const UserPreferences* saved = UserPreferences::instance();
+            result.level = LevelsLibrary::LevelNumber(saved ? saved->playerData.levelId : 0);
+        } else if (options.autoStart) {
+            // The level was reloaded: start the new one once it is there.
             StartLevel(engine);
-            levelStart = engine.clock().time;
         }
+        levelStart = engine.clock().time;
     }
 
     result.outcome = outcome.won ? "won" : outcome.lost ? "lost" : "timeout";

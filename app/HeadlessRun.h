@@ -8,6 +8,12 @@
 // folder made for the run and removed at its end, so a run never reads or changes a player's save and
 // parallel runs share no files. The process's data-folder setting is restored afterwards.
 //
+// Without `autoStart` nothing is raised or tapped for the player: the level waits on its main menu
+// until the input taps "Tap To Play" and then the tutorial away, and the run goes on past a level's
+// end while the input has lines left, so a tap on the result panel's button plays on into the level
+// it loads. The result is that of the last level played; input times count from the first level's
+// load instead of from its start.
+//
 // A level reloaded during the run (`key r` with development aids on) starts again as the first did:
 // the start and the tutorial tap are raised for it, and `seconds` counts from its start. The run's
 // limit counts from the first start.
@@ -31,10 +37,12 @@ struct HeadlessRunOptions {
     // Called after every frame of the level with the game seconds since its start; when set, the run
     // goes on past the outcome until it returns true (or the limit). Pictures of a moment use it.
     std::function<bool(phx::Engine&, double)> onFrame;
+    bool autoStart = true;  // the start and the tutorial tap are made for the player
 };
 
 struct HeadlessRunResult {
-    int level = 0;  // the number of the level played
+    int level = 0;  // the number of the (last) level played
+    int levelsPlayed = 1;  // levels begun in the run, reloads not counted
     std::string outcome;  // "won", "lost" or "timeout"
     int soldiers = 0;
     int enemiesLeft = 0;

@@ -28,6 +28,7 @@ struct PlayOptions {
     double maxSeconds = 300.0;
     bool json = false;
     bool dev = false;
+    bool noAutoStart = false;
 };
 
 }  // namespace
@@ -43,13 +44,18 @@ void AddPlayCommand(CLI::App& app) {
     play->add_option("--data-dir", options->dataDir,
                      "Folder of the save file and the analytics log (headless default: a temporary folder)")
         ->check(cli::FolderPath());
-    play->add_option("--input", options->inputFile, "Scripted input: lines '<seconds> tap|stick <x> <y>|key <name>'")
+    play->add_option("--input", options->inputFile,
+                     "Scripted input: lines '<seconds> tap [<button name>]|press <x> <y>|release <x> <y>|"
+                     "stick <x> <y>|key <name>'")
         ->check(cli::InputFilePath());
     play->add_option("--max-seconds", options->maxSeconds,
                      "Game seconds before the run gives up (headless, at most 3600)")
         ->check(cli::Number(0.0, kMaxRunSeconds));
     play->add_flag("--json", options->json, "Print the result as one JSON object on the last line");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level)");
+    play->add_flag("--no-auto-start", options->noAutoStart,
+                   "Headless: start only when the input taps 'Tap To Play' and the tutorial away, and play on "
+                   "through result panels while the input lasts");
     play->callback([options] {
         RestartScene::devMode = options->dev;
         HeadlessRunOptions run;
@@ -57,6 +63,7 @@ void AddPlayCommand(CLI::App& app) {
         run.seed = options->seed;
         run.maxSeconds = options->maxSeconds;
         run.dataDir = options->dataDir;
+        run.autoStart = !options->noAutoStart;
         if (!options->inputFile.empty()) {
             try {
                 run.input = phx::LoadInputScript(options->inputFile);

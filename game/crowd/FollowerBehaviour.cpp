@@ -42,12 +42,14 @@ void FollowerBehaviour::OnCreate() {
 void FollowerBehaviour::OnEnable() {
     GameAction::StartFollowingPath.Subscribe(this, &FollowerBehaviour::StartMoving);
     GameAction::OnLevelFailed.Subscribe(this, &FollowerBehaviour::StopMoving);
+    GameAction::OnUpgradeLeveledUp.Subscribe(this, &FollowerBehaviour::OnUpgradeLeveledUp);
     GameAction::OnLevelCompleted.Subscribe(this, &FollowerBehaviour::OnLevelCompleted);
 }
 
 void FollowerBehaviour::OnDisable() {
     GameAction::StartFollowingPath.Unsubscribe(this, &FollowerBehaviour::StartMoving);
     GameAction::OnLevelFailed.Unsubscribe(this, &FollowerBehaviour::StopMoving);
+    GameAction::OnUpgradeLeveledUp.Unsubscribe(this, &FollowerBehaviour::OnUpgradeLeveledUp);
     GameAction::OnLevelCompleted.Unsubscribe(this, &FollowerBehaviour::OnLevelCompleted);
 }
 
@@ -78,6 +80,15 @@ int FollowerBehaviour::StartingCrowd() const {
     const int bonus = upgrades ? upgrades->SavedValue(GameUpgrades::kStartingSize) : 0;
     // The upgrade never lifts the crowd over the designer's cap (a level may start above it itself).
     return std::max(0, std::min(StartingAmount + bonus, std::max(StartingAmount, maxWarriors)));
+}
+
+void FollowerBehaviour::OnUpgradeLeveledUp(std::string id) {
+    // Bought on the menu in front of this level: the crowd still waiting at the start grows at once.
+    // Before Start the spawn there counts it; once on its way the next level does.
+    if (id != GameUpgrades::kStartingSize || !started() || leftTheStart_) return;
+    CharactersSpawner* s = spawner_.get();
+    const int more = StartingCrowd() - WarriorsAmount();
+    if (s && more > 0) s->Spawn(more, FollowersSpeed());
 }
 
 void FollowerBehaviour::Start() {

@@ -7,6 +7,8 @@
 #include "game/crowd/IInputListener.h"
 #include "platform/engine.h"
 
+#include <string>
+
 class CharactersSpawner;
 class CharactersGroup;
 class SpotFinder;
@@ -49,7 +51,10 @@ public:
     void Fight(CharactersGroup& group);
     void Fight_OneSided(CharactersGroup& group);
     void StopFight();
-    void StartMoving() { isFollowing = true; }
+    void StartMoving() {
+        isFollowing = true;
+        leftTheStart_ = true;
+    }
     void StopMoving();
     // From a two-sided Fight until its StopFight.
     bool IsFighting() const { return fighting; }
@@ -65,6 +70,7 @@ public:
 
 private:
     void FollowTarget(float dt);
+    void OnUpgradeLeveledUp(std::string id);
     void UpdateCharactersPosition();
     void UpdateFollowerPositionPostFight(phx::Vec3 fightPoint, float multiplier);
     void OnLevelCompleted();
@@ -72,6 +78,7 @@ private:
     bool fighting = false;
     bool finished = false;
 
+    bool leftTheStart_ = false;
     phx::Ref<CharactersSpawner> spawner_;
     phx::Ref<SpotFinder> spotFinder;
     phx::Ref<phx::LevelPath> levelPath_;

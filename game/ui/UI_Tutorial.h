@@ -23,10 +23,10 @@ public:
     void Update() override;
 
     void ShowTutorial();
-
-private:
+    // What the dismissing press does (drivers that start a level without a finger use it too).
     void Dismiss();
 
+private:
     phx::Ref<phx::GroupOpacity> canvasGroup;
     phx::Ref<phx::Canvas> canvas;
 };

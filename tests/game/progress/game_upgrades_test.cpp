@@ -54,8 +54,11 @@ TEST_F(GameUpgradesTest, TheMainMenuSellsTheStartingSizeForTheSavedCoins) {
     ASSERT_TRUE(Tap("Level Prize"));
     EXPECT_EQ(Currency::Money(), 50);
 
+    EXPECT_EQ(crowd->WarriorsAmount(), 4);
     ASSERT_TRUE(Tap("Crowd Size"));
     EXPECT_EQ(Currency::Money(), 0);
+    engine.StepFrames(1);
+    EXPECT_EQ(crowd->WarriorsAmount(), 7) << "the crowd waiting at the start grows at once";
     EXPECT_EQ(record().upgradable.GetLevel(GameUpgrades::kStartingSize), 1);
     EXPECT_EQ(
         UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).upgradable.GetLevel(GameUpgrades::kStartingSize),
@@ -64,6 +67,16 @@ TEST_F(GameUpgradesTest, TheMainMenuSellsTheStartingSizeForTheSavedCoins) {
     EXPECT_EQ(size.priceText->text, "125");
     EXPECT_FALSE(size.upgradeButton->IsInteractable());
     EXPECT_EQ(GameUpgrades::Builtin().SavedValue(GameUpgrades::kStartingSize), 3);
+
+    // Once the crowd is on its way a purchase waits for the next level.
+    Currency::Add(125);
+    ASSERT_TRUE(Tap("Tap To Play"));
+    TapAt(Vec2(540.0f, 150.0f));
+    ASSERT_TRUE(crowd->isFollowing);
+    size.Upgrade();
+    engine.StepFrames(1);
+    EXPECT_EQ(record().upgradable.GetLevel(GameUpgrades::kStartingSize), 2);
+    EXPECT_EQ(crowd->WarriorsAmount(), 7);
 }
 
 TEST_F(GameUpgradesTest, ABoughtStartingSizeStartsTheLevelWithMoreSoldiers) {
