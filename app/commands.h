@@ -10,3 +10,4 @@ void AddDemoCommand(CLI::App& app);
 void AddSaveCommands(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
 void AddShotCommand(CLI::App& app);
+void AddSoakCommand(CLI::App& app);

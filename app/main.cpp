@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     AddPlayCommand(app);
     AddSaveCommands(app);
     AddShotCommand(app);
+    AddSoakCommand(app);
 
     try {
         app.parse(argc, argv);

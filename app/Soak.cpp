@@ -1,0 +1,191 @@
+// The soak: one engine, the start-up scene, then level after level through the result panel's button.
+// Each level is played by PlayLoadedLevel (start taps, scripted input, to its end); the panel's button
+// is then tapped by name through the input system, as a player's finger would, and the next level's
+// controller is awaited. A sample after k levels is read in the first frame of level k + 1, before its
+// start, so the run loads one level more than it plays.
+
+#include "app/Soak.h"
+
+#include "game/content/BuiltinContent.h"
+#include "game/flow/GameAction.h"
+#include "game/flow/GameController.h"
+#include "game/flow/LoadingCanvasController.h"
+#include "game/progress/Currency.h"
+#include "game/progress/UserPreferences.h"
+#include "game/ui/BackManager.h"
+#include "game/ui/UI_CompletedPanel.h"
+#include "platform/random.h"
+#include "platform/storage.h"
+#include "platform/tween.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Frames to wait for a level to load or a panel to show before calling it stuck.
+constexpr int kMaxWaitFrames = 3600;
+
+class SoakDataDir {
+public:
+    explicit SoakDataDir(const std::string& given) : previous_(phx::Storage::ConfiguredDataDir()) {
+        std::string dir = given;
+        if (dir.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "phalanx-soak-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) throw phx::StorageError(pattern + ": cannot make the soak's data folder");
+            dir = temporary_ = pattern;
+        }
+        phx::Storage::SetDataDir(dir);
+    }
+    ~SoakDataDir() {
+        phx::Storage::SetDataDir(previous_);
+        std::error_code ec;
+        if (!temporary_.empty()) std::filesystem::remove_all(temporary_, ec);
+    }
+    SoakDataDir(const SoakDataDir&) = delete;
+    SoakDataDir& operator=(const SoakDataDir&) = delete;
+
+private:
+    std::string previous_;
+    std::string temporary_;
+};
+
+std::size_t Subscribers() {
+    return GameAction::OnCharacterSpawned.Count() + GameAction::OnCharacterKilled.Count() +
+        GameAction::OnLevelStart.Count() + GameAction::OnUpgradeLeveledUp.Count() +
+        GameAction::StartFollowingPath.Count() + GameAction::StartFighting.Count() +
+        GameAction::OnLevelCompleted.Count() + GameAction::OnLevelFailed.Count() +
+        GameAction::OnDoorsDestroyed.Count() + GameAction::UIActions::ShowTutorial.Count() +
+        GameAction::UIActions::TutorialCompleted.Count() + GameAction::UIActions::SetLevel.Count() +
+        GameAction::UIActions::OnProgressChanged.Count() + GameAction::UIActions::StartGame.Count() +
+        GameAction::UIActions::HideMenu.Count() + GameAction::UIActions::ShowGameMenu.Count() +
+        Currency::OnMoneyChanged.Count() + LoadingCanvasController::OnSceneChange.Count();
+}
+
+SoakSample Sample(phx::Engine& engine, int level) {
+    SoakSample s;
+    s.level = level;
+    s.scene = LoadingCanvasController::Current();
+    s.residentBytes = ResidentBytes();
+    engine.ForEachObject([&s](phx::GameObject& o) {
+        ++s.objects;
+        s.components += o.components().size();
+    });
+    if (const phx::TweenSystem* tweens = engine.system<phx::TweenSystem>())
+        s.tweens = static_cast<std::size_t>(tweens->ActiveCount());
+    s.subscribers = Subscribers();
+    return s;
+}
+
+// Steps until a controller other than `previous` is there; nullptr when none comes.
+GameController* AwaitNewLevel(phx::Engine& engine, const phx::Ref<GameController>& previous) {
+    for (int i = 0; i < kMaxWaitFrames; ++i) {
+        GameController* now = engine.FindFirst<GameController>();
+        if (now && !previous.get()) return now;
+        engine.StepFrames(1);
+    }
+    return nullptr;
+}
+
+// Taps the result panel's one button, by its name, once the panel is up; false when no panel comes.
+bool TapResultButton(phx::Engine& engine, bool won) {
+    for (int i = 0; i < kMaxWaitFrames && !engine.FindFirst<UI_CompletedPanel>(); ++i) engine.StepFrames(1);
+    if (!engine.FindFirst<UI_CompletedPanel>()) return false;
+    phx::InputSystem* in = phx::Input::system();
+    if (!in) return false;
+    phx::InputSystem::ScriptLine tap;
+    tap.time = engine.clock().time;
+    tap.kind = phx::InputSystem::ScriptLine::Kind::TapButton;
+    tap.button = won ? "Next" : "Retry";
+    in->SetScript({tap});
+    return true;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::string SoakSample::ToJson() const {
+    char buf[384];
+    std::snprintf(buf, sizeof buf,
+                  "{\"level\": %d, \"scene\": \"%s\", \"residentKiB\": %zu, \"objects\": %zu, \"components\": %zu, "
+                  "\"routines\": %zu, \"tweens\": %zu, \"subscribers\": %zu}",
+                  level, Escaped(scene).c_str(), residentBytes / 1024, objects, components, routines, tweens,
+                  subscribers);
+    return buf;
+}
+
+std::string SoakResult::ToJson() const {
+    std::string out = "{\"levels\": " + std::to_string(levelsPlayed) + ", \"won\": " + std::to_string(won) +
+        ", \"lost\": " + std::to_string(lost) + ", \"samples\": [";
+    for (std::size_t i = 0; i < samples.size(); ++i) out += (i ? ", " : "") + samples[i].ToJson();
+    out += "], \"error\": \"" + Escaped(error) + "\"}";
+    return out;
+}
+
+SoakResult RunSoak(const SoakOptions& options) {
+    SoakResult result;
+    std::vector<int> sampleAt = options.sampleAt;
+    sampleAt.push_back(options.levels);
+
+    const SoakDataDir dataDir(options.play.dataDir);
+    BuiltinContent::Register();
+    phx::Random::Seed(options.play.seed);
+    phx::EngineConfig config;
+    config.headless = true;
+    config.headlessFrameTime = options.play.frameTime;
+    {
+        phx::Engine engine(config);
+        UserPreferences::ResetForNextEngine();
+        BackManager::ResetForNextEngine();
+        engine.LoadSceneNow(BuiltinContent::kStartupScene);
+
+        phx::Ref<GameController> previous;
+        for (int level = 1;; ++level) {
+            GameController* controller = AwaitNewLevel(engine, previous);
+            if (!controller) {
+                result.error = "level " + std::to_string(level) + " of the run did not load";
+                break;
+            }
+            previous = phx::Ref<GameController>(controller);
+            if (std::find(sampleAt.begin(), sampleAt.end(), result.levelsPlayed) != sampleAt.end())
+                result.samples.push_back(Sample(engine, result.levelsPlayed));
+            if (result.levelsPlayed == options.levels) break;
+
+            const HeadlessRunResult played = PlayLoadedLevel(engine, options.play);
+            if (played.outcome == "timeout") {
+                result.error = "level " + std::to_string(level) + " of the run (" + LoadingCanvasController::Current() +
+                    ") did not end within " + std::to_string(options.play.maxSeconds) + " s";
+                break;
+            }
+            ++result.levelsPlayed;
+            (played.outcome == "won" ? result.won : result.lost)++;
+            if (!TapResultButton(engine, played.outcome == "won")) {
+                result.error = "level " + std::to_string(level) + " of the run showed no result panel";
+                break;
+            }
+        }
+    }
+    UserPreferences::ResetForNextEngine();
+    BackManager::ResetForNextEngine();
+    return result;
+}

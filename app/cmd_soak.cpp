@@ -1,0 +1,102 @@
+// `phalanx soak`: plays many levels in one process, as a player would, and checks that nothing piles
+// up: resident memory after the last level within 10 % of after level 20, and no more live objects,
+// components, routines, tweens or event subscribers than after level 20 (when both samples were taken
+// in the same scene). Prints one line per sample; exits with status 1 when a check fails.
+
+#include "app/Soak.h"
+#include "app/command_line.h"
+#include "app/commands.h"
+#include "platform/input.h"
+#include "platform/log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+struct SoakCommandOptions {
+    int levels = 500;
+    std::uint32_t seed = 1;
+    std::string inputFile;
+    std::string dataDir;
+    double maxSeconds = 300.0;
+    std::vector<int> sampleAt;
+    bool json = false;
+};
+
+// The checks; an empty text when they pass.
+std::string Verdict(const SoakResult& r) {
+    if (!r.error.empty()) return r.error;
+    if (r.samples.size() < 2) return "too few samples to compare";
+    const SoakSample* base = nullptr;
+    for (const SoakSample& s : r.samples)
+        if (s.level == 20) base = &s;
+    if (!base) base = &r.samples.front();
+    const SoakSample& last = r.samples.back();
+    std::string out;
+    if (last.residentBytes > base->residentBytes + base->residentBytes / 10)
+        out += "resident memory grew from " + std::to_string(base->residentBytes / 1024) + " KiB to " +
+            std::to_string(last.residentBytes / 1024) + " KiB; ";
+    if (last.scene == base->scene) {
+        auto grew = [&](const char* what, std::size_t a, std::size_t b) {
+            if (b > a) out += std::string(what) + " grew from " + std::to_string(a) + " to " + std::to_string(b) + "; ";
+        };
+        grew("objects", base->objects, last.objects);
+        grew("components", base->components, last.components);
+        grew("routines", base->routines, last.routines);
+        grew("tweens", base->tweens, last.tweens);
+        grew("subscribers", base->subscribers, last.subscribers);
+    }
+    return out;
+}
+
+}  // namespace
+
+void AddSoakCommand(CLI::App& app) {
+    auto options = std::make_shared<SoakCommandOptions>();
+    CLI::App* soak = app.add_subcommand("soak", "Play many levels in one process and check that nothing piles up");
+    soak->add_option("--levels", options->levels, "Levels to play, at least 21 (default 500)")
+        ->check(cli::WholeNumber(21, 100000));
+    soak->add_option("--seed", options->seed, "Seed of the shared random generator")
+        ->check(cli::WholeNumber(0, 4294967295LL));
+    soak->add_option("--input", options->inputFile, "Scripted input of every level (default: the README's bot run)")
+        ->check(cli::InputFilePath());
+    soak->add_option("--data-dir", options->dataDir, "Folder of the save file (default: a temporary folder)")
+        ->check(cli::FolderPath());
+    soak->add_option("--max-seconds", options->maxSeconds, "Game seconds a level may last (at most 3600)")
+        ->check(cli::Number(0.0, 3600.0));
+    soak->add_option("--sample-at", options->sampleAt, "More numbers of levels after which to sample (1 and 20 always)")
+        ->check(cli::WholeNumber(1, 100000));
+    soak->add_flag("--json", options->json, "Print the result as one JSON object on the last line");
+    soak->callback([options] {
+        phx::log::SetConsoleEnabled(false);
+        SoakOptions run;
+        run.levels = options->levels;
+        run.sampleAt.insert(run.sampleAt.end(), options->sampleAt.begin(), options->sampleAt.end());
+        run.play.seed = options->seed;
+        run.play.maxSeconds = options->maxSeconds;
+        run.play.dataDir = options->dataDir;
+        try {
+            run.play.input = options->inputFile.empty()
+                ? phx::ParseInputScript("0.5 stick -1 0\n5 stick 1 0\n10 stick 0 0\n", "the bot run")
+                : phx::LoadInputScript(options->inputFile);
+        } catch (const std::exception& e) {
+            std::cerr << "phalanx soak: " << e.what() << "\n";
+            throw CLI::RuntimeError(2);
+        }
+        const SoakResult result = RunSoak(run);
+        for (const SoakSample& s : result.samples)
+            std::cout << "after " << s.level << " levels (" << s.scene << "): resident " << s.residentBytes / 1024
+                      << " KiB, objects " << s.objects << ", components " << s.components << ", routines " << s.routines
+                      << ", tweens " << s.tweens << ", subscribers " << s.subscribers << "\n";
+        std::cout << result.levelsPlayed << " levels played: " << result.won << " won, " << result.lost << " lost\n";
+        const std::string verdict = Verdict(result);
+        if (options->json) std::cout << result.ToJson() << "\n";
+        if (!verdict.empty()) {
+            std::cerr << "phalanx soak: " << verdict << "\n";
+            throw CLI::RuntimeError(1);
+        }
+    });
+}
