@@ -264,3 +264,41 @@ void BM_PhysicsSpawn(benchmark::State& state) {
 BENCHMARK(BM_PhysicsSpawn)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Switching off N capsules that stand inside one trigger, all within one frame (a gate's kill, a fight's
+// deaths), and the physics step after it, which forgets their overlaps. Switching them back on is left
+// out of the timing.
+void BM_SwitchOffInsideTrigger(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    phx::Engine engine;
+    phx::Physics& physics = phx::Physics::Of(engine);
+    std::vector<phx::Collider*> capsules;
+    engine.Build([&] {
+        auto& zone = engine.CreateObject("Zone");
+        auto& box = zone.AddComponent<phx::BoxCollider>();
+        box.size = Vec3(200.0f, 4.0f, 200.0f);
+        box.isTrigger = true;
+        for (int i = 0; i < n; ++i) {
+            auto& o = engine.CreateObject("Soldier");
+            o.SetPosition(
+                Vec3(static_cast<float>(i % 64) * 1.5f - 48.0f, 1.0f, static_cast<float>(i / 64) * 1.5f - 48.0f));
+            capsules.push_back(&o.AddComponent<phx::CapsuleCollider>());
+            o.AddComponent<phx::RigidBody>().isKinematic = true;
+        }
+    });
+    physics.FixedStep(kStep);
+    for (auto _ : state) {
+        for (phx::Collider* c : capsules) c->SetEnabled(false);
+        physics.FixedStep(kStep);
+        state.PauseTiming();
+        for (phx::Collider* c : capsules) c->SetEnabled(true);
+        physics.FixedStep(kStep);
+        state.ResumeTiming();
+    }
+    state.counters["overlaps"] = static_cast<double>(physics.stats().triggerOverlaps);
+}
+BENCHMARK(BM_SwitchOffInsideTrigger)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

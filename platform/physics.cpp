@@ -92,6 +92,7 @@ World::World(Engine& e, Physics& o) : engine(e), owner(o) {
     // from growing these lists while it runs.
     current.reserve(kInitialCapacity);
     previous.reserve(kInitialCapacity);
+    purgedSerials.reserve(kInitialCapacity);
     entriesOut.reserve(kInitialCapacity);
 }
 
@@ -185,7 +186,18 @@ void World::Join(Collider& c) {
 }
 
 void World::Purge(const Collider& c) {
-    std::erase_if(previous, [&](const TriggerOverlap& o) { return o.trigger == &c || o.other == &c; });
+    // By serial: the collider may be freed, and another made at its address, before the flush.
+    purgedSerials.push_back(Link(c).serial);
+}
+
+void World::FlushPurges() {
+    if (purgedSerials.empty()) return;
+    std::sort(purgedSerials.begin(), purgedSerials.end());
+    auto purged = [&](std::uint32_t serial) {
+        return std::binary_search(purgedSerials.begin(), purgedSerials.end(), serial);
+    };
+    std::erase_if(previous, [&](const TriggerOverlap& o) { return purged(o.triggerSerial) || purged(o.otherSerial); });
+    purgedSerials.clear();
 }
 
 void World::Leave(Collider& c) {
@@ -743,6 +755,7 @@ bool World::Contains(const btConvexShape& shape, const btTransform& t, const btV
 }
 
 void World::DetectTriggers() {
+    FlushPurges();
     current.clear();
     btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
@@ -899,6 +912,7 @@ LayerMask Physics::LayerCollisionMask(int a) const {
 int Physics::TriggerContents(const Collider& trigger, std::span<Collider*> results) const {
     const physics_detail::ColliderLink& L = physics_detail::World::Link(trigger);
     if (!L.physics || !trigger.isTrigger) return 0;
+    world_->FlushPurges();
     const auto& list = world_->previous;
     // Sorted by trigger serial, then by the other's: one trigger's overlaps sit together.
     auto it =
@@ -927,6 +941,7 @@ Physics::Stats Physics::stats() const {
     s.broadphaseObjects = world_->broadphaseCount;
     s.broadphaseCapacity = world_->broadphaseCapacity;
     s.pairs = world_->broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
+    world_->FlushPurges();
     s.triggerOverlaps = static_cast<int>(world_->previous.size());
     return s;
 }

@@ -174,6 +174,9 @@ struct World {
     std::vector<btCollisionObject*> triggerObjects;  // in the broadphase
 
     std::vector<TriggerOverlap> previous, current;
+    // Serials of colliders whose overlaps in `previous` are to be forgotten; taken out in one pass
+    // before `previous` is next read, so switching off N colliders costs N log N, not N times the list.
+    std::vector<std::uint32_t> purgedSerials;
     std::vector<Entry> entriesOut;
     std::vector<Collider*> found;  // query scratch
 
@@ -191,6 +194,7 @@ struct World {
     ObjectEntry& Ensure(GameObject& o);
     void FreeEntry(ObjectEntry& e);
     void Purge(const Collider& c);
+    void FlushPurges();  // before any read of `previous`
     void DropFromLists(RigidBody& b);
 
     // Bullet upkeep.

@@ -216,6 +216,34 @@ TEST_F(PhysicsTest, ADestroyedColliderStopsOverlappingAndANewOneEnters) {
     EXPECT_EQ(physics.stats().triggerOverlaps, 1);
 }
 
+TEST_F(PhysicsTest, ManyCollidersLeavingATriggerInOneFrameAreForgottenEvenWhenNewOnesTakeTheirPlace) {
+    GameObject& zone = TriggerBox("zone", {0, 1, 0}, {8, 4, 8});
+    std::vector<GameObject*> first;
+    for (int i = 0; i < 30; ++i) first.push_back(&Soldier("old", {-3.0f + 0.2f * i, 1, 0}));
+    Step();
+    ASSERT_EQ(Entries(zone).size(), 30u);
+    std::array<Collider*, 64> inside{};
+    const Collider& trigger = *zone.GetComponent<BoxCollider>();
+    // Half switched off, half destroyed: all out at once, before any step.
+    for (int i = 0; i < 15; ++i) first[static_cast<std::size_t>(i)]->GetComponent<Collider>()->SetEnabled(false);
+    EXPECT_EQ(physics.TriggerContents(trigger, inside), 15);
+    for (int i = 15; i < 30; ++i) engine.Destroy(*first[static_cast<std::size_t>(i)]);
+    engine.SetTimeScale(0.0f);  // a frame without a physics step: destruction at its end
+    engine.StepFrames(1);
+    engine.SetTimeScale(1.0f);
+    EXPECT_EQ(physics.TriggerContents(trigger, inside), 0);
+    EXPECT_EQ(physics.stats().triggerOverlaps, 0);
+    // New colliders (the freed memory is likely theirs) and the switched-off ones back: all enter.
+    for (int i = 0; i < 15; ++i) Soldier("new", {-3.0f + 0.2f * i, 1, 1});
+    for (int i = 0; i < 5; ++i) first[static_cast<std::size_t>(i)]->GetComponent<Collider>()->SetEnabled(true);
+    Entries(zone).clear();
+    Step();
+    Strings expected(5, "old");
+    expected.insert(expected.end(), 15, "new");
+    EXPECT_EQ(Sorted(Entries(zone)), Sorted(expected));
+    EXPECT_EQ(physics.TriggerContents(trigger, inside), 20);
+}
+
 TEST_F(PhysicsTest, OverlapIsOfShapesNotOfBoundingBoxes) {
     // A box turned 45 degrees: its bounding box reaches far beyond its faces.
     GameObject& zone = Spawn("zone", {0, 0, 0}, [](GameObject& o) {
