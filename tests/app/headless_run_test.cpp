@@ -65,6 +65,32 @@ TEST(HeadlessRun, SteersAlongLevel0AndRepeatsToTheLastSoldier) {
     EXPECT_EQ(a.ToJson(), b.ToJson());
 }
 
+TEST(HeadlessRun, Level0IsWonKeepingRightAndLostAlongTheLeftWallTheSameEachTime) {
+    struct Case {
+        const char* script;
+        const char* outcome;
+    };
+    // Along the left side the traps and a gate leave too few for the squad past the bend.
+    for (const Case& c : {Case{"1 stick 1 0\n", "won"}, Case{"1 stick -1 0\n", "lost"}}) {
+        HeadlessRunOptions o;
+        o.seed = 1;
+        o.maxSeconds = 60;
+        o.input = ParseInputScript(c.script, "side.txt");
+        const HeadlessRunResult first = RunLevelHeadless(o);
+        const HeadlessRunResult again = RunLevelHeadless(o);
+        EXPECT_EQ(first.outcome, c.outcome) << c.script;
+        EXPECT_EQ(first.ToJson(), again.ToJson()) << c.script;
+        if (first.outcome == "lost") {
+            EXPECT_EQ(first.soldiers, 0);
+            EXPECT_GT(first.enemiesLeft, 0);
+            EXPECT_EQ(first.coins, PlayerData{}.Coins);
+        } else {
+            EXPECT_EQ(first.enemiesLeft, 0);
+            EXPECT_EQ(first.coins, PlayerData{}.Coins + 200);
+        }
+    }
+}
+
 TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
     test::TempDataDir dir;
     const std::string input = dir.File("steer.txt");
