@@ -62,9 +62,40 @@ SwordDamageSource& Melee(GameObject& root, float damage, LayerMask enemies, bool
     return source;
 }
 
+// A look made of one primitive, on its own object or on a child part.
+MeshRenderer& Look(GameObject& o, PrimitiveMesh mesh, Vec3 size, const char* material, Color color,
+                   Vec3 center = Vec3(0.0f)) {
+    auto& look = o.AddComponent<MeshRenderer>();
+    look.mesh = mesh;
+    look.size = size;
+    look.center = center;
+    look.sharedMaterial = Materials::Solid(material, color);
+    return look;
+}
+
+constexpr Color kWood{0.55f, 0.38f, 0.22f, 1.0f};
+constexpr Color kSteel{0.72f, 0.74f, 0.78f, 1.0f};
+constexpr Color kStone{0.62f, 0.6f, 0.56f, 1.0f};
+
+// A weapon in the right hand, hidden until the rack switches to it.
 GameObject& WeaponModel(Engine& e, GameObject& root, const char* name) {
     GameObject& model = e.CreateObject(name, &root);
     model.SetLocalPosition(Vec3(0.3f, 1.0f, 0.2f));
+    const std::string_view n(name);
+    if (n == "Hammer") {
+        Look(model, PrimitiveMesh::Cylinder, Vec3(0.08f, 0.9f, 0.08f), "Weapon Wood", kWood);
+        GameObject& head = e.CreateObject("Hammer Head", &model);
+        head.SetLocalPosition(Vec3(0.0f, 0.9f, 0.0f));
+        Look(head, PrimitiveMesh::Box, Vec3(0.35f, 0.22f, 0.22f), "Weapon Steel", kSteel);
+    } else if (n == "Spear") {
+        model.SetLocalRotation(RotationFromEuler(Vec3(60.0f, 0.0f, 0.0f)));
+        Look(model, PrimitiveMesh::Cylinder, Vec3(0.05f, 2.2f, 0.05f), "Weapon Wood", kWood, Vec3(0.0f, -0.6f, 0.0f));
+        GameObject& tip = e.CreateObject("Spear Tip", &model);
+        tip.SetLocalPosition(Vec3(0.0f, 1.65f, 0.0f));
+        Look(tip, PrimitiveMesh::Sphere, Vec3(0.1f, 0.3f, 0.1f), "Weapon Steel", kSteel);
+    } else if (n == "Bow") {
+        Look(model, PrimitiveMesh::Box, Vec3(0.05f, 1.1f, 0.12f), "Weapon Wood", kWood);
+    }
     model.SetActive(false);
     return model;
 }
@@ -73,6 +104,8 @@ GameObject& ArrowObject(Engine& e, GameObject* parent) {
     GameObject& arrow = e.CreateObject("Arrow", parent);
     arrow.SetLayer(Layers::Arrow);
     arrow.AddComponent<ArrowProjectile>();
+    // Along its forward axis: the way it flies.
+    Look(arrow, PrimitiveMesh::Box, Vec3(0.04f, 0.04f, 0.8f), "Arrow", Color{0.35f, 0.25f, 0.15f, 1.0f});
     return arrow;
 }
 
@@ -254,8 +287,8 @@ void BuildLevel0(Engine& e, Scene&) {
     GameObject& fightCamera = e.CreateObject("Fight Camera", &fightCameraHolder);
     auto& groupCamera = fightCamera.AddComponent<GroupCamera>();
     groupCamera.offsetPos = Vec3(0.0f, 9.0f, -9.0f);
-    // From the fixed side position down onto the middle of the crowd.
-    fightCamera.SetRotation(LookRotation(Vec3(-5.0f, -9.0f, 9.0f)));
+    // From its fixed side position down the track onto the fight, a little inward.
+    fightCamera.SetRotation(LookRotation(Vec3(-0.3f, -1.0f, 1.0f)));
 
     GameObject& crowd = e.CreateObject("Crowd");
     crowd.AddComponent<SpotFinder>().betweenSpace = kCrowdSpacing;
@@ -303,13 +336,22 @@ void BuildLevel0(Engine& e, Scene&) {
         GameObject& wall = e.CreateObject("Castle Wall", &castle);
         wall.SetLocalPosition(Vec3(side * 4.5f, 3.0f, 0.0f));
         wall.AddComponent<BoxCollider>().size = Vec3(5.0f, 6.0f, 2.0f);
+        Look(wall, PrimitiveMesh::Box, Vec3(5.0f, 6.0f, 2.0f), "Castle Stone", kStone).castShadow = true;
+        GameObject& tower = e.CreateObject("Castle Tower", &castle);
+        tower.SetLocalPosition(Vec3(side * 7.0f, 0.0f, 0.0f));
+        Look(tower, PrimitiveMesh::Cylinder, Vec3(3.0f, 9.0f, 3.0f), "Castle Stone", kStone);
     }
+    GameObject& lintel = e.CreateObject("Castle Gatehouse", &castle);
+    lintel.SetLocalPosition(Vec3(0.0f, 5.0f, 0.0f));
+    Look(lintel, PrimitiveMesh::Box, Vec3(4.0f, 2.0f, 2.0f), "Castle Stone", kStone);
+    // Hinged at their base, on the crowd's side of the gate: they fall toward the track.
     GameObject& doors = e.CreateObject("Castle Doors", &castle);
-    doors.SetLocalPosition(Vec3(0.0f, 2.0f, 0.0f));
+    doors.SetLocalRotation(AngleAxis(180.0f, kVec3Up));
     doors.AddComponent<CastleDoors>();
-    doors.AddComponent<Animator>().controller = CastleDoors::kAnimatorController;
+    doors.AddComponent<CastleDoorsFall>();
+    Look(doors, PrimitiveMesh::Box, Vec3(4.0f, 4.0f, 0.3f), "Castle Doors", kWood, Vec3(0.0f, 2.0f, 0.0f));
     auto& listener = castle.AddComponent<LevelCompletedListener>();
-    listener.OnLevelCompleted.AddCall(doors, "Animator", "SetTrigger", Value(std::string(CastleDoors::kFallTrigger)),
+    listener.OnLevelCompleted.AddCall(doors, "CastleDoorsFall", "Fall", std::nullopt,
                                       "level-0/Castle/LevelCompletedListener");
     GameObject& target = e.CreateObject("Finale Target Point");
     target.SetPosition(end + ahead * (kCastleDistance - 2.5f));
@@ -318,7 +360,7 @@ void BuildLevel0(Engine& e, Scene&) {
     GameObject& finalePath = e.CreateObject("Finale Camera Path");
     finalePath.SetPose(end, facing);
     auto& guideway = finalePath.AddComponent<Guideway>();
-    guideway.points = {Vec3(6.0f, 6.0f, -10.0f), Vec3(4.0f, 5.0f, -4.0f), Vec3(-3.0f, 5.0f, -2.0f)};
+    guideway.points = {Vec3(8.0f, 9.0f, -16.0f), Vec3(5.0f, 8.0f, -10.0f), Vec3(-4.0f, 8.0f, -8.0f)};
     GameObject& finaleCamera = e.CreateObject("Finale Camera");
     finaleCamera.SetPose(finalePath.TransformPoint(guideway.points.front()),
                          LookRotation(castle.position() - finalePath.TransformPoint(guideway.points.front())));

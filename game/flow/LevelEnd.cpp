@@ -1,10 +1,12 @@
 #include "game/flow/LevelEnd.h"
 
 #include "game/flow/GameAction.h"
-#include "platform/animation.h"
 #include "platform/registry.h"
 
+#include <algorithm>
+
 PHX_REGISTER_COMPONENT(LevelCompletedListener, [](auto& t) {});
+PHX_REGISTER_COMPONENT(CastleDoorsFall, [](auto& t) { t.Operation("Fall", &CastleDoorsFall::Fall); });
 PHX_REGISTER_COMPONENT(CastleDoors,
                        [](auto& t) { t.Operation("InvokeDoorsDestroyed", &CastleDoors::InvokeDoorsDestroyed); });
 
@@ -18,17 +20,21 @@ void LevelCompletedListener::OnDisable() {
 
 void CastleDoors::InvokeDoorsDestroyed() { GameAction::OnDoorsDestroyed.Raise(); }
 
-namespace {
-const bool doorsController = [] {
-    phx::AnimatorControllerBuilder b(CastleDoors::kAnimatorController);
-    b.Trigger(CastleDoors::kFallTrigger);
-    b.Clip("Closed", 1.0f, true).Clip("Falling", CastleDoors::kFallSeconds, false);
-    b.Moment(CastleDoors::kFallSeconds * 0.95f, "InvokeDoorsDestroyed", "CastleDoors");
-    b.Clip("Down", 1.0f, true);
-    b.State("Closed", "Closed").State("Falling", "Falling").State("Down", "Down").DefaultState("Closed");
-    b.Transition("Closed", "Falling").When(CastleDoors::kFallTrigger, phx::AnimatorConditionMode::If);
-    b.Transition("Falling", "Down").ExitTime(1.0f);
-    phx::RegisterAnimatorController(b.Build());
-    return true;
-}();
-}  // namespace
+void CastleDoorsFall::Fall() {
+    if (falling || fallen) return;
+    falling = true;
+    elapsed = 0.0f;
+    standing = gameObject().localRotation();
+}
+
+void CastleDoorsFall::Update() {
+    if (!falling) return;
+    elapsed += engine().clock().deltaTime;
+    const float t = std::min(elapsed / kFallSeconds, 1.0f);
+    // Slow at first, then faster, as a heavy thing falls.
+    gameObject().SetLocalRotation(standing * phx::AngleAxis(90.0f * t * t, phx::kVec3Right));
+    if (t < 1.0f) return;
+    falling = false;
+    fallen = true;
+    if (CastleDoors* doors = GetComponent<CastleDoors>()) doors->InvokeDoorsDestroyed();
+}

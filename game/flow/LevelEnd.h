@@ -19,11 +19,24 @@ public:
 
 class CastleDoors : public phx::Component {
 public:
-    // The doors' animation controller: "Closed" until the "Fall" trigger, then "Falling", whose clip
-    // calls InvokeDoorsDestroyed at its end, then "Down".
-    static constexpr const char* kAnimatorController = "Castle Doors";
-    static constexpr const char* kFallTrigger = "Fall";
+    void InvokeDoorsDestroyed();
+};
+
+// Topples its object outward about its base over kFallSeconds once Fall is called (a level wires a
+// win to it), then tells the CastleDoors on the same object that the doors are down. A second Fall
+// while they fall or lie changes nothing.
+class CastleDoorsFall : public phx::Component {
+public:
     static constexpr float kFallSeconds = 1.2f;
 
-    void InvokeDoorsDestroyed();
+    void Fall();
+    bool Fallen() const { return fallen; }
+
+    void Update() override;
+
+private:
+    bool falling = false;
+    bool fallen = false;
+    float elapsed = 0.0f;
+    phx::Rotation standing{1.0f, 0.0f, 0.0f, 0.0f};
 };

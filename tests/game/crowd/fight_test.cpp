@@ -40,10 +40,9 @@ protected:
             target->SetPosition(Vec3(2, 0, 70));
             GameObject& doorsObject = engine.CreateObject("Doors");
             doors = &doorsObject.AddComponent<CastleDoors>();
-            doorsObject.AddComponent<Animator>().controller = CastleDoors::kAnimatorController;
+            fall = &doorsObject.AddComponent<CastleDoorsFall>();
             auto& listener = doorsObject.AddComponent<LevelCompletedListener>();
-            listener.OnLevelCompleted.AddCall(doorsObject, "Animator", "SetTrigger",
-                                              Value(std::string(CastleDoors::kFallTrigger)));
+            listener.OnLevelCompleted.AddCall(doorsObject, "CastleDoorsFall", "Fall");
             listener.OnLevelCompleted.AddListener([this] { ++completedHooks; });
             GameObject& rail = engine.CreateObject("Finale Rail");
             auto& guideway = rail.AddComponent<Guideway>();
@@ -67,6 +66,7 @@ protected:
 
     GameObject* target = nullptr;
     CastleDoors* doors = nullptr;
+    CastleDoorsFall* fall = nullptr;
     GuidewayWalker* walker = nullptr;
     int completedHooks = 0;
 };
@@ -113,8 +113,13 @@ TEST_F(FightTest, TheCrowdStopsFightsRegroupsRunsOnAndTheWinsFinaleEndsAtTheCast
         EXPECT_FLOAT_EQ(agent->speed, 4.0f * 1.2f);
     }
     // The doors fall (1.2 s), the prize 2 s after them.
-    engine.StepSeconds(CastleDoors::kFallSeconds + 0.2);
+    engine.StepSeconds(CastleDoorsFall::kFallSeconds * 0.5);
+    EXPECT_EQ(doorsDown, 0);
+    EXPECT_FALSE(fall->Fallen());
+    engine.StepSeconds(CastleDoorsFall::kFallSeconds * 0.5 + 0.2);
     EXPECT_EQ(doorsDown, 1);
+    // Toppled flat: their up now lies along the ground.
+    EXPECT_NEAR(fall->gameObject().up().y, 0.0f, 1e-3f);
     EXPECT_EQ(Currency::Money(), coins);
     engine.StepSeconds(GameController::kPrizeDelaySeconds);
     EXPECT_EQ(Currency::Money(), coins + controller->winPrize);
