@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -66,16 +67,38 @@ private:
     std::string temporary_;
 };
 
+// One frame of the run: the driver's own, a recorded length, or the fixed step. False: stop.
+class Frames {
+public:
+    explicit Frames(const HeadlessRunOptions& o) : o_(o) {}
+    bool Step(phx::Engine& engine) {
+        if (o_.stepFrame) return o_.stepFrame(engine);
+        if (next_ < o_.frameLengths.size())
+            engine.RunFrame(o_.frameLengths[next_++]);
+        else
+            engine.StepFrames(1);
+        return true;
+    }
+
+private:
+    const HeadlessRunOptions& o_;
+    std::size_t next_ = 0;
+};
+
+HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions& options, Frames& frames,
+                                  const LevelConcluded& onConcluded);
+
 // The taps that start a level and dismiss its tutorial, a frame apart, as a player's would be.
-void StartLevel(phx::Engine& engine) {
-    engine.StepFrames(1);  // the level's first frame: characters register
+bool StartLevel(phx::Engine& engine, Frames& frames) {
+    if (!frames.Step(engine)) return false;  // the level's first frame: characters register
     GameAction::UIActions::StartGame.Raise();
-    engine.StepFrames(1);
+    if (!frames.Step(engine)) return false;
     // Through the overlay when it is up, so it fades away as after a real tap.
     if (UI_Tutorial* tutorial = engine.FindFirst<UI_Tutorial>(); tutorial && tutorial->isActive)
         tutorial->Dismiss();
     else
         GameAction::UIActions::TutorialCompleted.Raise();
+    return true;
 }
 
 }  // namespace
@@ -100,7 +123,26 @@ std::string HeadlessRunResult::ToSentence() const {
     return buf;
 }
 
+void HeadlessRunOptions::TakeRecordedFrames() {
+    std::vector<phx::InputSystem::ScriptLine> rest;
+    for (const auto& line : input) {
+        if (line.kind == phx::InputSystem::ScriptLine::Kind::Frame)
+            frameLengths.push_back(line.frameLength);
+        else
+            rest.push_back(line);
+    }
+    if (!frameLengths.empty()) autoStart = false;
+    input = std::move(rest);
+}
+
 HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions& options) {
+    Frames frames(options);
+    return PlayLoadedLevel(engine, options, frames, {});
+}
+
+namespace {
+HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions& options, Frames& frames,
+                                  const LevelConcluded& onConcluded) {
     HeadlessRunResult result;
     UserPreferences* prefs = UserPreferences::instance();
     result.level = LevelsLibrary::LevelNumber(prefs ? prefs->playerData.levelId : 0);
@@ -119,7 +161,7 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
     } unsubscribe{outcome};
 
     phx::Ref<GameController> controller(engine.FindFirst<GameController>());
-    if (options.autoStart) StartLevel(engine);
+    bool open = !options.autoStart || StartLevel(engine, frames);
     const double runStart = engine.clock().time;
     double levelStart = runStart;
     double concludedAt = -1.0;
@@ -133,11 +175,31 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
         // A player's own run may go on from the result panel into the next level.
         return over && (options.autoStart || !in || in->scriptFinished());
     };
-    bool stop = false;
-    while (!stop && (options.onFrame || !finished()) && engine.clock().time - runStart < options.maxSeconds) {
-        engine.StepFrames(1);
+    auto report = [&] {
+        result.outcome = outcome.won ? "won" : outcome.lost ? "lost" : open ? "timeout" : "closed";
+        result.seconds = (concludedAt >= 0.0 ? concludedAt : engine.clock().time) - levelStart;
+        if (const FollowerBehaviour* crowd = engine.FindFirst<FollowerBehaviour>()) {
+            result.soldiers = crowd->WarriorsAmount();
+            result.progress = crowd->OnTrackProgress();
+        }
+        if (const CharactersContainer* registry = engine.FindFirst<CharactersContainer>())
+            result.enemiesLeft = registry->TeamCharacterLeft(Team::Red);
+        result.coins = Currency::Money();
+    };
+    bool stop = false, told = false;
+    while (open && !stop && (options.onFrame || !finished()) &&
+           engine.clock().time - runStart < options.maxSeconds) {
+        open = frames.Step(engine);
         if (options.onFrame) stop = options.onFrame(engine, engine.clock().time - levelStart);
         if (outcome.Concluded() && concludedAt < 0.0) concludedAt = engine.clock().time;
+        const bool over = outcome.lost || (outcome.won && (outcome.paid || engine.FindFirst<UI_CompletedPanel>()));
+        if (over && !told) {
+            told = true;
+            if (onConcluded) {
+                report();
+                onConcluded(result);
+            }
+        }
         if (controller.get()) continue;
         if (options.autoStart && outcome.Concluded()) continue;
         GameController* now = engine.FindFirst<GameController>();
@@ -147,38 +209,35 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
             // The result panel's button loaded the next level (or the same one again).
             outcome = Outcome{};
             concludedAt = -1.0;
+            told = false;
             ++result.levelsPlayed;
             const UserPreferences* saved = UserPreferences::instance();
             result.level = LevelsLibrary::LevelNumber(saved ? saved->playerData.levelId : 0);
         } else if (options.autoStart) {
             // The level was reloaded: start the new one once it is there.
-            StartLevel(engine);
+            open = StartLevel(engine, frames) && open;
         }
         levelStart = engine.clock().time;
     }
 
-    result.outcome = outcome.won ? "won" : outcome.lost ? "lost" : "timeout";
-    result.seconds = (concludedAt >= 0.0 ? concludedAt : engine.clock().time) - levelStart;
-    if (const FollowerBehaviour* crowd = engine.FindFirst<FollowerBehaviour>()) {
-        result.soldiers = crowd->WarriorsAmount();
-        result.progress = crowd->OnTrackProgress();
-    }
-    if (const CharactersContainer* registry = engine.FindFirst<CharactersContainer>())
-        result.enemiesLeft = registry->TeamCharacterLeft(Team::Red);
-    result.coins = Currency::Money();
+    report();
     return result;
 }
+}  // namespace
 
-HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options) {
-    const RunDataDir dataDir(options.dataDir);
+HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const LevelConcluded& onConcluded) {
+    std::optional<RunDataDir> dataDir;
+    if (!options.keepDataDir || !options.dataDir.empty()) dataDir.emplace(options.dataDir);
     BuiltinContent::Register();
     phx::Random::Seed(options.seed);
     phx::EngineConfig config;
-    config.headless = true;
+    config.headless = !options.windowed;
     config.headlessFrameTime = options.frameTime;
     HeadlessRunResult result;
     {
         phx::Engine engine(config);
+        if (options.onEngine) options.onEngine(engine);
+        Frames frames(options);
         UserPreferences::ResetForNextEngine();
         BackManager::ResetForNextEngine();
         UserPreferences* prefs = UserPreferences::instance();
@@ -188,15 +247,18 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options) {
         engine.LoadSceneNow(BuiltinContent::kStartupScene);
         // The start-up scene fades into the level; wait for its controller.
         GameController* controller = nullptr;
-        for (int i = 0; i < 600 && !controller; ++i) {
-            engine.StepFrames(1);
+        bool open = true;
+        for (int i = 0; i < 600 && !controller && open; ++i) {
+            open = frames.Step(engine);
             controller = engine.FindFirst<GameController>();
         }
-        if (!controller) {
+        if (!open) {
+            result.outcome = "closed";
+        } else if (!controller) {
             phx::log::Error("The level did not load");
             result.outcome = "timeout";
         } else {
-            result = PlayLoadedLevel(engine, options);
+            result = PlayLoadedLevel(engine, options, frames, onConcluded);
         }
     }
     UserPreferences::ResetForNextEngine();

@@ -38,12 +38,25 @@ struct HeadlessRunOptions {
     // goes on past the outcome until it returns true (or the limit). Pictures of a moment use it.
     std::function<bool(phx::Engine&, double)> onFrame;
     bool autoStart = true;  // the start and the tutorial tap are made for the player
+
+    // Drivers other than the bot's (a window, a replay):
+    std::vector<float> frameLengths;  // each frame's length in order from the first; then frameTime
+    bool keepDataDir = false;  // with no dataDir: the data folder that is set (the player's), not a temporary one
+    bool windowed = false;  // the engine draws each frame (stepFrame shows it)
+    // Made once the engine exists, before the start-up scene loads (a window attaches its renderer).
+    std::function<void(phx::Engine&)> onEngine;
+    // Runs one frame instead of the fixed step; false ends the run (the window was closed: "closed").
+    std::function<bool(phx::Engine&)> stepFrame;
+
+    // Moves the frame lines of `input` (a recording) into frameLengths; a recording also holds the
+    // taps on the menus, so the run then waits for them (no autoStart).
+    void TakeRecordedFrames();
 };
 
 struct HeadlessRunResult {
     int level = 0;  // the number of the (last) level played
     int levelsPlayed = 1;  // levels begun in the run, reloads not counted
-    std::string outcome;  // "won", "lost" or "timeout"
+    std::string outcome;  // "won", "lost", "timeout" or "closed" (a window's run ended by its player)
     int soldiers = 0;
     int enemiesLeft = 0;
     double seconds = 0.0;  // game seconds from the start of the level to its outcome
@@ -54,8 +67,11 @@ struct HeadlessRunResult {
     std::string ToSentence() const;
 };
 
+// Called once per level, when it concludes, with its result as the run would report it.
+using LevelConcluded = std::function<void(const HeadlessRunResult&)>;
+
 // Runs in a fresh engine of its own, from the start-up scene.
-HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options);
+HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const LevelConcluded& onConcluded = {});
 
 // Plays the level already loaded in `engine` (it has a GameController and has not started yet), in
 // the data folder that is set. Only `input` and `maxSeconds` of the options apply.

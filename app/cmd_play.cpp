@@ -1,15 +1,20 @@
-// `phalanx play`: plays the game. Headless (--headless, or no display) it plays a level without a
-// window and prints the result; the bot's input comes from an input file. A headless run keeps to a
-// temporary data folder of its own unless --data-dir names one.
+// `phalanx play`: plays the game. In a window (the default when a display is there) from the start-up
+// scene until the window is closed, in the player's data folder; headless (--headless, or no display)
+// it plays a level without a window and prints the result; the bot's input comes from an input file,
+// and a recording made with --record replays frame for frame. A headless run keeps to a temporary
+// data folder of its own unless --data-dir names one.
 
 #include "app/HeadlessRun.h"
+#include "app/WindowedPlay.h"
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "platform/log.h"
+#include "platform/window.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -29,7 +34,17 @@ struct PlayOptions {
     bool json = false;
     bool dev = false;
     bool noAutoStart = false;
+    std::string recordFile;
+    std::string eventsFile;
+    std::string size = "540x960";
+    double frameTime = 0.0;
 };
+
+bool ParseWindowSize(const std::string& text, int& w, int& h) {
+    char x = 0, extra = 0;
+    return std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X') && w >= 64 &&
+        h >= 64 && w <= 8192 && h <= 8192;
+}
 
 }  // namespace
 
@@ -45,25 +60,34 @@ void AddPlayCommand(CLI::App& app) {
                      "Folder of the save file and the analytics log (headless default: a temporary folder)")
         ->check(cli::FolderPath());
     play->add_option("--input", options->inputFile,
-                     "Scripted input: lines '<seconds> tap [<button name>]|press <x> <y>|release <x> <y>|"
-                     "stick <x> <y>|key <name>'")
+                     "Scripted input: lines '<seconds> tap [<button name>]|press <x> <y>|move <x> <y>|"
+                     "release <x> <y>|stick <x> <y>|key <name>', or a recording")
         ->check(cli::InputFilePath());
     play->add_option("--max-seconds", options->maxSeconds,
                      "Game seconds before the run gives up (headless, at most 3600)")
         ->check(cli::Number(0.0, kMaxRunSeconds));
     play->add_flag("--json", options->json, "Print the result as one JSON object on the last line");
-    play->add_flag("--dev", options->dev, "Development aids (R reloads the level)");
     play->add_flag("--no-auto-start", options->noAutoStart,
                    "Headless: start only when the input taps 'Tap To Play' and the tutorial away, and play on "
                    "through result panels while the input lasts");
+    play->add_flag("--dev", options->dev, "Development aids (R reloads the level; the window shows an overlay)");
+    play->add_option("--record", options->recordFile,
+                     "Window: write what the player did, frame by frame, as an input file a headless run replays");
+    play->add_option("--events", options->eventsFile,
+                     "Window: SDL events from a file ('<seconds> down|move|up <x> <y>', 'click <button>', 'close')")
+        ->check(cli::InputFilePath());
+    play->add_option("--size", options->size, "Window size WIDTHxHEIGHT in pixels (default 540x960, resizable)");
+    play->add_option("--frame-time", options->frameTime,
+                     "Window: every frame advances this many game seconds, unpaced (tests and demos)")
+        ->check(cli::Number(0.0, 1.0));
     play->callback([options] {
         RestartScene::devMode = options->dev;
         HeadlessRunOptions run;
         if (options->level > 0) run.level = options->level;
         run.seed = options->seed;
         run.maxSeconds = options->maxSeconds;
-        run.dataDir = options->dataDir;
         run.autoStart = !options->noAutoStart;
+        run.dataDir = options->dataDir;
         if (!options->inputFile.empty()) {
             try {
                 run.input = phx::LoadInputScript(options->inputFile);
@@ -72,7 +96,36 @@ void AddPlayCommand(CLI::App& app) {
                 throw CLI::RuntimeError(2);
             }
         }
-        if (!options->headless) phx::log::Info("No window yet: playing headless");
+        run.TakeRecordedFrames();
+        if (!options->headless) {
+            int w = 0, h = 0;
+            if (!ParseWindowSize(options->size, w, h)) {
+                std::cerr << "phalanx play: --size " << cli::Quoted(options->size)
+                          << " is not WIDTHxHEIGHT with each side 64 to 8192 pixels\n";
+                throw CLI::RuntimeError(2);
+            }
+            if (phx::Window::DisplayAvailable()) {
+                WindowedPlayOptions windowed;
+                windowed.run = run;
+                windowed.width = w;
+                windowed.height = h;
+                windowed.dev = options->dev;
+                windowed.recordFile = options->recordFile;
+                windowed.eventsFile = options->eventsFile;
+                windowed.frameTime = static_cast<float>(options->frameTime);
+                windowed.json = options->json;
+                std::string error;
+                try {
+                    if (PlayInWindow(windowed, error)) return;
+                } catch (const std::exception& e) {
+                    std::cerr << "phalanx play: " << e.what() << "\n";
+                    throw CLI::RuntimeError(2);
+                }
+                std::cerr << "phalanx play: " << error << "; playing headless\n";
+            } else {
+                std::cerr << "phalanx play: no display for a window; playing headless\n";
+            }
+        }
         phx::log::SetConsoleLevel(phx::log::Level::Warning);
         HeadlessRunResult result;
         try {

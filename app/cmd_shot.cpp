@@ -26,6 +26,7 @@ struct ShotOptions {
     std::string output;
     std::uint32_t seed = 1;
     bool dev = false;
+    bool menu = false;
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -45,9 +46,11 @@ void Shoot(const ShotOptions& options) {
     run.level = options.level;
     run.seed = options.seed;
     run.maxSeconds = options.at + 1.0;
+    run.autoStart = !options.menu;
     if (!options.inputFile.empty()) {
         try {
             run.input = phx::LoadInputScript(options.inputFile);
+            run.TakeRecordedFrames();
         } catch (const std::exception& e) {
             std::cerr << "phalanx shot: " << e.what() << "\n";
             throw CLI::RuntimeError(2);
@@ -108,5 +111,6 @@ void AddShotCommand(CLI::App& app) {
         ->check(cli::WholeNumber(0, 4294967295LL));
     shot->add_option("-o,--output", options->output, "The PNG file to write")->required();
     shot->add_flag("--dev", options->dev, "Draw the development overlay");
+    shot->add_flag("--menu", options->menu, "Nobody taps the menus: --at counts from the level's load");
     shot->callback([options] { Shoot(*options); });
 }

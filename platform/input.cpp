@@ -105,6 +105,11 @@ void InputSystem::ApplyLine(const ScriptLine& line) {
         scriptReleaseAt_ = at;
         break;
     }
+    case ScriptLine::Kind::Frame:
+        break;  // read by the run that steps the frames
+    case ScriptLine::Kind::Move:
+        PointerMove(line.stick);
+        break;
     case ScriptLine::Kind::Press:
         PointerDown(line.stick);
         scriptStickHeld_ = false;
@@ -206,7 +211,8 @@ std::string Quote(std::string_view text) { return log::Quote(text); }
 }  // namespace
 
 constexpr const char* kActions =
-    "'tap', 'tap <button name>', 'press <x> <y>', 'release <x> <y>', 'stick <x> <y>' or 'key <name>'";
+    "'tap', 'tap <button name>', 'press <x> <y>', 'move <x> <y>', 'release <x> <y>', 'stick <x> <y>' or "
+    "'key <name>'";
 
 std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, const std::string& fileName) {
     std::vector<InputSystem::ScriptLine> lines;
@@ -225,6 +231,15 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
         for (std::string s; words >> s;) w.push_back(s);
         if (w.empty() || w[0][0] == '#') continue;
         InputSystem::ScriptLine line;
+        if (w[0] == "frame") {
+            double length;
+            if (w.size() != 2 || !ParseNumber(w[1], length) || !(length > 0.0) || length > 1.0)
+                fail("frame wants the length of one frame in seconds, above 0 and at most 1, got " + Quote(raw));
+            line.kind = InputSystem::ScriptLine::Kind::Frame;
+            line.frameLength = static_cast<float>(length);
+            lines.push_back(line);
+            continue;
+        }
         if (!ParseNumber(w[0], line.time) || line.time < 0.0)
             fail("expected a time in game seconds at the start of the line, got " + Quote(w[0]));
         if (line.time < lastTime)
@@ -241,13 +256,15 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
             std::size_t b = raw.find_first_not_of(" \t\r\v\f", at);
             std::size_t e = raw.find_last_not_of(" \t\r\v\f");
             line.button = raw.substr(b, e + 1 - b);
-        } else if ((w[1] == "press" || w[1] == "release") && w.size() == 4) {
+        } else if ((w[1] == "press" || w[1] == "release" || w[1] == "move") && w.size() == 4) {
             double x, y;
             // A point must fit the float it is kept in: beyond, it would become infinite.
             constexpr double kMaxPoint = std::numeric_limits<float>::max();
             if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y) || x < 0 || y < 0 || x > kMaxPoint || y > kMaxPoint)
                 fail(w[1] + " wants a screen point of two numbers 0 or more, got " + Quote(w[2] + " " + w[3]));
-            line.kind = w[1] == "press" ? InputSystem::ScriptLine::Kind::Press : InputSystem::ScriptLine::Kind::Release;
+            line.kind = w[1] == "press" ? InputSystem::ScriptLine::Kind::Press
+                : w[1] == "move"        ? InputSystem::ScriptLine::Kind::Move
+                                        : InputSystem::ScriptLine::Kind::Release;
             line.stick = Vec2(static_cast<float>(x), static_cast<float>(y));
         } else if (w[1] == "stick" && w.size() == 4) {
             double x, y;

@@ -17,7 +17,10 @@
 //   <game seconds> tap <button name> the pointer goes down on the middle of the named button that is
 //                                    on screen then, and up there in the next frame (platform/ui.h)
 //   <game seconds> press <x> <y>     the pointer goes down at screen pixel (x, y)
+//   <game seconds> move <x> <y>      the pointer moves to (x, y) (a drag, while it is down)
 //   <game seconds> release <x> <y>   the pointer moves to (x, y) and goes up
+//   frame <seconds>                  the length of the run's next frame, in order from its first frame
+//                                    (recorded play: a run that has them steps exactly these frames)
 //   <game seconds> stick <x> <y>     hold the joystick at that direction (0 0 releases it)
 //   <game seconds> key <name>        a key goes down (names: back, r, space, left, right, up, down, a-z)
 // Blank lines and lines starting with # are ignored; so is a byte-order mark at the start. A file may
@@ -75,10 +78,11 @@ public:
     // Scripted input for headless runs; replaces any script given before.
     struct ScriptLine {
         double time = 0.0;
-        enum class Kind { Tap, TapButton, Press, Release, Stick, Key } kind = Kind::Tap;
+        enum class Kind { Tap, TapButton, Press, Move, Release, Stick, Key, Frame } kind = Kind::Tap;
         Vec2 stick{0.0f};  // Stick: the direction; Press and Release: the screen point
         KeyPress key;
         std::string button;  // TapButton
+        float frameLength = 0.0f;  // Frame
     };
     void SetScript(std::vector<ScriptLine> lines);
     bool scriptFinished() const { return nextLine_ >= script_.size(); }

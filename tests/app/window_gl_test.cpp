@@ -1,0 +1,85 @@
+// The game in a real window (under xvfb-run): a level played to its end by mouse events fed from a
+// file, the window closed, the progress kept; and the recording of that play replayed headless to the
+// same outcome, frame for frame.
+
+#include "platform/storage.h"
+#include "support/temp_data_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CommandResult Phalanx(const phx::test::TempDataDir& scratch, const std::string& args) {
+    const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
+    const std::string command = std::string("'") + PHALANX_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const int raw = std::system(command.c_str());
+    CommandResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = phx::Storage::ReadFile(out);
+    r.err = phx::Storage::ReadFile(err);
+    return r;
+}
+
+// The last line of an output.
+std::string LastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t nl = text.rfind('\n');
+    return nl == std::string::npos ? text : text.substr(nl + 1);
+}
+
+TEST(WindowPlay, ALevelPlayedByMouseEndsTheWindowClosesAndTheRecordingReplaysTheSame) {
+    phx::test::TempDataDir scratch;
+    phx::test::TempDataDir windowData;
+    phx::test::TempDataDir replayData;
+    const std::string events = scratch.File("events.txt");
+    // After the loading fade (which takes no presses), as a player would.
+    std::ofstream(events) << "# the menu's button, the tutorial's tap, a drag to the left and back\n"
+                             "1.5 click Tap To Play\n"
+                             "2.5 down 108 300\n"
+                             "2.6 up 108 300\n"
+                             "3.5 down 108 300\n"
+                             "4.0 move 90 300\n"
+                             "7.0 move 125 300\n"
+                             "10.0 up 125 300\n"
+                             "33 close\n";
+    const std::string record = scratch.File("record.txt");
+    const CommandResult played = Phalanx(scratch,
+                                         "play --size 216x384 --frame-time 0.1 --json --events '" + events +
+                                             "' --record '" + record + "' --data-dir '" + windowData.path() + "'");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string result = LastLine(played.out);
+    EXPECT_NE(result.find("\"outcome\": \"won\""), std::string::npos) << result;
+
+    // The win was saved before the window closed: the next start is level 2.
+    const CommandResult saved = Phalanx(scratch, "save show --data-dir '" + windowData.path() + "'");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_NE(saved.out.find("\"levelId\": 1"), std::string::npos) << saved.out;
+
+    const CommandResult replay =
+        Phalanx(scratch, "play --headless --json --input '" + record + "' --data-dir '" + replayData.path() + "'");
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(LastLine(replay.out), result);
+}
+
+TEST(WindowPlay, ClosingTheWindowAtTheMenuEndsWithStatusZero) {
+    phx::test::TempDataDir scratch;
+    phx::test::TempDataDir data;
+    const std::string events = scratch.File("events.txt");
+    std::ofstream(events) << "0.2 close\n";
+    const CommandResult played = Phalanx(
+        scratch, "play --size 216x384 --frame-time 0.1 --events '" + events + "' --data-dir '" + data.path() + "'");
+    EXPECT_EQ(played.status, 0) << played.err;
+}
+
+}  // namespace
