@@ -187,8 +187,7 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
         result.coins = Currency::Money();
     };
     bool stop = false, told = false;
-    while (open && !stop && (options.onFrame || !finished()) &&
-           engine.clock().time - runStart < options.maxSeconds) {
+    while (open && !stop && (options.onFrame || !finished()) && engine.clock().time - runStart < options.maxSeconds) {
         open = frames.Step(engine);
         if (options.onFrame) stop = options.onFrame(engine, engine.clock().time - levelStart);
         if (outcome.Concluded() && concludedAt < 0.0) concludedAt = engine.clock().time;

@@ -286,7 +286,7 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
     phx::log::SetConsoleLevel(phx::log::Level::Warning);
     const HeadlessRunResult result = RunLevelHeadless(run, onConcluded);
     if (!graphics) return false;
-    if (!concluded) std::cout << (options.json ? result.ToJson() : "The window was closed before a level ended.")
-                              << std::endl;
+    if (!concluded)
+        std::cout << (options.json ? result.ToJson() : "The window was closed before a level ended.") << std::endl;
     return true;
 }
