@@ -14,6 +14,8 @@
 //                   following the level path (slots, following characters, agents, physics, triggers).
 //                   Like the floor's, its soldiers stand at their slots before the warm-up, so both
 //                   measure a crowd that has formed up.
+// BM_CrowdThroughObstacles/N  the same crowd running through gates, zones, fire walls and cannons
+//                   (see RunCrowd), with the allocations of steps without spawning counted apart.
 // All count heap allocations per step with the benchmark's counting operator new.
 
 #include "bench/alloc_counter.h"
@@ -21,9 +23,12 @@
 #include "game/combat/Character.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/content/BuiltinContent.h"
+#include "game/content/ObstacleTemplates.h"
 #include "game/crowd/CharactersSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/SpotFinder.h"
+#include "game/obstacles/CannonBehaviour.h"
+#include "game/obstacles/TimedIntervalEventPlayer.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
@@ -36,6 +41,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -180,7 +186,11 @@ void BM_EngineFloorBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFloorBlock)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_CrowdFollow(benchmark::State& state) {
+// The crowd of BM_CrowdFollow; with `obstacles`, also the anchor as levels have it (kinematic body,
+// sensor, threat scanner), a head-count cap of n, and a stretch repeated every 60 units: a gate that
+// takes a tenth of the crowd, a shield zone across the strip, a fire wall at the left edge, a cannon
+// firing every 2 s at the crowd's path and a gate of +1000 that the cap brings back to n.
+void RunCrowd(benchmark::State& state, bool obstacles) {
     const int n = static_cast<int>(state.range(0));
     UserPreferences::ResetForNextEngine();
     {
@@ -207,6 +217,18 @@ void BM_CrowdFollow(benchmark::State& state) {
             crowd->StartingAmount = n;
             crowd->movementSpeed = kCrowdSpeed;
             crowd->lookAt = engine.CreateObject("Look At");
+            if (!obstacles) return;
+            crowd->maxWarriors = n;
+            BuiltinContent::MakeCrowdAnchor(engine, anchor);
+            using namespace ObstacleTemplates;
+            const Vec3 ahead(0.0f, 0.0f, 1.0f);
+            for (float z = start + 20.0f; z + 50.0f < kStripLength; z += 60.0f) {
+                SingleGate(engine, Vec3(0, 0, z), ahead, Side::Left, {GateType::Subtraction, std::max(1, n / 10)});
+                Zone(engine, Vec3(0, 0, z + 12.0f), ahead, ZoneKind::Shields, kStripWidth);
+                FireWall(engine, Vec3(-4.0f, 0, z + 24.0f), ahead, 2.0f, 1.0f, 1.0f);
+                Cannon(engine, Vec3(8.0f, 0, z + 36.0f), Vec3(-1.5f, 0, z + 36.0f), 2.0f, 1.0f, 1.0f);
+                SingleGate(engine, Vec3(0, 0, z + 48.0f), ahead, Side::Right, {GateType::Addition, 1000});
+            }
         });
         engine.StepFrames(1);
         // Formed up, as the floor's soldiers start: each soldier stands at its slot (at the strip's
@@ -220,14 +242,101 @@ void BM_CrowdFollow(benchmark::State& state) {
             }
         }
         GameAction::StartFollowingPath.Raise();
+        GameAction::OnLevelStart.Raise();  // fire walls start their timers
         for (int i = 0; i < kWarmUpSteps; ++i) engine.RunFrame(kStep);
+        // Steps in which objects come or go are counted apart, since building and freeing objects
+        // allocates: soldiers spawned (the gate's step, and the next, when they start), a cannon's
+        // shot (it copies a ball) and blast (it leaves its explosion and crater), the step in which
+        // a dead soldier's object is removed, 0.6 s after its death, and steps with deaths.
+        const CharactersSpawner* spawner = crowd->spawner();
+        std::uint64_t quietAllocs = 0, quietSteps = 0, spawnSteps = 0, deaths = 0;
+        std::uint64_t cannonAllocs = 0, cannonSteps = 0, removalAllocs = 0, removalSteps = 0, deathAllocs = 0,
+                      deathSteps = 0;
+        bool spawnedLastStep = false, cannon = false, removalLastStep = false;
+        // Due times in rings: the benchmark's own bookkeeping allocates nothing.
+        struct Ring {
+            std::array<double, 4096> due{};
+            std::size_t first = 0, count = 0;
+            void Add(double t) {
+                if (count < due.size()) due[(first + count++) % due.size()] = t;
+            }
+            bool Pop(double now) {  // whether something fell due by now (to half a step)
+                bool any = false;
+                while (count > 0 && due[first] <= now + kStep * 0.5) {
+                    any = true;
+                    first = (first + 1) % due.size();
+                    --count;
+                }
+                return any;
+            }
+        } blasts, removals;
+        for (TimedIntervalEventPlayer* p : engine.FindAll<TimedIntervalEventPlayer>()) {
+            const float flight = p->GetComponent<CannonBehaviour>()->time;
+            p->eventToInvoke.AddListener([&cannon, &blasts, &engine, flight] {
+                cannon = true;
+                blasts.Add(engine.clock().time + flight);
+            });
+        }
+        auto onKilled = [&](Character&) {
+            ++deaths;
+            removals.Add(engine.clock().time + Character::kRemoveAfterSeconds);
+        };
+        GameAction::OnCharacterKilled.SubscribeCallable(&onKilled);
         const auto allocs0 = phx::bench::AllocationCount();
-        for (auto _ : state) engine.RunFrame(kStep);
+        for (auto _ : state) {
+            const int before = spawner->Spawned();
+            const std::uint64_t deathsBefore = deaths;
+            const auto a = phx::bench::AllocationCount();
+            cannon = false;
+            engine.RunFrame(kStep);
+            const double now = engine.clock().time;
+            if (blasts.Pop(now)) cannon = true;
+            // A removal is due 0.6 s after the death, to the rounding of the clock: this step or the next.
+            const bool removalDue = removals.Pop(now);
+            const bool removal = removalDue || removalLastStep;
+            removalLastStep = removalDue;
+            const std::uint64_t allocs = phx::bench::AllocationCount() - a;
+            const bool spawned = spawner->Spawned() > before;
+            if (spawned || spawnedLastStep) {
+                ++spawnSteps;
+            } else if (cannon) {
+                cannonAllocs += allocs;
+                ++cannonSteps;
+            } else if (removal) {
+                removalAllocs += allocs;
+                ++removalSteps;
+            } else if (deaths != deathsBefore) {
+                deathAllocs += allocs;
+                ++deathSteps;
+            } else {
+                quietAllocs += allocs;
+                ++quietSteps;
+            }
+            spawnedLastStep = spawned;
+        }
+        GameAction::OnCharacterKilled.UnsubscribeCallable(&onKilled);
         ReportAllocations(state, allocs0);
         state.counters["soldiers"] = crowd->WarriorsAmount();
+        if (obstacles) {
+            auto per = [](std::uint64_t allocs, std::uint64_t steps) {
+                return steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0.0;
+            };
+            state.counters["allocs/quiet step"] = per(quietAllocs, quietSteps);
+            state.counters["allocs/cannon step"] = per(cannonAllocs, cannonSteps);
+            state.counters["allocs/removal step"] = per(removalAllocs, removalSteps);
+            state.counters["allocs/death step"] = per(deathAllocs, deathSteps);
+            state.counters["spawn steps"] = static_cast<double>(spawnSteps);
+            state.counters["deaths"] = static_cast<double>(deaths);
+        }
     }
     UserPreferences::ResetForNextEngine();
 }
-BENCHMARK(BM_CrowdFollow)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdFollow(benchmark::State& state) { RunCrowd(state, false); }
+BENCHMARK(BM_CrowdFollow)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Target: at most 1.15 x BM_CrowdFollow at the same N; no allocation in steps without spawning.
+void BM_CrowdThroughObstacles(benchmark::State& state) { RunCrowd(state, true); }
+BENCHMARK(BM_CrowdThroughObstacles)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,19 +13,31 @@ namespace phx {
 
 namespace {
 
-// Effects of `root`'s active hierarchy, this one first.
-std::vector<ParticleEffect*> Family(ParticleEffect& self, bool withChildren) {
-    if (!withChildren) return {&self};
-    std::vector<ParticleEffect*> all = self.gameObject().GetComponentsInChildren<ParticleEffect>();
-    // An effect on an inactive object still answers for itself.
-    if (std::find(all.begin(), all.end(), &self) == all.end()) all.insert(all.begin(), &self);
-    return all;
+// Calls `f` on every effect of `o`'s active hierarchy, in hierarchy order. A walk, not a list: a
+// trap's flames switch on and off all level long and must not allocate.
+template <class F>
+void WalkEffects(const GameObject& o, F& f) {
+    if (!o.activeInHierarchy()) return;
+    for (Component* c : o.components())
+        if (auto* e = dynamic_cast<ParticleEffect*>(c)) f(*e);
+    for (std::size_t i = 0; i < o.childCount(); ++i) WalkEffects(*o.child(i), f);
+}
+
+// `f` on this effect and, with children, on every effect of its object's active hierarchy, this one
+// first (an effect on an inactive object still answers for itself).
+template <class F>
+void ForFamily(ParticleEffect& self, bool withChildren, F&& f) {
+    if (!withChildren || !self.gameObject().activeInHierarchy()) {
+        f(self);
+        if (!withChildren) return;
+    }
+    WalkEffects(self.gameObject(), f);
 }
 
 }  // namespace
 
 void ParticleEffect::Play(bool withChildren) {
-    for (ParticleEffect* e : Family(*this, withChildren)) e->PlaySelf();
+    ForFamily(*this, withChildren, [](ParticleEffect& e) { e.PlaySelf(); });
 }
 
 void ParticleEffect::PlaySelf() {
@@ -41,23 +53,24 @@ void ParticleEffect::PlaySelf() {
 }
 
 void ParticleEffect::Stop(bool withChildren, bool clear) {
-    for (ParticleEffect* e : Family(*this, withChildren)) {
-        e->emitting_ = false;
-        e->burstPending_ = false;
-        if (clear) e->particles_.clear();
-    }
+    ForFamily(*this, withChildren, [clear](ParticleEffect& e) {
+        e.emitting_ = false;
+        e.burstPending_ = false;
+        if (clear) e.particles_.clear();
+    });
 }
 
 void ParticleEffect::Clear(bool withChildren) {
-    for (ParticleEffect* e : Family(*this, withChildren)) e->particles_.clear();
+    ForFamily(*this, withChildren, [](ParticleEffect& e) { e.particles_.clear(); });
 }
 
 bool ParticleEffect::IsAlive(bool withChildren) const {
     if (isPlaying()) return true;
     if (!withChildren) return false;
-    for (const ParticleEffect* e : gameObject().GetComponentsInChildren<ParticleEffect>())
-        if (e->isPlaying()) return true;
-    return false;
+    bool alive = false;
+    auto any = [&alive](ParticleEffect& e) { alive = alive || e.isPlaying(); };
+    WalkEffects(gameObject(), any);
+    return alive;
 }
 
 float ParticleEffect::Random01() {

@@ -15,7 +15,6 @@
 #include "game/obstacles/TrapTimer.h"
 #include "game/obstacles/Trap_Catapult.h"
 #include "game/obstacles/Trap_FireWall.h"
-#include "game/util/DestroyDelayed.h"
 #include "platform/animation.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
@@ -210,6 +209,11 @@ GameObject& FireWall(Engine& e, Vec3 at, Vec3 forward, float width, float onTime
     GameObject& root = Root(e, "Fire Wall", at, forward);
     BoxCollider& volume = Volume(root, Vec3(width, 2.0f, 0.8f), Vec3(0.0f, 1.0f, 0.0f));
     volume.SetEnabled(false);  // the flames switch it on
+    // The stone kerb the flames rise from; it also keeps the object in the physics world while the
+    // volume is off, so switching the volume costs no allocation.
+    auto& kerb = root.AddComponent<BoxCollider>();
+    kerb.size = Vec3(width, 0.2f, 0.8f);
+    kerb.center = Vec3(0.0f, 0.1f, 0.0f);
     CharacterTrigger& trigger = SoldierTrigger(root);
     root.AddComponent<Trap>();
     trigger.OnCharacterEnter.AddCall(root, "Trap", "Kill", std::nullopt, "level obstacles/fire wall/OnCharacterEnter");
@@ -245,8 +249,8 @@ const Template& CannonBall() {
             blast.ExplosionParts = {"Explosion", [](Engine& e2, GameObject* p) -> GameObject& {
                                         GameObject& o = e2.CreateObject("Explosion", p);
                                         GameObject& fx = Burst(e2, o, Color{1.0f, 0.6f, 0.15f, 1.0f}, 60);
+                                        // Spent, it stays where it burst, as the crater does.
                                         fx.GetComponent<ParticleEffect>()->playOnAwake = true;
-                                        o.AddComponent<DestroyDelayed>().delay = 1.5f;
                                         return o;
                                     }};
             blast.Crater = {"Crater", [](Engine& e2, GameObject* p) -> GameObject& {
