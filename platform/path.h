@@ -16,7 +16,10 @@
 //   point (length 0, direction +z), and a NaN input gives the start.
 //
 // Assumes: authored points are finite; the path is rebuilt (Build) when they change. Queries are
-// const and keep no state, so several readers may share one path.
+// const and keep no state, so several readers may share one path. A path that carries a track runs
+// roughly along world +z (no stretch turns more than a right angle away from it): what moves along
+// it steers sideways along world x and a camera watching it keeps a fixed x, so a track that turned
+// back or sideways would be steered across, not along. A level validator may check this.
 //
 // Algorithm: a centripetal Catmull-Rom spline (knot spacing = sqrt of the chord), which has no cusps or
 // self-intersections within a segment; an open path's ends use mirrored phantom points. Each segment

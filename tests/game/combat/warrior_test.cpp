@@ -255,3 +255,26 @@ TEST_F(TargetFinderTest, TheProximitySearchFallsBackToTheNearestLivingEnemy) {
     EXPECT_NE(finder.FindTarget(), nullptr);
     EXPECT_FALSE(capture.Contains("GETTING CLOSEST"));
 }
+
+TEST_F(WarriorTest, AOneSidedAttackerGivesUpATargetBeyondTwiceItsRange) {
+    CharactersGroup& crowd = Group("Crowd");
+    CharactersGroup& raiders = Group("Raiders");
+    Character& runner = Fighter(crowd, Vec3(0, 0, 5));
+    Character& raider = Fighter(raiders, Vec3(0, 0, 0));
+    raider.GetComponent<TargetFinder>()->overlapRange = 4.0f;
+    raiders.StartChase(crowd);
+    EXPECT_FLOAT_EQ(W(raider).chaseLimit, 8.0f);
+    Steps(2);
+    EXPECT_EQ(W(raider).Target(), &runner);
+    EXPECT_TRUE(W(raider).CanAttack());
+    runner.gameObject().SetPosition(Vec3(0, 0, 7.9f));  // still within 8: it keeps on
+    engine.StepSeconds(1.0);
+    EXPECT_TRUE(W(raider).CanAttack());
+    runner.gameObject().SetPosition(Vec3(0, 0, 8.1f));
+    engine.StepSeconds(1.0);
+    EXPECT_FALSE(W(raider).CanAttack());
+    EXPECT_EQ(W(raider).EnemyGroup(), nullptr);
+    // A two-sided fight afterwards has no limit.
+    raiders.StartFight(crowd);
+    EXPECT_FLOAT_EQ(W(raider).chaseLimit, 0.0f);
+}

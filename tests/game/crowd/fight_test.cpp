@@ -6,6 +6,7 @@
 #include "game/combat/Health.h"
 #include "game/combat/WarriorBehaviour.h"
 #include "game/crowd/CameraDirector.h"
+#include "game/crowd/FightingCameraController.h"
 #include "game/crowd/GroupCamera.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/GameCompletedSequence.h"
@@ -14,6 +15,7 @@
 #include "game/util/Guideway.h"
 #include "game/util/GuidewayWalker.h"
 #include "platform/animation.h"
+#include "platform/camera_rig.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
 #include "platform/random.h"
@@ -92,8 +94,23 @@ TEST_F(FightTest, TheCrowdStopsFightsRegroupsRunsOnAndTheWinsFinaleEndsAtTheCast
     const float stoppedAt = crowd->traveledDistance;
     for (const auto& red : squad.group()->Characters) EXPECT_TRUE(red->GetComponent<WarriorBehaviour>()->CanAttack());
 
-    // Somebody strikes, somebody falls; the Red squad is beaten (5 against 3 weaker ones).
-    while (engine.clock().time < fightAt + 30.0 && registry->TeamCharacterLeft(Team::Red) > 0) engine.StepFrames(1);
+    // Somebody strikes, somebody falls; the Red squad is beaten (5 against 3 weaker ones). A warrior
+    // in mid-blow faces its foe.
+    int facingChecks = 0;
+    while (engine.clock().time < fightAt + 30.0 && registry->TeamCharacterLeft(Team::Red) > 0) {
+        engine.StepFrames(1);
+        for (const auto& blue : std::vector(spawner->group()->Characters)) {
+            const WarriorBehaviour* w = blue->GetComponent<WarriorBehaviour>();
+            const Character* foe = w->Target();
+            if (!w->IsAttacking() || !foe || engine.clock().time - fightAt < 1.0) continue;
+            Vec3 toward = foe->gameObject().position() - blue->gameObject().position();
+            toward.y = 0.0f;
+            if (glm::length(toward) < 0.3f) continue;
+            EXPECT_GT(glm::dot(glm::normalize(toward), blue->gameObject().forward()), 0.5f);
+            ++facingChecks;
+        }
+    }
+    EXPECT_GT(facingChecks, 0);
     ASSERT_EQ(registry->TeamCharacterLeft(Team::Red), 0);
     const int survivors = registry->TeamCharacterLeft(Team::Blue);
     EXPECT_GE(survivors, 1);
@@ -245,4 +262,57 @@ TEST_F(DirectorTest, AMissingCameraFallsBackToTheRunningOne) {
     engine.StepSeconds(0.6);
     EXPECT_EQ(director->Current(), CameraDirector::Shot::Running);
     EXPECT_NEAR(glm::distance(View(), running->position()), 0.0f, 1e-3f);
+}
+
+TEST_F(FightTest, TheFinaleSendsOnlyTheCountedBlueSoldiersAndTheyLeaveTheirFightsBehind) {
+    CharactersSpawner& squad = Squad(2, 60.0f);
+    Character* uncounted = nullptr;
+    engine.Build([&] {
+        GameObject& o = BuiltinContent::SoldierTemplate(false).build(engine, spawner->objectsHandler());
+        o.SetPosition(Vec3(-2, 0, 3));
+        uncounted = o.GetComponent<Character>();
+        uncounted->CountForVictoryConditions = false;
+    });
+    Start();
+    engine.StepFrames(2);
+    CharactersGroup& own = *spawner->group();
+    own.RefreshCharacters();
+    own.StartFight(*squad.group());
+    squad.group()->StartFight(own);
+    engine.StepFrames(3);
+    const float redSpeed = squad.group()->Characters[0]->Body()->NavigationAgent()->speed;
+    GameAction::OnLevelCompleted.Raise();
+    for (const auto& blue : registry->GetCharacters(Team::Blue)) {
+        EXPECT_FALSE(blue->GetComponent<WarriorBehaviour>()->enabled());
+        EXPECT_NEAR(glm::distance(blue->Body()->NavigationAgent()->destination(), target->position()), 0.0f, 1e-4f);
+    }
+    EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 5);
+    // The one that does not count is not in the registry: it fights on and keeps its size.
+    EXPECT_TRUE(uncounted->GetComponent<WarriorBehaviour>()->enabled());
+    EXPECT_FLOAT_EQ(uncounted->Body()->NavigationAgent()->radius, BuiltinContent::kSoldierAgentRadius);
+    for (const auto& red : squad.group()->Characters) {
+        EXPECT_TRUE(red->GetComponent<WarriorBehaviour>()->enabled());
+        EXPECT_FLOAT_EQ(red->Body()->NavigationAgent()->speed, redSpeed);
+    }
+    // A fight stopped after the win does not set the crowd going again.
+    crowd->StopFight();
+    EXPECT_FALSE(crowd->isFollowing);
+    engine.StepSeconds(1.0);
+    EXPECT_FALSE(crowd->isFollowing);
+}
+
+TEST_F(DirectorTest, TheFightingCameraControllerRaisesItsCameraWhenAFightIsAnnounced) {
+    VirtualCamera* camera = nullptr;
+    engine.Build([&] {
+        GameObject& o = engine.CreateObject("Rig Camera");
+        camera = &o.AddComponent<VirtualCamera>();
+        o.AddComponent<FightingCameraController>();
+    });
+    EXPECT_EQ(camera->priority, 10);
+    GameAction::StartFighting.Raise();
+    EXPECT_EQ(camera->priority, FightingCameraController::kFightPriority);
+    camera->SetPriority(10);
+    camera->gameObject().SetActive(false);
+    GameAction::StartFighting.Raise();
+    EXPECT_EQ(camera->priority, 10);
 }
