@@ -72,7 +72,8 @@ void AddPlayCommand(CLI::App& app) {
                    "through result panels while the input lasts");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level; the window shows an overlay)");
     play->add_option("--record", options->recordFile,
-                     "Window: write what the player did, frame by frame, as an input file a headless run replays");
+                     "Window: write what the player did, frame by frame, as an input file a headless run replays")
+        ->check(cli::OutputFilePath());
     play->add_option("--events", options->eventsFile,
                      "Window: SDL events from a file ('<seconds> down|move|up <x> <y>', 'click <button>', 'close')")
         ->check(cli::InputFilePath());

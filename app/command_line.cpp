@@ -65,6 +65,10 @@ CLI::Validator FolderPath() {
     return CLI::Validator([](std::string& value) { return PathProblem(value, "folder"); }, "");
 }
 
+CLI::Validator OutputFilePath() {
+    return CLI::Validator([](std::string& value) { return PathProblem(value, "file"); }, "");
+}
+
 CLI::Validator InputFilePath() {
     return CLI::Validator(
         [](std::string& value) -> std::string {
@@ -81,8 +85,13 @@ int ExitForParseError(const CLI::App& app, const CLI::ParseError& error) {
     const int code = error.get_exit_code();
     if (code == static_cast<int>(CLI::ExitCodes::Success) || dynamic_cast<const CLI::RuntimeError*>(&error))
         return app.exit(error);
+    std::string text = error.what();
+    // CLI11 says "--level: 1 required INT missing" for an option given without its value.
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && text.find(" required ") != std::string::npos &&
+        text.ends_with(" missing") && text.find(':') != std::string::npos)
+        text = text.substr(0, text.find(':')) + ": the value is missing";
     // CLI11's own texts carry the values as typed; quoted whole, then without the quotes.
-    const std::string message = phx::log::Quote(error.what(), 240);
+    const std::string message = phx::log::Quote(text, 240);
     std::cerr << "phalanx: " << message.substr(1, message.size() - 2) << " (phalanx --help lists the options)\n";
     return 2;
 }

@@ -27,6 +27,7 @@ CLI::Validator WholeNumber(std::int64_t min, std::int64_t max);
 CLI::Validator Number(double above, double max);
 CLI::Validator FolderPath();
 CLI::Validator InputFilePath();
+CLI::Validator OutputFilePath();  // a file to write: the path rules above, nothing else
 
 // What main() returns for an error of the command line: help and version as CLI11 prints them, a
 // command's own failure with its own status, everything else one line on stderr and status 2.

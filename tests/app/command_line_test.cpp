@@ -46,7 +46,7 @@ TEST(CommandLine, EveryBadValueExitsWithTwoAndOneLineNamingTheOptionAndTheValue)
         {"play --headless --level 99999999999", "--level", "'99999999999'"},
         {"play --headless --level 100001", "--level", "'100001'"},
         {"play --headless --level 2x", "--level", "'2x'"},
-        {"play --headless --level", "--level", "missing"},
+        {"play --headless --level", "--level", "the value is missing"},
         {"play --headless --max-seconds nan", "--max-seconds", "'nan'"},
         {"play --headless --max-seconds inf", "--max-seconds", "'inf'"},
         {"play --headless --max-seconds 1e308", "--max-seconds", "'1e308'"},
@@ -59,10 +59,12 @@ TEST(CommandLine, EveryBadValueExitsWithTwoAndOneLineNamingTheOptionAndTheValue)
         {"play --headless --input --json", "--input", "'--json'"},
         {"play --headless --input nowhere.txt", "--input", "'nowhere.txt'"},
         {"play --headless --input .", "--input", "'.'"},
+        {"play --record --json", "--record", "'--json'"},
         {"play --headless --bogus", "argument", "--bogus"},
         {"save bogus", "argument", "bogus"},
         {"save", "save", "show or reset"},
         {"save show --data-dir -x", "--data-dir", "'-x'"},
+        {"save show --data-dir", "--data-dir", "the value is missing"},
         {"bogus", "argument", "bogus"},
     };
     for (const auto& c : cases) {
