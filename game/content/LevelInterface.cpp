@@ -75,11 +75,12 @@ void BuildHud(Engine& e) {
     GameObject& number = Box(e, level, "Level Number", {0.5f, 1.0f}, {0.0f, 0.0f}, {360.0f, 70.0f});
     level.AddComponent<UI_LevelPanel>().levelText = Label(e, number, "Text", "1", 68.0f, kWhite);
 
+    // The icon stays put and the number grows to its right, towards the screen's edge.
     GameObject& coins = Box(e, hud, "Coins", {1.0f, 0.0f}, {-30.0f, 40.0f}, {280.0f, 80.0f});
     Fill(Box(e, coins, "Coin Icon", {0.0f, 0.5f}, {0.0f, 0.0f}, {64.0f, 64.0f}), kGold, false);
-    GameObject& amount = Box(e, coins, "Coins Amount", {1.0f, 0.5f}, {0.0f, 0.0f}, {200.0f, 80.0f});
+    GameObject& amount = Box(e, coins, "Coins Amount", {0.0f, 0.5f}, {84.0f, 0.0f}, {196.0f, 80.0f});
     coins.AddComponent<UI_CoinsCounter>().amountText =
-        Label(e, amount, "Text", "0", 56.0f, kWhite, TextAlignment::MiddleRight);
+        Label(e, amount, "Text", "0", 56.0f, kWhite, TextAlignment::MiddleLeft);
 }
 
 void BuildGameMenu(Engine& e) {

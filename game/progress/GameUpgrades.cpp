@@ -25,13 +25,12 @@ const GameUpgrades& GameUpgrades::Builtin() {
         auto startingSize = std::make_shared<Upgrade>();
         startingSize->id = kStartingSize;
         startingSize->title = "CROWD\nSIZE";
-        startingSize->icon = StateSprite{phx::Sprite{"ui/upgrade_crowd.png"}, phx::Sprite{"ui/upgrade_off.png"}};
+        // No pictures yet: the buttons show their own colours until content brings icons.
         startingSize->upgrade = IncrementableVariable{0.0f, 3.0f, {}};  // soldiers added per level
         startingSize->price = IncrementableVariable{50.0f, 75.0f, {}};  // the first one costs a new save's coins
         auto prize = std::make_shared<Upgrade>();
         prize->id = kPrize;
         prize->title = "LEVEL\nPRIZE";
-        prize->icon = StateSprite{phx::Sprite{"ui/upgrade_prize.png"}, phx::Sprite{"ui/upgrade_off.png"}};
         prize->upgrade = IncrementableVariable{0.0f, 50.0f, {}};  // coins added per level
         prize->price = IncrementableVariable{150.0f, 150.0f, {}};
         a.upgrades = {startingSize, prize};
