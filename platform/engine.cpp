@@ -68,7 +68,20 @@ void RegisterSceneBuilder(std::string name, SceneBuilder builder) {
     SceneBuilders()[std::move(name)] = std::move(builder);
 }
 
-bool HasSceneBuilder(std::string_view name) { return SceneBuilders().find(name) != SceneBuilders().end(); }
+namespace {
+SceneSource& TheSceneSource() {
+    static SceneSource s;
+    return s;
+}
+}  // namespace
+
+void SetSceneSource(SceneSource source) { TheSceneSource() = std::move(source); }
+
+bool HasSceneBuilder(std::string_view name) {
+    if (SceneBuilders().find(name) != SceneBuilders().end()) return true;
+    const SceneSource& source = TheSceneSource();
+    return source.has && source.has(name);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Handles
@@ -1405,29 +1418,63 @@ void Engine::DoUnload(Scene& scene) {
 }
 
 void Engine::DoLoad(const std::string& name, LoadSceneMode mode) {
-    auto it = SceneBuilders().find(name);
-    if (it == SceneBuilders().end()) throw std::runtime_error("no scene named '" + name + "'");
-    SceneBuilder builder = it->second;  // a builder may register scenes while it runs
-    if (mode == LoadSceneMode::Single) {
-        std::vector<Scene*> old;
-        for (auto& s : scenes_)
-            if (s.get() != kept_) old.push_back(s.get());
-        for (Scene* s : old) DoUnload(*s);
-        clock_.timeSinceLevelLoad = 0.0;
+    // The new scene is read and built before the old one goes: a scene with errors leaves the game
+    // where it was. Its creation moments run only once the old scenes are gone, so they see the new
+    // scene alone.
+    SceneBuilder builder;
+    if (auto it = SceneBuilders().find(name); it != SceneBuilders().end()) {
+        builder = it->second;  // a copy: a builder may register scenes while it runs
+    } else if (const SceneSource& source = TheSceneSource(); source.has && source.prepare && source.has(name)) {
+        builder = source.prepare(name);
+    } else {
+        throw std::runtime_error("no scene named '" + name + "'");
     }
     Scene& scene = CreateScene(name);
+    Scene* previousBuildScene = buildScene_;
+    buildScene_ = &scene;
+    BeginBuild();
+    try {
+        builder(*this, scene);
+    } catch (...) {
+        // Nothing of the new scene has had a moment: it goes without any, and the old scenes stay.
+        AbortBuild();
+        buildScene_ = previousBuildScene;
+        Scene* gone = &scene;
+        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == gone; }),
+                      scenes_.end());
+        throw;
+    }
+    buildScene_ = previousBuildScene;
+    if (mode == LoadSceneMode::Single) {
+        // The old scenes' destruction moments run outside the new scene's build: what they make is
+        // theirs and goes with them.
+        std::vector<SlotId> parkedBuilt;
+        parkedBuilt.swap(built_);
+        std::vector<std::size_t> parkedMarks;
+        parkedMarks.swap(buildMarks_);
+        std::vector<WiredEventBase*> parkedWiring;
+        parkedWiring.swap(pendingWiring_);
+        const int parkedDepth = std::exchange(buildDepth_, 0);
+        std::vector<Scene*> old;
+        for (auto& s : scenes_)
+            if (s.get() != kept_ && s.get() != &scene) old.push_back(s.get());
+        for (Scene* s : old) DoUnload(*s);
+        clock_.timeSinceLevelLoad = 0.0;
+        buildDepth_ = parkedDepth;
+        for (SlotId id : built_) parkedBuilt.push_back(id);
+        built_.swap(parkedBuilt);
+        buildMarks_.swap(parkedMarks);
+        for (WiredEventBase* w : pendingWiring_) parkedWiring.push_back(w);
+        pendingWiring_.swap(parkedWiring);
+    }
     scene.loaded_ = true;
     if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = &scene;
     loadedLast_ = &scene;
-    Scene* previousBuildScene = buildScene_;
     buildScene_ = &scene;
     try {
-        Build([&] { builder(*this, scene); });
+        EndBuild();
     } catch (...) {
-        // The build discarded its objects; a half-made scene is not loaded.
         buildScene_ = previousBuildScene;
-        if (loadedLast_ == &scene) loadedLast_ = nullptr;
-        DoUnload(scene);
         throw;
     }
     buildScene_ = previousBuildScene;

@@ -525,7 +525,16 @@ struct AsyncOperation {
 // A scene is made by a builder registered under its name. Builders run inside Engine::Build.
 using SceneBuilder = std::function<void(Engine&, Scene&)>;
 void RegisterSceneBuilder(std::string name, SceneBuilder builder);
-bool HasSceneBuilder(std::string_view name);
+bool HasSceneBuilder(std::string_view name);  // registered, or known to the scene source
+
+// Scenes not registered in code come from a source (the content files): `has` says whether it knows
+// a name; `prepare` reads it and returns its builder, or throws (std::exception) when it has errors,
+// before anything of the running scene is touched.
+struct SceneSource {
+    std::function<bool(std::string_view)> has;
+    std::function<SceneBuilder(std::string_view)> prepare;
+};
+void SetSceneSource(SceneSource source);
 
 // A template: an authored hierarchy copied into the scene on demand. It builds its root object
 // (under `parent`, or at the scene's root) and returns it; the copy's creation moments run after.

@@ -6,8 +6,11 @@
 //   order; Dump() without an indent is compact: no white space between tokens. Integers are written
 //   in decimal, texts as UTF-8 (only the characters JSON requires are escaped).
 // - Parse reads one JSON value covering the whole text (a UTF-8 byte-order mark is skipped) and throws
-//   JsonError "not JSON: ..." with the byte offset of the first fault. A repeated key keeps its first
-//   position and its last value. Nesting deeper than kMaxDepth is refused rather than risking the stack.
+//   JsonParseError "not JSON: ..." naming the line, the column (1-based, in characters), the byte
+//   offset and the JSON pointer of the first fault. Every value read keeps the line and column where
+//   it starts. By default a repeated key keeps its first position and its last value (files written
+//   elsewhere may repeat one); JsonReadOptions can make a repeated key, or a number too large for a
+//   double, an error instead. Nesting deeper than kMaxDepth is refused rather than risking the stack.
 // - JsonFields reads a record's fields from an object: a missing key leaves the field as it is; a
 //   value of the wrong kind throws JsonError naming the place as a JSON pointer ("/upgradable/upgradables/0/level").
 // Assumes: records are small (a save file, a data asset); values are copied freely.
@@ -24,6 +27,29 @@ namespace phx {
 class JsonError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A text that is not (acceptable) JSON: where the fault is.
+class JsonParseError : public JsonError {
+public:
+    JsonParseError(const std::string& what, int line, int column, std::size_t byte, std::string pointer)
+        : JsonError(what), line_(line), column_(column), byte_(byte), pointer_(std::move(pointer)) {}
+    int line() const { return line_; }
+    int column() const { return column_; }
+    std::size_t byte() const { return byte_; }
+    const std::string& pointer() const { return pointer_; }
+    // The fault alone, without the place ("expected ',' or '}'").
+    std::string fault() const;
+
+private:
+    int line_, column_;
+    std::size_t byte_;
+    std::string pointer_;
+};
+
+struct JsonReadOptions {
+    bool rejectDuplicateKeys = false;
+    bool rejectNonFinite = false;  // numbers that overflow a double (1e999)
 };
 
 struct JsonMember;
@@ -74,12 +100,22 @@ public:
 
     // Compact text when indent < 0; otherwise one member or item a line, indented by `indent` spaces.
     std::string Dump(int indent = -1) const;
-    static JsonValue Parse(std::string_view text);
+    static JsonValue Parse(std::string_view text, JsonReadOptions options = {});
 
+    // Where a parsed value starts (1-based); 0 for values made in code.
+    int line() const { return static_cast<int>(line_); }
+    int column() const { return static_cast<int>(column_); }
+    void SetPlace(int line, int column) {
+        line_ = static_cast<std::uint32_t>(line);
+        column_ = static_cast<std::uint32_t>(column);
+    }
+
+    // Positions are not part of a value: equal texts in other places compare equal.
     bool operator==(const JsonValue& o) const;
 
 private:
     Kind kind_ = Kind::Null;
+    std::uint32_t line_ = 0, column_ = 0;
     bool bool_ = false;
     std::int64_t integer_ = 0;
     double number_ = 0.0;
@@ -91,7 +127,8 @@ private:
 struct JsonMember {
     std::string key;
     JsonValue value;
-    bool operator==(const JsonMember&) const = default;
+    int keyLine = 0, keyColumn = 0;  // where a parsed key starts
+    bool operator==(const JsonMember& o) const { return key == o.key && value == o.value; }
 };
 
 // "an integer", "a string", ...: for error texts.

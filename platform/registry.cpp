@@ -54,6 +54,22 @@ const char* ValueTypeName(ValueType t) {
         return "object";
     case ValueType::Component:
         return "component";
+    case ValueType::List:
+        return "list";
+    case ValueType::Template:
+        return "template";
+    case ValueType::Asset:
+        return "asset";
+    case ValueType::LayerMask:
+        return "layer mask";
+    case ValueType::Wired:
+        return "wired event";
+    case ValueType::Rotation:
+        return "rotation";
+    case ValueType::Record:
+        return "record";
+    case ValueType::Enum:
+        return "enum";
     }
     return "?";
 }
@@ -94,6 +110,8 @@ std::string DescribeValue(const Value& v) {
         Component* c = std::get<ComponentHandle>(v).get();
         return c ? std::string(c->TypeName()) + " on '" + c->gameObject().name() + "'" : "a destroyed component";
     }
+    default:
+        break;
     }
     return "?";
 }
@@ -147,6 +165,65 @@ std::vector<const TypeInfo*> Registry::All() const {
 std::unique_ptr<Component> Registry::Create(std::string_view name) const {
     const TypeInfo* t = Find(name);
     return t ? t->create() : nullptr;
+}
+
+RecordInfo& Registry::AddRecord(RecordInfo info) {
+    auto existing = records_.find(info.type);
+    if (existing != records_.end()) {
+        log::Error("Record type '" + info.name + "' is registered twice; the later registration wins");
+        records_.erase(existing);
+    }
+    return records_.emplace(info.type, std::move(info)).first->second;
+}
+
+const RecordInfo* Registry::FindRecord(std::type_index type) const {
+    auto it = records_.find(type);
+    return it == records_.end() ? nullptr : &it->second;
+}
+
+const RecordInfo* Registry::FindAsset(std::string_view name) const {
+    for (const auto& [t, r] : records_)
+        if (r.isAsset && r.name == name) return &r;
+    return nullptr;
+}
+
+std::vector<const RecordInfo*> Registry::Records() const {
+    std::vector<const RecordInfo*> out;
+    for (const auto& [t, r] : records_) out.push_back(&r);
+    return out;
+}
+
+void Registry::AddEnum(std::type_index type, EnumInfo info) { enums_[type] = std::move(info); }
+
+const EnumInfo* Registry::FindEnum(std::type_index type) const {
+    auto it = enums_.find(type);
+    return it == enums_.end() ? nullptr : &it->second;
+}
+
+const EnumInfo* FindEnum(std::type_index type) { return Registry::Get().FindEnum(type); }
+
+const std::pair<std::string, int>* EnumInfo::FindName(std::string_view n) const {
+    for (const auto& v : values)
+        if (v.first == n) return &v;
+    return nullptr;
+}
+
+const std::pair<std::string, int>* EnumInfo::FindValue(int value) const {
+    for (const auto& v : values)
+        if (v.second == value) return &v;
+    return nullptr;
+}
+
+std::string EnumInfo::Names() const {
+    std::string out;
+    for (const auto& v : values) out += (out.empty() ? "" : ", ") + v.first;
+    return out;
+}
+
+const FieldInfo* RecordInfo::FindField(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
 }
 
 std::string_view RegisteredName(const Component& c) {

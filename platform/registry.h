@@ -11,6 +11,12 @@
 //   });
 //
 // Values crossing this boundary are `Value`s: plain data, object and component handles.
+//
+// Content files read fields through ContentCodec<F> (platform/content_codec.h): beyond the plain
+// values, lists, templates, data-asset references, layer masks (LayerMaskField), wired events,
+// rotations (Euler degrees), nested records (PHX_REGISTER_RECORD) and enums by name
+// (PHX_REGISTER_ENUM, which also bounds the values code may set). Data assets are records that live
+// in a file of their own (PHX_REGISTER_ASSET).
 
 #include "platform/engine.h"
 
@@ -25,7 +31,42 @@
 
 namespace phx {
 
-enum class ValueType { None, Bool, Int, Float, String, Vec2, Vec3, Color, Object, Component };
+enum class ValueType {
+    None,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Color,
+    Object,
+    Component,
+    // Kinds of designer-set fields that no Value carries; content files write them.
+    List,
+    Template,
+    Asset,
+    LayerMask,
+    Wired,
+    Rotation,
+    Record,
+    Enum,
+};
+
+class JsonValue;
+class ContentContext;
+template <class T, class Enable = void>
+struct ContentCodec;
+
+// The names of an enum's values, registered with PHX_REGISTER_ENUM.
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int>> values;
+    const std::pair<std::string, int>* FindName(std::string_view n) const;
+    const std::pair<std::string, int>* FindValue(int v) const;
+    std::string Names() const;  // "Blue, Red"
+};
+const EnumInfo* FindEnum(std::type_index type);
 
 struct ComponentHandle {
     SlotId id;
@@ -173,7 +214,16 @@ struct ValueCodec<T> {
     static Value To(T v) { return static_cast<int>(v); }
     static bool From(const Value& v, T& out) {
         if (auto* i = std::get_if<int>(&v)) {
+            // An enum with registered names takes only those values.
+            if (const EnumInfo* e = FindEnum(typeid(T)); e && !e->FindValue(*i)) return false;
             out = static_cast<T>(*i);
+            return true;
+        }
+        if (auto* s = std::get_if<std::string>(&v)) {
+            const EnumInfo* e = FindEnum(typeid(T));
+            const auto* entry = e ? e->FindName(*s) : nullptr;
+            if (!entry) return false;
+            out = static_cast<T>(entry->second);
             return true;
         }
         return false;
@@ -238,12 +288,33 @@ struct ArgCodec {
     }
 };
 
+// Reads one field of a record or component from content; false when it reported an error.
+using ContentReader =
+    std::function<bool(void* target, const JsonValue& value, ContentContext& context, const std::string& pointer)>;
+
 struct FieldInfo {
     std::string name;
     ValueType type = ValueType::None;
     Value defaultValue;
+    // Values in code: absent for kinds no Value carries (lists, templates, assets, wired events).
     std::function<bool(Component&, const Value&)> set;
     std::function<Value(const Component&)> get;
+    // Content files: every registered field has one.
+    ValueType contentType = ValueType::None;
+    std::string expected;  // "a number", "a list of [x, y, z] points": what an error says was expected
+    ContentReader read;  // target is the Component
+};
+
+// A plain record read from content: a nested record of a field, or a data asset with its own file.
+struct RecordInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::vector<FieldInfo> fields;  // `read` targets the record; `set`/`get` unused
+    // Data assets only: makes one, and runs once it is read (an asset's "loaded" moment).
+    std::function<std::shared_ptr<void>()> create;
+    std::function<void(void*)> loaded;
+    bool isAsset = false;
+    const FieldInfo* FindField(std::string_view n) const;
 };
 
 struct OperationInfo {
@@ -274,10 +345,39 @@ public:
 
     TypeInfo& Add(TypeInfo info);
 
+    // Records, data assets and enums.
+    RecordInfo& AddRecord(RecordInfo info);
+    const RecordInfo* FindRecord(std::type_index type) const;
+    const RecordInfo* FindAsset(std::string_view name) const;
+    std::vector<const RecordInfo*> Records() const;
+    void AddEnum(std::type_index type, EnumInfo info);
+    const EnumInfo* FindEnum(std::type_index type) const;
+
 private:
     std::map<std::string, TypeInfo, std::less<>> byName_;
     std::map<std::type_index, std::string> byType_;
+    std::map<std::type_index, RecordInfo> records_;
+    std::map<std::type_index, EnumInfo> enums_;
 };
+
+namespace detail {
+template <class Owner, class F>
+FieldInfo ContentField(std::string name, F Owner::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.contentType = ContentCodec<F>::type;
+    f.expected = ContentCodec<F>::Expected();
+    f.read = [member](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
+        return ContentCodec<F>::Read(v, static_cast<Owner*>(target)->*member, ctx, pointer);
+    };
+    return f;
+}
+template <class T>
+concept HasValueCodec = requires {
+    ValueCodec<T>::type;
+};
+bool ReadLayerMask(const JsonValue& v, std::uint32_t& out, ContentContext& ctx, const std::string& pointer);
+}  // namespace detail
 
 // The name a component type is registered under, or its C++ name.
 std::string_view RegisteredName(const Component& c);
@@ -290,15 +390,53 @@ public:
     template <class F>
     TypeBuilder& Field(std::string name, F T::*member) {
         static_assert(!std::is_const_v<F>);
+        FieldInfo f = detail::ContentField<T, F>(std::move(name), member);
+        f.read = [member](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
+            return ContentCodec<F>::Read(v, static_cast<T*>(static_cast<Component*>(target))->*member, ctx, pointer);
+        };
+        if constexpr (detail::HasValueCodec<F>) {
+            f.type = ValueCodec<F>::type;
+            {
+                T probe;
+                f.defaultValue = ValueCodec<F>::To(probe.*member);
+            }
+            f.set = [member](Component& c, const Value& v) {
+                return ValueCodec<F>::From(v, static_cast<T&>(c).*member);
+            };
+            f.get = [member](const Component& c) { return ValueCodec<F>::To(static_cast<const T&>(c).*member); };
+        } else {
+            f.type = f.contentType;
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A 32-bit set of physics layers: content writes layer names (["Character", "Enemy"]) or a number.
+    template <class M>
+    TypeBuilder& LayerMaskField(std::string name, M T::*member) {
+        static_assert(std::is_integral_v<M> && sizeof(M) == 4);
         FieldInfo f;
         f.name = std::move(name);
-        f.type = ValueCodec<F>::type;
+        f.type = ValueType::Int;
+        f.contentType = ValueType::LayerMask;
+        f.expected = "a list of layer names";
+        f.read = [member](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
+            std::uint32_t mask = 0;
+            if (!detail::ReadLayerMask(v, mask, ctx, pointer)) return false;
+            static_cast<T*>(static_cast<Component*>(target))->*member = static_cast<M>(mask);
+            return true;
+        };
         {
             T probe;
-            f.defaultValue = ValueCodec<F>::To(probe.*member);
+            f.defaultValue = static_cast<int>(probe.*member);
         }
-        f.set = [member](Component& c, const Value& v) { return ValueCodec<F>::From(v, static_cast<T&>(c).*member); };
-        f.get = [member](const Component& c) { return ValueCodec<F>::To(static_cast<const T&>(c).*member); };
+        f.set = [member](Component& c, const Value& v) {
+            auto* i = std::get_if<int>(&v);
+            if (!i) return false;
+            static_cast<T&>(c).*member = static_cast<M>(*i);
+            return true;
+        };
+        f.get = [member](const Component& c) { return Value(static_cast<int>(static_cast<const T&>(c).*member)); };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -353,10 +491,67 @@ struct Registration {
     }
 };
 
+// Fields of a record (a nested record or a data asset).
+template <class T>
+class RecordBuilder {
+public:
+    explicit RecordBuilder(RecordInfo& info) : info_(info) {}
+    template <class F>
+    RecordBuilder& Field(std::string name, F T::*member) {
+        info_.fields.push_back(detail::ContentField<T, F>(std::move(name), member));
+        return *this;
+    }
+    // Data assets: runs once the asset has been read.
+    RecordBuilder& Loaded(void (T::*method)()) {
+        info_.loaded = [method](void* p) { (static_cast<T*>(p)->*method)(); };
+        return *this;
+    }
+
+private:
+    RecordInfo& info_;
+};
+
+template <class T>
+struct RecordRegistration {
+    template <class F>
+    RecordRegistration(const char* name, bool asset, F&& describe) {
+        RecordInfo info;
+        info.name = name;
+        info.type = typeid(T);
+        info.isAsset = asset;
+        if (asset) info.create = [] { return std::shared_ptr<void>(std::make_shared<T>()); };
+        RecordInfo& stored = Registry::Get().AddRecord(std::move(info));
+        RecordBuilder<T> b(stored);
+        describe(b);
+    }
+};
+
+template <class T>
+struct EnumRegistration {
+    EnumRegistration(const char* name, std::initializer_list<std::pair<const char*, T>> values) {
+        EnumInfo info;
+        info.name = name;
+        for (const auto& [n, v] : values) info.values.emplace_back(n, static_cast<int>(v));
+        Registry::Get().AddEnum(typeid(T), std::move(info));
+    }
+};
+
 #define PHX_CONCAT_INNER(a, b) a##b
 #define PHX_CONCAT(a, b) PHX_CONCAT_INNER(a, b)
 #define PHX_REGISTER_COMPONENT_NAMED(Type, Name, ...) \
     static const ::phx::Registration<Type> PHX_CONCAT(phx_registration_, __COUNTER__) { Name, __VA_ARGS__ }
 #define PHX_REGISTER_COMPONENT(Type, ...) PHX_REGISTER_COMPONENT_NAMED(Type, #Type, __VA_ARGS__)
+// PHX_REGISTER_RECORD(LevelData, [](auto& t) { t.Field("scene", &LevelData::scene); });
+#define PHX_REGISTER_RECORD(Type, ...) \
+    static const ::phx::RecordRegistration<Type> PHX_CONCAT(phx_record_, __COUNTER__) { #Type, false, __VA_ARGS__ }
+// A data asset: a record in a file of its own ({"asset": "LevelsLibrary", ...}), loaded once and shared.
+#define PHX_REGISTER_ASSET(Type, ...) \
+    static const ::phx::RecordRegistration<Type> PHX_CONCAT(phx_asset_, __COUNTER__) { #Type, true, __VA_ARGS__ }
+// PHX_REGISTER_ENUM(Team, {{"Blue", Team::Blue}, {"Red", Team::Red}});
+#define PHX_REGISTER_ENUM(Type, ...) \
+    static const ::phx::EnumRegistration<Type> PHX_CONCAT(phx_enum_, __COUNTER__) { #Type, __VA_ARGS__ }
 
 }  // namespace phx
+
+// The readers of every field kind; after the registry, which they use.
+#include "platform/content_codec.h"

@@ -12,6 +12,7 @@
 // Data: the calls in a vector; the listeners in a copy-on-write list, so an invocation holds the
 // list it started with (no copy unless a listener changes it meanwhile).
 
+#include "platform/content_codec.h"
 #include "platform/registry.h"
 
 #include <array>
@@ -105,6 +106,20 @@ private:
             ValueCodec<D>::From(v, out);
             return out;
         }
+    }
+};
+
+// Content writes a wired event as a list of calls:
+//   [{"target": "/Castle/Doors", "component": "CastleDoors", "operation": "InvokeDoorsDestroyed"}]
+// with an optional "argument" constant; the loader resolves them as it reads them.
+template <class... A>
+struct ContentCodec<WiredEvent<A...>> {
+    static constexpr ValueType type = ValueType::Wired;
+    static std::string Expected() {
+        return "a list of calls {\"target\": path, \"component\": type, \"operation\": name}";
+    }
+    static bool Read(const JsonValue& v, WiredEvent<A...>& out, ContentContext& ctx, const std::string& p) {
+        return ctx.Wire(out, v, p);
     }
 };
 
