@@ -11,3 +11,4 @@ void AddSaveCommands(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
 void AddShotCommand(CLI::App& app);
 void AddSoakCommand(CLI::App& app);
+void AddCheckCommand(CLI::App& app);

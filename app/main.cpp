@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     AddSaveCommands(app);
     AddShotCommand(app);
     AddSoakCommand(app);
+    AddCheckCommand(app);
 
     try {
         app.parse(argc, argv);

@@ -80,10 +80,19 @@ void Forget();
 // Checks one file (scene, template or asset) as fully as loading would, inside the current engine,
 // leaving nothing behind; scenes also go through the game's playability checks. Every fault found.
 std::vector<ContentIssue> Check(const std::string& file);
-// The game's checks of a built scene (before any moment): the file, its top-level objects, and where
-// to report; `at` makes an issue for a place in the file.
-using SceneCheck = std::function<void(const std::string& file, const std::vector<GameObject*>& roots,
-                                      std::vector<ContentIssue>& issues)>;
+// What the game's checks of a built scene (before any moment) see.
+struct SceneSummary {
+    std::string file;
+    std::vector<GameObject*> roots;
+    struct Call {
+        std::string component, operation;
+        ObjectRef target;
+    };
+    std::vector<Call> calls;  // every wired call of the scene and of the templates it copies
+    // An issue placed at the object's entry in the file (or its nearest ancestor's, inside a copy).
+    std::function<ContentIssue(const GameObject&, std::string message)> issueAt;
+};
+using SceneCheck = std::function<void(const SceneSummary& scene, std::vector<ContentIssue>& issues)>;
 void SetSceneCheck(SceneCheck check);
 // Every .json file under a folder (or the file itself), sorted.
 std::vector<std::string> FilesUnder(const std::string& path);

@@ -69,6 +69,7 @@ struct State {
     std::map<std::string, Asset, std::less<>> assets;
     std::vector<std::string> loading;  // templates and assets being read, outermost first
     SceneCheck sceneCheck;
+    std::vector<SceneSummary::Call>* wiredLog = nullptr;  // while a check runs
 };
 
 State& S() {
@@ -164,6 +165,11 @@ public:
         : engine_(engine), doc_(doc), issues_(issues), isTemplate_(isTemplate) {}
 
     std::vector<GameObject*> tops;  // the scene's top-level objects, or the template's root
+    struct Place {
+        int line, column;
+        std::string pointer;
+    };
+    std::map<std::uint32_t, Place> places;  // by object slot index: where each object of this file is
 
     GameObject* Object(const JsonValue& d, const std::string& p, GameObject* parent) {
         static const std::vector<std::string> keys = {"name",     "tag",      "layer",    "active",
@@ -198,6 +204,7 @@ public:
             o = &engine_.CreateObject("Object", parent);
         }
         if (!parent) tops.push_back(o);
+        places[o->slot().index] = Place{d.line(), d.column(), p};
 
         std::string name;
         if (const JsonValue* v = d.Find("name");
@@ -349,9 +356,8 @@ public:
         try {
             return &LoadTemplate(path);
         } catch (const ContentError& e) {
-            const bool missing = e.issues().size() == 1 && e.issues()[0].line == 0;
-            if (missing) {
-                Error(v, p, "expected the content path of a template, but " + e.issues()[0].message);
+            if (e.issues().size() == 1 && e.issues()[0].pointer.empty()) {
+                Error(v, p, "expected the content path of a template, but \"" + path + "\": " + e.issues()[0].message);
             } else {
                 Error(v, p, "the template \"" + path + "\" has faults (below)");
                 for (const ContentIssue& i : e.issues()) issues_.push_back(i);
@@ -368,10 +374,10 @@ public:
         try {
             return LoadAsset(type, v.AsString());
         } catch (const ContentError& e) {
-            const bool own = e.issues().size() == 1 && e.issues()[0].line == 0;
-            if (own) {
+            if (e.issues().size() == 1 && e.issues()[0].pointer.empty()) {
                 Error(v, p,
-                      "expected the content path of a " + TypeName(type) + " asset, but " + e.issues()[0].message);
+                      "expected the content path of a " + TypeName(type) + " asset, but \"" + Canonical(v.AsString()) +
+                          "\": " + e.issues()[0].message);
             } else {
                 Error(v, p, "the asset \"" + Canonical(v.AsString()) + "\" has faults (below)");
                 for (const ContentIssue& i : e.issues()) issues_.push_back(i);
@@ -540,6 +546,7 @@ private:
             argument = Argument(op->parameters[0], *a, ap);
             if (!argument) return false;
         }
+        if (S().wiredLog) S().wiredLog->push_back({info->name, op->name, *o});
         event.AddCall(*o, info->name, op->name, std::move(argument),
                       doc_.file + ":" + std::to_string(d.line()) + ":" + std::to_string(d.column()) + ": at " + p);
         return true;
@@ -608,18 +615,28 @@ void CheckTopKeys(const Doc& doc, const char* kind, std::vector<ContentIssue>& i
                                 std::string("a ") + kind + " file has only the key \"" + kind + "\""));
 }
 
-// Builds a scene file's objects inside the current build; faults go to `issues`.
-std::vector<GameObject*> BuildScene(Engine& engine, const Doc& doc, std::vector<ContentIssue>& issues) {
+// Builds a scene file's objects inside the current build; faults go to `issues`. With a summary,
+// also what the game's checks need.
+void BuildScene(Engine& engine, const Doc& doc, std::vector<ContentIssue>& issues, SceneSummary* summary = nullptr) {
     TreeBuilder b(engine, doc, issues, false);
     CheckTopKeys(doc, "scene", issues);
     const JsonValue& list = *doc.root.Find("scene");
     if (!list.IsArray()) {
         issues.push_back(At(doc, list, "/scene", "expected a list of objects, found " + detail::Found(list)));
-        return {};
+        return;
     }
     for (std::size_t i = 0; i < list.items().size(); ++i) b.Object(list.items()[i], JsonPointer("/scene", i), nullptr);
     b.Fields();
-    return b.tops;
+    if (!summary) return;
+    summary->file = doc.file;
+    summary->roots = b.tops;
+    auto places = std::make_shared<std::map<std::uint32_t, TreeBuilder::Place>>(std::move(b.places));
+    summary->issueAt = [places, file = doc.file](const GameObject& o, std::string message) {
+        for (const GameObject* at = &o; at; at = at->parent())
+            if (auto it = places->find(at->slot().index); it != places->end())
+                return ContentIssue{file, it->second.line, it->second.column, it->second.pointer, std::move(message)};
+        return ContentIssue{file, 0, 0, "", std::move(message)};
+    };
 }
 
 GameObject* BuildTemplate(Engine& engine, const Doc& doc, GameObject* parent, std::vector<ContentIssue>& issues) {
@@ -634,9 +651,9 @@ GameObject* BuildTemplate(Engine& engine, const Doc& doc, GameObject* parent, st
 std::shared_ptr<const Doc> ReadKind(const std::string& file, Kind want, const char* what) {
     auto doc = ReadDoc(file);
     if (KindOf(doc->root) != want)
-        throw ContentError(
-            {ContentIssue{doc->file, doc->root.line(), doc->root.column(), "",
-                          std::string("expected a ") + what + " file (an object with the key \"" + what + "\")"}});
+        throw ContentError({ContentIssue{doc->file, doc->root.line(), doc->root.column(), "",
+                                         std::string(want == Kind::Asset ? "expected an " : "expected a ") + what +
+                                             " file (an object with the key \"" + what + "\")"}});
     return doc;
 }
 
@@ -715,7 +732,12 @@ const Template& LoadTemplate(std::string_view pathIn) {
         LoadingMark mark(path);
         std::vector<ContentIssue> issues;
         engine->BeginBuild();
-        BuildTemplate(*engine, *doc, nullptr, issues);
+        try {
+            BuildTemplate(*engine, *doc, nullptr, issues);
+        } catch (...) {
+            engine->AbortBuild();
+            throw;
+        }
         engine->AbortBuild();
         if (!issues.empty()) throw ContentError(std::move(issues));
     }
@@ -801,16 +823,30 @@ std::vector<ContentIssue> Check(const std::string& file) {
         std::shared_ptr<const Doc> doc = ReadDoc(file);
         switch (KindOf(doc->root)) {
         case Kind::Scene: {
+            SceneSummary summary;
+            S().wiredLog = &summary.calls;
             engine->BeginBuild();
-            const std::vector<GameObject*> roots = BuildScene(*engine, *doc, issues);
-            if (S().sceneCheck) S().sceneCheck(doc->file, roots, issues);
+            try {
+                BuildScene(*engine, *doc, issues, &summary);
+                S().wiredLog = nullptr;
+                if (S().sceneCheck) S().sceneCheck(summary, issues);
+            } catch (...) {
+                S().wiredLog = nullptr;
+                engine->AbortBuild();
+                throw;
+            }
             engine->AbortBuild();
             break;
         }
         case Kind::Template: {
             LoadingMark mark(ContentPathOf(file));
             engine->BeginBuild();
-            BuildTemplate(*engine, *doc, nullptr, issues);
+            try {
+                BuildTemplate(*engine, *doc, nullptr, issues);
+            } catch (...) {
+                engine->AbortBuild();
+                throw;
+            }
             engine->AbortBuild();
             break;
         }

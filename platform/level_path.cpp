@@ -4,7 +4,10 @@
 
 namespace phx {
 
-PHX_REGISTER_COMPONENT(LevelPath, [](auto& t) { t.Field("closed", &LevelPath::closed); });
+PHX_REGISTER_COMPONENT(LevelPath, [](auto& t) {
+    t.Field("points", &LevelPath::points);
+    t.Field("closed", &LevelPath::closed);
+});
 
 void LevelPath::Rebuild() {
     std::vector<Vec3> world;

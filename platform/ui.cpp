@@ -128,6 +128,7 @@ PHX_REGISTER_COMPONENT_NAMED(Button, "Button", [](auto& t) {
     t.Field("pressedSprite", &Button::pressedSprite);
     t.Field("selectedSprite", &Button::selectedSprite);
     t.Field("disabledSprite", &Button::disabledSprite);
+    t.Field("onClick", &Button::onClick);
     t.Operation("Click", &Button::Click);
 });
 PHX_REGISTER_COMPONENT_NAMED(CanvasScaler, "CanvasScaler", [](auto& t) {

@@ -14,6 +14,8 @@
 #include "platform/registry.h"
 #include "platform/tween.h"
 
+PHX_REGISTER_ENUM(Team, {{"Blue", Team::Blue}, {"Red", Team::Red}});
+
 PHX_REGISTER_COMPONENT(Character, [](auto& t) {
     t.Field("team", &Character::team);
     t.Field("CountForVictoryConditions", &Character::CountForVictoryConditions);

@@ -8,6 +8,7 @@
 PHX_REGISTER_COMPONENT(Health, [](auto& t) {
     t.Field("maxHealth", &Health::maxHealth);
     t.Field("initialShield", &Health::initialShield);
+    t.Field("OnDead", &Health::OnDead);
     t.Operation("InitializeHealth", &Health::InitializeHealth);
     t.Operation("Damage", &Health::Damage);
     t.Operation("Kill", &Health::Kill);

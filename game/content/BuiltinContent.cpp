@@ -1,5 +1,6 @@
 #include "game/content/BuiltinContent.h"
 
+#include "game/content/GameContent.h"
 #include "game/content/LevelInterface.h"
 #include "game/content/ObstacleTemplates.h"
 
@@ -445,6 +446,7 @@ void MakeCrowdAnchor(Engine& e, GameObject& anchor) {
 }
 
 void Register() {
+    GameContent::Install();
     RegisterSceneBuilder(kStartupScene, BuildStartup);
     RegisterSceneBuilder(kFirstLevel, BuildLevel0);
 }

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 
-PHX_REGISTER_COMPONENT(CharactersSpawner, [](auto& t) { t.Operation("Kill", &CharactersSpawner::Kill); });
+PHX_REGISTER_COMPONENT(CharactersSpawner, [](auto& t) {
+    t.Field("characterTemplate", &CharactersSpawner::characterTemplate);
+    t.Operation("Kill", &CharactersSpawner::Kill);
+});
 PHX_REGISTER_COMPONENT(EnemiesSpawner, [](auto& t) { t.Field("spawnsAmount", &EnemiesSpawner::spawnsAmount); });
 
 CharactersGroup* CharactersSpawner::group() const { return group_.get(); }

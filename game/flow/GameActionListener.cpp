@@ -5,6 +5,7 @@
 
 PHX_REGISTER_COMPONENT(GameActionListener, [](auto& t) {
     t.Field("actionName", &GameActionListener::actionName);
+    t.Field("OnAction", &GameActionListener::OnAction);
     t.Operation("OnEventRise", &GameActionListener::OnEventRise);
 });
 PHX_REGISTER_COMPONENT(InvokeStartEvent, [](auto& t) { t.Operation("Invoke", &InvokeStartEvent::Invoke); });

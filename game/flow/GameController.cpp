@@ -17,6 +17,8 @@
 
 PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
     t.Field("winPrize", &GameController::winPrize);
+    t.Field("interfaceFactory", &GameController::interfaceFactory);
+    t.Field("levelsLibrary", &GameController::levelsLibrary);
     t.Operation("LoadLevel", &GameController::LoadLevel);
 });
 

@@ -1,9 +1,19 @@
 #include "game/flow/LevelsLibrary.h"
 
 #include "platform/log.h"
+#include "platform/registry.h"
 
 #include <limits>
 #include <string>
+
+PHX_REGISTER_RECORD(LevelData, [](auto& t) {
+    t.Field("scene", &LevelData::scene);
+    t.Field("IsRepeatable", &LevelData::IsRepeatable);
+});
+PHX_REGISTER_ASSET(LevelsLibrary, [](auto& t) {
+    t.Field("levels", &LevelsLibrary::levels);
+    t.Loaded(&LevelsLibrary::LoadRepeatableLevels);
+});
 
 void LevelsLibrary::LoadRepeatableLevels() {
     std::vector<LevelData> list;

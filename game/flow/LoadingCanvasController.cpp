@@ -16,7 +16,7 @@ PHX_REGISTER_COMPONENT(LoadingCanvasController, [](auto& t) {
     t.Field("easingFunctionOut", &LoadingCanvasController::easingFunctionOut);
     t.Field("fadingImage", &LoadingCanvasController::fadingImage);
 });
-PHX_REGISTER_COMPONENT(LoadingScene, [](auto&) {});
+PHX_REGISTER_COMPONENT(LoadingScene, [](auto& t) { t.Field("levels", &LoadingScene::levels); });
 PHX_REGISTER_COMPONENT(RestartScene, [](auto&) {});
 
 LoadingCanvasController* LoadingCanvasController::instance() { return instance_.get(); }

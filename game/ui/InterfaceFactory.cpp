@@ -1,8 +1,14 @@
 #include "game/ui/InterfaceFactory.h"
 
 #include "platform/log.h"
+#include "platform/registry.h"
 
 #include <string>
+
+PHX_REGISTER_ASSET(InterfaceFactory, [](auto& t) {
+    t.Field("levelCompletedTemplate", &InterfaceFactory::levelCompletedTemplate);
+    t.Field("levelFailedTemplate", &InterfaceFactory::levelFailedTemplate);
+});
 
 UI_CompletedPanel* InterfaceFactory::Copy(const phx::Template& t, const char* field) {
     phx::Engine* engine = phx::Engine::Current();

@@ -1,6 +1,42 @@
 #include "game/util/Easings.h"
 
+#include "platform/registry.h"
+
 #include <cmath>
+
+using EasingFunctions = Easings::Functions;
+PHX_REGISTER_ENUM(EasingFunctions,
+                  {{"Linear", Easings::Functions::Linear},
+                   {"QuadraticEaseIn", Easings::Functions::QuadraticEaseIn},
+                   {"QuadraticEaseOut", Easings::Functions::QuadraticEaseOut},
+                   {"QuadraticEaseInOut", Easings::Functions::QuadraticEaseInOut},
+                   {"CubicEaseIn", Easings::Functions::CubicEaseIn},
+                   {"CubicEaseOut", Easings::Functions::CubicEaseOut},
+                   {"CubicEaseInOut", Easings::Functions::CubicEaseInOut},
+                   {"QuarticEaseIn", Easings::Functions::QuarticEaseIn},
+                   {"QuarticEaseOut", Easings::Functions::QuarticEaseOut},
+                   {"QuarticEaseInOut", Easings::Functions::QuarticEaseInOut},
+                   {"QuinticEaseIn", Easings::Functions::QuinticEaseIn},
+                   {"QuinticEaseOut", Easings::Functions::QuinticEaseOut},
+                   {"QuinticEaseInOut", Easings::Functions::QuinticEaseInOut},
+                   {"SineEaseIn", Easings::Functions::SineEaseIn},
+                   {"SineEaseOut", Easings::Functions::SineEaseOut},
+                   {"SineEaseInOut", Easings::Functions::SineEaseInOut},
+                   {"CircularEaseIn", Easings::Functions::CircularEaseIn},
+                   {"CircularEaseOut", Easings::Functions::CircularEaseOut},
+                   {"CircularEaseInOut", Easings::Functions::CircularEaseInOut},
+                   {"ExponentialEaseIn", Easings::Functions::ExponentialEaseIn},
+                   {"ExponentialEaseOut", Easings::Functions::ExponentialEaseOut},
+                   {"ExponentialEaseInOut", Easings::Functions::ExponentialEaseInOut},
+                   {"ElasticEaseIn", Easings::Functions::ElasticEaseIn},
+                   {"ElasticEaseOut", Easings::Functions::ElasticEaseOut},
+                   {"ElasticEaseInOut", Easings::Functions::ElasticEaseInOut},
+                   {"BackEaseIn", Easings::Functions::BackEaseIn},
+                   {"BackEaseOut", Easings::Functions::BackEaseOut},
+                   {"BackEaseInOut", Easings::Functions::BackEaseInOut},
+                   {"BounceEaseIn", Easings::Functions::BounceEaseIn},
+                   {"BounceEaseOut", Easings::Functions::BounceEaseOut},
+                   {"BounceEaseInOut", Easings::Functions::BounceEaseInOut}});
 
 float Easings::Interpolate(float p, Functions function) {
     switch (function) {

@@ -9,6 +9,7 @@
 
 // Points and distances are lists, which content sets through code for now; the flag is a field.
 PHX_REGISTER_COMPONENT(Guideway, [](auto& t) {
+    t.Field("points", &Guideway::points);
     t.Field("closedLoop", &Guideway::closedLoop);
     t.Operation("CalculateDistances", &Guideway::CalculateDistances);
 });

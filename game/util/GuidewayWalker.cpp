@@ -8,6 +8,15 @@
 
 #include <algorithm>
 
+PHX_REGISTER_ENUM(WalkerMoveType,
+                  {{"OneShot", WalkerMoveType::OneShot},
+                   {"Reverse", WalkerMoveType::Reverse},
+                   {"Loop", WalkerMoveType::Loop}});
+PHX_REGISTER_ENUM(WalkerMoveDirection,
+                  {{"Forward", WalkerMoveDirection::Forward},
+                   {"Stop", WalkerMoveDirection::Stop},
+                   {"Backwards", WalkerMoveDirection::Backwards}});
+
 PHX_REGISTER_COMPONENT(GuidewayWalker, [](auto& t) {
     t.Field("guideway", &GuidewayWalker::guideway);
     t.Field("moveType", &GuidewayWalker::moveType);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace phx;
@@ -91,4 +92,69 @@ TEST(Json, FieldsReadPresentKeysAndNameTheWrongOnes) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+TEST(Json, ValuesKnowTheirLineAndColumn) {
+    const JsonValue v = JsonValue::Parse("{\n  \"a\": [1,\n    \"é\", {\"b\": true}],\n\t\"c\": null\n}");
+    EXPECT_EQ(v.line(), 1);
+    EXPECT_EQ(v.column(), 1);
+    const JsonValue& a = *v.Find("a");
+    EXPECT_EQ(std::make_pair(a.line(), a.column()), std::make_pair(2, 8));
+    EXPECT_EQ(std::make_pair(a.items()[1].line(), a.items()[1].column()), std::make_pair(3, 5));
+    // Columns count characters: the two bytes of "é" are one.
+    EXPECT_EQ(std::make_pair(a.items()[2].line(), a.items()[2].column()), std::make_pair(3, 10));
+    EXPECT_EQ(std::make_pair(v.members()[1].keyLine, v.members()[1].keyColumn), std::make_pair(4, 2));
+    EXPECT_EQ(JsonValue::Parse("[1, 2]"), JsonValue::Parse("[1,\n\n 2]"));  // places are not compared
+}
+
+TEST(Json, FaultsNameTheirPlace) {
+    struct Case {
+        const char* text;
+        JsonReadOptions options;
+        int line, column;
+        const char* pointer;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"{\"a\": [1, 2,\n  ]}", {}, 2, 3, "/a/2", "expected a value, found ']'"},
+        {"{\"a\": 1,\n \"a\": 2}",
+         {true, false},
+         2,
+         2,
+         "/a",
+         "the key \"a\" appears twice (first at line 1, column 2)"},
+        {"{\"x\": {\"n\": 1e999}}", {false, true}, 1, 13, "/x/n", "the number 1e999 is too large (not finite)"},
+        {"{\"a\": tru}", {}, 1, 7, "/a", "expected true, found 't'"},
+        {"[\"abc", {}, 1, 6, "/0", "the text ends inside a string"},
+        {"{\"k\" 1}", {}, 1, 6, "", "expected ':' after the key, found '1'"},
+        {"  ", {}, 1, 3, "", "the text is empty"},
+    };
+    for (const Case& c : cases) {
+        try {
+            JsonValue::Parse(c.text, c.options);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const JsonParseError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text;
+            EXPECT_EQ(e.column(), c.column) << c.text;
+            EXPECT_EQ(e.pointer(), c.pointer) << c.text;
+            EXPECT_EQ(e.fault(), c.fault) << c.text;
+        }
+    }
+    // By default a repeated key keeps its first place and its last value, and 1e999 is infinite.
+    const JsonValue lenient = JsonValue::Parse("{\"a\": 1, \"b\": 2, \"a\": 3, \"n\": 1e999}");
+    EXPECT_EQ(lenient.members()[0].key, "a");
+    EXPECT_EQ(lenient.Find("a")->AsInteger(), 3);
+    EXPECT_TRUE(std::isinf(lenient.Find("n")->AsNumber()));
+}
+
+TEST(Json, StringsAndNumbersFollowTheGrammar) {
+    EXPECT_EQ(JsonValue::Parse(R"("\u00e9\ud83d\ude00\n\/")").AsString(), "é\xF0\x9F\x98\x80\n/");
+    EXPECT_EQ(JsonValue::Parse("-0").kind(), JsonValue::Kind::Integer);
+    EXPECT_EQ(JsonValue::Parse("9223372036854775807").AsInteger(), INT64_MAX);
+    EXPECT_EQ(JsonValue::Parse("9223372036854775808").kind(), JsonValue::Kind::Number);
+    EXPECT_DOUBLE_EQ(JsonValue::Parse("-1.5e-3").AsNumber(), -0.0015);
+    EXPECT_EQ(JsonValue::Parse("\xEF\xBB\xBF[]").items().size(), 0u);  // a byte-order mark is skipped
+    for (const char* bad : {"01", "1.", ".5", "+1", "1e", "NaN", "Infinity", "\"\\x\"", "\"\\ud800\"", "\"a\tb\"",
+                            "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "[1] [2]", "{\"a\":1,}", "/* no */ 1"})
+        EXPECT_THROW(JsonValue::Parse(bad), JsonParseError) << bad;
 }

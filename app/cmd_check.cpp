@@ -1,0 +1,57 @@
+// `phalanx check [PATH...]`: validates content files (default: all of the content folder) as loading
+// would, plus the checks that make a level playable, and prints every fault, one a line. Exit status
+// 1 when there is any.
+
+#include "app/command_line.h"
+#include "app/commands.h"
+#include "game/content/BuiltinContent.h"
+#include "platform/content.h"
+#include "platform/log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+struct CheckOptions {
+    std::vector<std::string> paths;
+    bool quiet = false;
+};
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app) {
+    auto options = std::make_shared<CheckOptions>();
+    CLI::App* check = app.add_subcommand("check", "Check content files (default: every file of the content folder)");
+    check->add_option("paths", options->paths, "Files or folders to check");
+    check->add_flag("--quiet", options->quiet, "Print the faults only, not the summary line");
+    check->callback([options] {
+        BuiltinContent::Register();
+        phx::log::SetConsoleLevel(phx::log::Level::Error);
+        std::vector<std::string> paths = options->paths;
+        if (paths.empty()) paths.push_back(phx::Content::Root());
+        std::vector<std::string> files;
+        for (const std::string& p : paths)
+            for (std::string& f : phx::Content::FilesUnder(p)) files.push_back(std::move(f));
+        std::size_t faults = 0, badFiles = 0;
+        {
+            phx::Engine engine;
+            for (const std::string& f : files) {
+                const std::vector<phx::ContentIssue> issues = phx::Content::Check(f);
+                if (!issues.empty()) ++badFiles;
+                for (const phx::ContentIssue& i : issues) std::cout << i.ToString() << "\n";
+                faults += issues.size();
+            }
+        }
+        if (!options->quiet)
+            std::cout << files.size() << " file" << (files.size() == 1 ? "" : "s") << " checked, " << faults << " fault"
+                      << (faults == 1 ? "" : "s")
+                      << (faults ? " in " + std::to_string(badFiles) + " file" + (badFiles == 1 ? "" : "s")
+                                 : std::string())
+                      << "\n";
+        std::cout.flush();
+        if (faults) throw CLI::RuntimeError(1);
+    });
+}
