@@ -53,7 +53,8 @@ namespace Content {
 void SetRoot(std::string folder);
 const std::string& Root();
 
-// Layer names for "layer" keys and layer masks, set once by the game.
+// Layer names for "layer" keys and layer masks: the layer table's (platform/layers.h), unless a list
+// is set here (tests of the loader alone).
 void SetLayerNames(std::vector<std::pair<std::string, int>> names);
 int LayerIndex(std::string_view name);  // -1 when unknown
 std::string LayerNames();  // "Default, UI, Track, ..."

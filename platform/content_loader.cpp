@@ -17,6 +17,7 @@
 
 #include "platform/content_codec.h"
 #include "platform/json.h"
+#include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/storage.h"
@@ -682,6 +683,7 @@ const std::string& Root() { return S().root; }
 void SetLayerNames(std::vector<std::pair<std::string, int>> names) { S().layers = std::move(names); }
 
 int LayerIndex(std::string_view name) {
+    if (S().layers.empty()) return LayerTable::NameToLayer(name);
     for (const auto& [n, i] : S().layers)
         if (n == name) return i;
     return -1;
@@ -689,6 +691,11 @@ int LayerIndex(std::string_view name) {
 
 std::string LayerNames() {
     std::string out;
+    if (S().layers.empty()) {
+        for (int layer = 0; layer < 32; ++layer)
+            if (const std::string& n = LayerTable::LayerToName(layer); !n.empty()) out += (out.empty() ? "" : ", ") + n;
+        return out;
+    }
     for (const auto& [n, i] : S().layers) out += (out.empty() ? "" : ", ") + n;
     return out;
 }

@@ -14,13 +14,7 @@ using namespace phx;
 namespace GameContent {
 
 void Install() {
-    Content::SetLayerNames({{"Default", Layers::Default},
-                            {"UI", Layers::UI},
-                            {"Track", Layers::Track},
-                            {"Character", Layers::Character},
-                            {"Enemy", Layers::Enemy},
-                            {"Crowd", Layers::Crowd},
-                            {"Obstacle", Layers::Obstacle}});
+    Layers::Register();
     Content::InstallSceneSource();
     Content::SetSceneCheck(CheckPlayable);
 }
