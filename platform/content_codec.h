@@ -220,7 +220,7 @@ struct ContentCodec<Ref<T>> {
 template <>
 struct ContentCodec<Template> {
     static constexpr ValueType type = ValueType::Template;
-    static std::string Expected() { return "the content path of a template (\"templates/soldier-blue\"), or null"; }
+    static std::string Expected() { return "the content path of a template (\"templates/tree\"), or null"; }
     static bool Read(const JsonValue& v, Template& out, ContentContext& ctx, const std::string& p) {
         if (v.IsNull()) {
             out = {};

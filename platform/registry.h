@@ -411,7 +411,7 @@ public:
         return *this;
     }
 
-    // A 32-bit set of physics layers: content writes layer names (["Character", "Enemy"]) or a number.
+    // A 32-bit set of physics layers: content writes layer names (["Ground", "Water"]) or a number.
     template <class M>
     TypeBuilder& LayerMaskField(std::string name, M T::*member) {
         static_assert(std::is_integral_v<M> && sizeof(M) == 4);
@@ -541,13 +541,13 @@ struct EnumRegistration {
 #define PHX_REGISTER_COMPONENT_NAMED(Type, Name, ...) \
     static const ::phx::Registration<Type> PHX_CONCAT(phx_registration_, __COUNTER__) { Name, __VA_ARGS__ }
 #define PHX_REGISTER_COMPONENT(Type, ...) PHX_REGISTER_COMPONENT_NAMED(Type, #Type, __VA_ARGS__)
-// PHX_REGISTER_RECORD(LevelData, [](auto& t) { t.Field("scene", &LevelData::scene); });
+// PHX_REGISTER_RECORD(Waypoint, [](auto& t) { t.Field("name", &Waypoint::name); });
 #define PHX_REGISTER_RECORD(Type, ...) \
     static const ::phx::RecordRegistration<Type> PHX_CONCAT(phx_record_, __COUNTER__) { #Type, false, __VA_ARGS__ }
-// A data asset: a record in a file of its own ({"asset": "LevelsLibrary", ...}), loaded once and shared.
+// A data asset: a record in a file of its own ({"asset": "Palette", ...}), loaded once and shared.
 #define PHX_REGISTER_ASSET(Type, ...) \
     static const ::phx::RecordRegistration<Type> PHX_CONCAT(phx_asset_, __COUNTER__) { #Type, true, __VA_ARGS__ }
-// PHX_REGISTER_ENUM(Team, {{"Blue", Team::Blue}, {"Red", Team::Red}});
+// PHX_REGISTER_ENUM(Weather, {{"Dry", Weather::Dry}, {"Wet", Weather::Wet}});
 #define PHX_REGISTER_ENUM(Type, ...) \
     static const ::phx::EnumRegistration<Type> PHX_CONCAT(phx_enum_, __COUNTER__) { #Type, __VA_ARGS__ }
 

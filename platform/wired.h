@@ -110,7 +110,7 @@ private:
 };
 
 // Content writes a wired event as a list of calls:
-//   [{"target": "/Castle/Doors", "component": "CastleDoors", "operation": "InvokeDoorsDestroyed"}]
+//   [{"target": "/Gate/Lamp", "component": "Light", "operation": "SwitchOn"}]
 // with an optional "argument" constant; the loader resolves them as it reads them.
 template <class... A>
 struct ContentCodec<WiredEvent<A...>> {
