@@ -1,7 +1,7 @@
-// The input file of headless runs: any text either parses into timed lines that the input system can
-// apply (finite times that never go backwards, joystick directions in -1..1, screen points that are
-// finite and not negative, button names without surrounding blanks, known keys) or is refused with an
-// error that names the file and the line, in a message of a few lines at most.
+// The input file of headless runs: any text either parses into lines that the input system can apply
+// (frame lengths in (0, 1], finite times that never go backwards, joystick directions in -1..1, screen
+// points that are finite and not negative, button names without surrounding blanks, known keys) or
+// is refused with an error that names the file and the line, in a message of a few lines at most.
 #include "fuzz/fuzz_target.h"
 #include "platform/input.h"
 
@@ -29,6 +29,11 @@ PHX_FUZZ_TARGET(input_script) {
     }
     double last = 0.0;
     for (const Line& line : lines) {
+        if (line.kind == Line::Kind::Frame) {
+            // Frame lines are untimed: the lengths of the run's frames, in order.
+            PHX_FUZZ_CHECK(line.frameLength > 0.0f && line.frameLength <= 1.0f, "a frame length outside (0, 1]");
+            continue;
+        }
         PHX_FUZZ_CHECK(std::isfinite(line.time) && line.time >= last, "a time that is not finite or goes back");
         last = line.time;
         switch (line.kind) {
@@ -40,6 +45,7 @@ PHX_FUZZ_TARGET(input_script) {
                            "a button name that is empty or has blanks around it");
             break;
         case Line::Kind::Press:
+        case Line::Kind::Move:
         case Line::Kind::Release:
             PHX_FUZZ_CHECK(std::isfinite(line.stick.x) && std::isfinite(line.stick.y) && line.stick.x >= 0.0f &&
                                line.stick.y >= 0.0f,
