@@ -964,17 +964,19 @@ void Renderer::DrawInterface(int& calls) {
             const UiRect rect = UiLayout::ScreenRect(o, screen);
             if (image && image->isActiveAndEnabled()) {
                 Sprite sprite = image->sprite;
+                Color tint;
                 if (const Button* b = o.GetComponent<Button>()) {
+                    const bool held = pointer && pointer->pressedButton() == b && input && input->pointerHeld();
                     if (!b->IsInteractable() && b->disabledSprite)
                         sprite = b->disabledSprite;
-                    else if (pointer && pointer->pressedButton() == b && input && input->pointerHeld() &&
-                             b->pressedSprite)
+                    else if (held && b->pressedSprite)
                         sprite = b->pressedSprite;
+                    tint = b->Tint(held);
                 }
                 const unsigned tex = sprite ? g.Sprite(sprite.path) : 0;
                 batch.Use(tex ? tex : g.white);
                 const float fill = image->filled ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;
-                Vec4 c = ToVec4(image->color);
+                Vec4 c = ToVec4(image->color) * ToVec4(tint);
                 c.a *= alpha;
                 if (fill > 0.0f && c.a > 0.0f)
                     batch.Quad(rect.min.x, rect.min.y, rect.min.x + rect.size().x * fill, rect.max.y, 0, 0, fill, 1, c,

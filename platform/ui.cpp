@@ -71,6 +71,12 @@ bool Button::IsInteractable() const {
     return !canvas || canvas->IsShown();
 }
 
+Color Button::Tint(bool held) const {
+    if (!IsInteractable()) return disabledSprite ? Color{} : disabledColor;
+    if (held && !pressedSprite) return pressedColor;
+    return Color{};
+}
+
 bool Button::Press() {
     if (!IsInteractable()) return false;
     onClick.Invoke();
@@ -129,6 +135,8 @@ PHX_REGISTER_COMPONENT_NAMED(Button, "Button", [](auto& t) {
     t.Field("selectedSprite", &Button::selectedSprite);
     t.Field("disabledSprite", &Button::disabledSprite);
     t.Field("onClick", &Button::onClick);
+    t.Field("pressedColor", &Button::pressedColor);
+    t.Field("disabledColor", &Button::disabledColor);
     t.Operation("Click", &Button::Click);
 });
 PHX_REGISTER_COMPONENT_NAMED(CanvasScaler, "CanvasScaler", [](auto& t) {

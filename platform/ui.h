@@ -137,12 +137,18 @@ public:
     Sprite selectedSprite;
     Sprite disabledSprite;
     WiredEvent<> onClick;
+    // Tints of the button's own image, multiplied in when the state has no picture of its own.
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+    Color disabledColor{0.62f, 0.62f, 0.62f, 0.55f};
 
     SpriteState spriteState() const { return {highlightedSprite, pressedSprite, selectedSprite, disabledSprite}; }
     void SetSpriteState(const SpriteState& s);
 
     // Whether a tap would reach it now (see the header's guarantees).
     bool IsInteractable() const;
+    // The tint its image is drawn with now: disabledColor when it takes no clicks and has no disabled
+    // picture, pressedColor while `held` (it holds the press) without a pressed picture, else white.
+    Color Tint(bool held) const;
     // A tap: invokes onClick when IsInteractable(). Returns whether it did.
     bool Press();
     // Registered form of Press, for wiring.

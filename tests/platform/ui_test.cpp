@@ -141,3 +141,29 @@ TEST(UiGroupOpacity, AlphaMultipliesDownTheHierarchy) {
     EXPECT_FALSE(GroupOpacity::EffectiveInteractable(c));
     EXPECT_TRUE(GroupOpacity::EffectiveInteractable(a));
 }
+
+TEST(UiButton, TheTintFollowsTheStateUnlessTheStateHasItsOwnPicture) {
+    Engine engine;
+    Button& b = engine.CreateObject("b").AddComponent<Button>();
+    const Color white{};
+    struct Case {
+        const char* name;
+        bool interactable, held;
+        Sprite pressed, disabled;
+        Color expect;
+    };
+    const Case cases[] = {
+        {"idle", true, false, {}, {}, white},
+        {"held", true, true, {}, {}, b.pressedColor},
+        {"held with a pressed picture", true, true, Sprite{"p.png"}, {}, white},
+        {"disabled", false, false, {}, {}, b.disabledColor},
+        {"disabled and held", false, true, {}, {}, b.disabledColor},
+        {"disabled with a disabled picture", false, false, {}, Sprite{"d.png"}, white},
+    };
+    for (const Case& c : cases) {
+        b.interactable = c.interactable;
+        b.pressedSprite = c.pressed;
+        b.disabledSprite = c.disabled;
+        EXPECT_EQ(b.Tint(c.held), c.expect) << c.name;
+    }
+}
