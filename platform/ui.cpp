@@ -101,6 +101,16 @@ void TextLabel3D::OnDisable() {
     if (auto* r = Renderer::Of(engine())) r->Remove(*this);
 }
 
+PHX_REGISTER_ENUM(TextAlignment,
+                  {{"UpperLeft", TextAlignment::UpperLeft},
+                   {"UpperCenter", TextAlignment::UpperCenter},
+                   {"UpperRight", TextAlignment::UpperRight},
+                   {"MiddleLeft", TextAlignment::MiddleLeft},
+                   {"MiddleCenter", TextAlignment::MiddleCenter},
+                   {"MiddleRight", TextAlignment::MiddleRight},
+                   {"LowerLeft", TextAlignment::LowerLeft},
+                   {"LowerCenter", TextAlignment::LowerCenter},
+                   {"LowerRight", TextAlignment::LowerRight}});
 PHX_REGISTER_COMPONENT_NAMED(Canvas, "Canvas", [](auto& t) { t.Field("sortingOrder", &Canvas::sortingOrder); });
 PHX_REGISTER_COMPONENT_NAMED(GroupOpacity, "GroupOpacity", [](auto& t) {
     t.Field("alpha", &GroupOpacity::alpha);

@@ -3,8 +3,10 @@
 #include "game/ui/BackManager.h"
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(BackActionListener,
-                       [](auto& t) { t.Operation("OnBackAction", &BackActionListener::OnBackAction); });
+PHX_REGISTER_COMPONENT(BackActionListener, [](auto& t) {
+    t.Field("onBackAction", &BackActionListener::onBackAction);
+    t.Operation("OnBackAction", &BackActionListener::OnBackAction);
+});
 PHX_REGISTER_COMPONENT(BackAction, [](auto& t) { t.Operation("InvokeBackAction", &BackAction::InvokeBackAction); });
 
 void BackActionListener::OnEnable() {

@@ -6,7 +6,10 @@
 #include "platform/registry.h"
 #include "platform/tween.h"
 
-PHX_REGISTER_COMPONENT(UI_Tutorial, [](auto& t) { t.Operation("ShowTutorial", &UI_Tutorial::ShowTutorial); });
+PHX_REGISTER_COMPONENT(UI_Tutorial, [](auto& t) {
+    t.Field("OnStartEvent", &UI_Tutorial::OnStartEvent);
+    t.Operation("ShowTutorial", &UI_Tutorial::ShowTutorial);
+});
 
 void UI_Tutorial::OnCreate() {
     canvasGroup = EngineExtensions::GetOrAddComponent<phx::GroupOpacity>(gameObject());
