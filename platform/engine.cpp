@@ -1,13 +1,11 @@
 #include "platform/engine.h"
 
+#include "platform/assert.h"
 #include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/routine_state.h"
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -20,15 +18,6 @@ Engine* g_current = nullptr;
 namespace {
 
 using detail::g_current;
-
-// Shared by every engine: see Engine's data.
-std::uint32_t g_lastGeneration = 0;
-std::uint64_t g_lastRoutineSerial = 0;
-
-std::uint32_t NextGeneration() {
-    if (++g_lastGeneration == 0) ++g_lastGeneration;  // 0 never names a live slot
-    return g_lastGeneration;
-}
 
 struct SystemRegistration {
     std::string name;
@@ -44,11 +33,6 @@ std::vector<SystemRegistration>& SystemRegistrations() {
 std::map<std::string, SceneBuilder, std::less<>>& SceneBuilders() {
     static std::map<std::string, SceneBuilder, std::less<>> b;
     return b;
-}
-
-void CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
-    out.push_back(&o);
-    for (GameObject* c : o.children()) CollectSubtree(*c, out);
 }
 
 }  // namespace
@@ -94,87 +78,10 @@ ObjectRef::ObjectRef(const GameObject* object) {
 
 Component* ComponentFromSlot(SlotId id) { return g_current ? g_current->ComponentAt(id) : nullptr; }
 
-bool RoutineHandle::Running() const { return serial_ != 0 && g_current && g_current->RoutineRunning(serial_); }
-
-// ---------------------------------------------------------------------------------------------
-// Routines
-
-Routine& Routine::operator=(Routine&& o) noexcept {
-    if (this != &o) {
-        if (h_) h_.destroy();
-        h_ = std::exchange(o.h_, {});
-    }
-    return *this;
-}
-
-Routine::~Routine() {
-    if (h_) h_.destroy();
-}
-
-void Routine::promise_type::unhandled_exception() {
-    std::string what = "unknown exception";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {}
-    log::Error("A waiting routine stopped on an error: " + what);
-    if (state) state->failed = true;
-}
-
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
-    promise_type& p = h.promise();
-    if (p.continuation && p.state && !p.state->failed) {
-        p.state->leaf = p.continuation;
-        return p.continuation;
-    }
-    return std::noop_coroutine();
-}
-
-std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
-    RoutineState* st = parent.promise().state;
-    h_.promise().state = st;
-    h_.promise().continuation = parent;
-    if (st) st->leaf = h_;
-    return h_;
-}
-
-namespace {
-void BeginWait(Routine::Handle h, RoutineState::Kind kind, double until) {
-    RoutineState* st = h.promise().state;
-    if (!st) return;
-    st->leaf = h;
-    st->kind = kind;
-    st->until = until;
-    st->frame = g_current ? g_current->clock().frameCount : 0;
-}
-}  // namespace
-
-void NextFrame::await_suspend(Routine::Handle h) const noexcept { BeginWait(h, RoutineState::Kind::Frame, 0.0); }
-
-void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
-    BeginWait(h, RoutineState::Kind::Seconds, (g_current ? g_current->clock().time : 0.0) + seconds);
-}
-
-void WaitRealSeconds::await_suspend(Routine::Handle h) const noexcept {
-    BeginWait(h, RoutineState::Kind::RealSeconds, (g_current ? g_current->clock().realTime : 0.0) + seconds);
-}
-
-void WaitUntil::await_suspend(Routine::Handle h) noexcept {
-    BeginWait(h, RoutineState::Kind::Until, 0.0);
-    if (RoutineState* st = h.promise().state) st->predicate = std::move(predicate);
-}
-
-void WaitEndOfFrame::await_suspend(Routine::Handle h) const noexcept {
-    BeginWait(h, RoutineState::Kind::EndOfFrame, 0.0);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Component
 
 Component::~Component() = default;
-
-std::string_view Component::TypeName() const { return RegisteredName(*this); }
 
 void Component::SetEnabled(bool enabled) {
     if (object_)
@@ -186,236 +93,20 @@ void Component::SetEnabled(bool enabled) {
 RoutineHandle Component::StartRoutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
 
 void Component::StopRoutine(RoutineHandle& handle) {
-    engine().StopRoutine(handle.serial_);
+    engine().routines_.Stop(handle);
     handle = {};
 }
 
-void Component::StopAllRoutines() { engine().StopRoutinesOf(*this); }
+void Component::StopAllRoutines() { engine().routines_.StopAllOf(*this); }
 
 void Component::ScheduleCall(std::function<void()> call, OpKey key, float delay, float rate) {
-    engine().ScheduleCall(*this, std::move(call), key, delay, rate);
+    engine().calls_.Schedule(*this, std::move(call), key, delay, rate);
 }
 
-bool Component::HasCall(OpKey key) const { return engine().HasCall(*this, key); }
-void Component::CancelCall(OpKey key) { engine().CancelCalls(*this, key); }
-void Component::CancelInvoke() { engine().CancelCalls(*this, 0); }
-bool Component::IsInvoking() const { return engine().HasCall(*this, 0); }
-
-// ---------------------------------------------------------------------------------------------
-// GameObject
-
-GameObject::~GameObject() = default;
-
-void GameObject::SetLayer(int layer) {
-    layer_ = layer;
-    if (transformListener_) engine_->ReportMoved(*this);
-}
-
-void GameObject::SetActive(bool active) { engine_->SetObjectActive(*this, active); }
-
-GameObject* GameObject::FindChild(std::string_view name) const {
-    for (GameObject* c : children_)
-        if (c->name_ == name) return c;
-    return nullptr;
-}
-
-bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
-    for (const GameObject* p = parent_; p; p = p->parent_)
-        if (p == &ancestor) return true;
-    return false;
-}
-
-void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
-    if (parent == parent_) return;
-    if (parent == this || (parent && parent->IsDescendantOf(*this))) {
-        log::Error("Cannot parent '" + name_ + "' under its own descendant '" + parent->name_ + "'");
-        return;
-    }
-    const Vec3 worldPos = position();
-    const Rotation worldRot = rotation();
-    const Vec3 worldScale = lossyScale();
-
-    engine_->RemoveFromParentList(*this);
-    parent_ = parent;
-    if (parent) {
-        parent->children_.push_back(this);
-        if (activeInHierarchy_) ++parent->activeChildren_;
-        if (parent->scene_ != scene_) {
-            std::vector<GameObject*> sub;
-            CollectSubtree(*this, sub);
-            for (GameObject* o : sub) o->scene_ = parent->scene_;
-        }
-    } else {
-        scene_->roots_.push_back(this);
-    }
-
-    if (keepWorldPose) {
-        if (parent) {
-            localPosition_ = parent->InverseTransformPoint(worldPos);
-            localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRot);
-            const Vec3 ps = parent->lossyScale();
-            localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
-                               ps.z != 0 ? worldScale.z / ps.z : 0.0f);
-        } else {
-            localPosition_ = worldPos;
-            localRotation_ = worldRot;
-            localScale_ = worldScale;
-        }
-    }
-    worldDirty_ = false;  // force the subtree walk below to mark everything
-    MarkMoved();
-    // Active-in-hierarchy may change with the new parent.
-    engine_->SetObjectActive(*this, activeSelf_);
-}
-
-void GameObject::SetTransformListener(bool listen) {
-    transformListener_ = listen;
-    // MarkMoved stops at an object that is dirty already, trusting that every listener below it is
-    // queued. A listener that starts out dirty and unqueued would break that, so clean its pose (and
-    // its ancestors') now: the next move anywhere above it walks down to it again.
-    if (listen && !movedQueued_) localToWorld();
-}
-
-void GameObject::MarkMoved() {
-    ++transformVersion_;
-    if (transformListener_ && !movedQueued_) engine_->ReportMoved(*this);
-    if (worldDirty_) {
-        // Dirty already: every active descendant is dirty and queued since the last read.
-        return;
-    }
-    worldDirty_ = true;
-    if (activeChildren_ == 0) return;
-    for (GameObject* c : children_)
-        if (c->activeInHierarchy_) c->MarkMoved();
-}
-
-void GameObject::SetActiveInHierarchy(bool now) {
-    if (activeInHierarchy_ == now) return;
-    activeInHierarchy_ = now;
-    if (parent_) {
-        if (now)
-            ++parent_->activeChildren_;
-        else
-            --parent_->activeChildren_;
-    }
-    if (now) {
-        // Its ancestors may have moved while it was inactive: its pose is new to everyone.
-        worldDirty_ = true;
-        ++transformVersion_;
-        if (transformListener_ && !movedQueued_) engine_->ReportMoved(*this);
-    }
-}
-
-void GameObject::RecomputeWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-        glm::scale(Mat4(1.0f), localScale_);
-    if (parent_) {
-        world_ = parent_->localToWorld() * local;
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        worldScale_ = parent_->worldScale_ * localScale_;
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
-    }
-    worldPosition_ = Vec3(world_[3]);
-    worldDirty_ = false;
-    inverseValid_ = false;
-}
-
-const Mat4& GameObject::localToWorld() const {
-    if (worldDirty_ || !activeInHierarchy_ || (parent_ && parent_->worldDirty_)) RecomputeWorld();
-    return world_;
-}
-
-Mat4 GameObject::worldToLocal() const {
-    const Mat4& world = localToWorld();
-    if (!inverseValid_) {
-        inverseWorld_ = glm::inverse(world);
-        inverseValid_ = true;
-    }
-    return inverseWorld_;
-}
-
-void GameObject::SetLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    MarkMoved();
-}
-void GameObject::SetLocalRotation(Rotation r) {
-    localRotation_ = r;
-    MarkMoved();
-}
-void GameObject::SetLocalScale(Vec3 s) {
-    localScale_ = s;
-    MarkMoved();
-}
-void GameObject::SetLocalPose(Vec3 p, Rotation r) {
-    localPosition_ = p;
-    localRotation_ = r;
-    MarkMoved();
-}
-
-Vec3 GameObject::position() const {
-    localToWorld();
-    return worldPosition_;
-}
-
-Rotation GameObject::rotation() const {
-    localToWorld();
-    return worldRotation_;
-}
-
-Vec3 GameObject::lossyScale() const {
-    localToWorld();
-    return worldScale_;
-}
-
-void GameObject::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    MarkMoved();
-}
-
-void GameObject::SetRotation(Rotation r) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
-    MarkMoved();
-}
-
-void GameObject::SetPose(Vec3 p, Rotation r) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
-    MarkMoved();
-}
-
-void GameObject::SetForward(Vec3 direction) { SetRotation(LookRotation(direction, kVec3Up)); }
-
-void GameObject::SetUp(Vec3 direction) {
-    const float len = glm::length(direction);
-    if (len < 1e-6f) return;
-    const Vec3 to = direction / len;
-    const Vec3 from = up();
-    const float d = glm::clamp(glm::dot(from, to), -1.0f, 1.0f);
-    Rotation delta;
-    if (d > 0.999999f) {
-        return;
-    } else if (d < -0.999999f) {
-        Vec3 axis = glm::cross(from, right());
-        delta = glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
-    } else {
-        delta = glm::angleAxis(std::acos(d), glm::normalize(glm::cross(from, to)));
-    }
-    SetRotation(glm::normalize(delta * rotation()));
-}
-
-Vec3 GameObject::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
-Vec3 GameObject::InverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1.0f)); }
-Vec3 GameObject::TransformDirection(Vec3 local) const { return rotation() * local; }
-Vec3 GameObject::InverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
-Vec3 GameObject::TransformVector(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 0.0f)); }
-Vec3 GameObject::InverseTransformVector(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 0.0f)); }
-
-Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
-    return engine_->Attach(*this, std::move(component));
-}
+bool Component::HasCall(OpKey key) const { return engine().calls_.Has(*this, key); }
+void Component::CancelCall(OpKey key) { engine().calls_.Cancel(*this, key); }
+void Component::CancelInvoke() { engine().calls_.Cancel(*this, 0); }
+bool Component::IsInvoking() const { return engine().calls_.Has(*this, 0); }
 
 // ---------------------------------------------------------------------------------------------
 // Engine: construction
@@ -442,7 +133,7 @@ Engine::~Engine() {
         // By index: destruction moments may add scenes.
         for (std::size_t si = 0; si < scenes_.size(); ++si) {
             roots.clear();
-            for (GameObject* r : scenes_[si]->roots_) roots.push_back(r->slot_);
+            for (GameObject* r : scenes_[si]->roots()) roots.push_back(r->slot_);
             for (SlotId id : roots) {
                 if (GameObject* r = ObjectAt(id); r && !r->parent_) {
                     DestroyNow(*r);
@@ -453,27 +144,54 @@ Engine::~Engine() {
         ProcessDestroyQueue();
         if (!any) break;
     }
-    routines_.clear();
-    calls_.clear();
+    routines_.Clear();
+    calls_.Clear();
     systems_.clear();
     // Components before objects: their destructors may still look at their object. Each handle
     // turns absent as its target goes.
-    for (std::size_t i = 0; i < componentSlots_.size(); ++i) {
-        componentGenerations_[i] = 0;
-        componentSlots_[i].component.reset();
+    for (std::uint32_t i = 0; i < components_.size(); ++i) {
+        components_.Retire(i);
+        components_[i].reset();
     }
-    componentSlots_.clear();
-    componentGenerations_.clear();
-    for (std::size_t i = 0; i < objectSlots_.size(); ++i) {
-        objectGenerations_[i] = 0;
-        objectSlots_[i].object.reset();
+    components_.clear();
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+        objects_.Retire(i);
+        objects_[i].reset();
     }
-    objectSlots_.clear();
-    objectGenerations_.clear();
+    objects_.clear();
     g_current = nullptr;
 }
 
 Engine* Engine::Current() { return g_current; }
+
+void Engine::ReportBuildError(std::string error) {
+    log::Error(error);
+    buildErrors_.push_back(std::move(error));
+}
+
+void Scene::AddRoot(GameObject& o) {
+    o.rootPlace_ = static_cast<std::uint32_t>(roots_.size());
+    roots_.push_back(&o);
+}
+
+void Scene::RemoveRoot(GameObject& o) {
+    const std::uint32_t at = o.rootPlace_;
+    if (at >= roots_.size() || roots_[at] != &o) return;
+    roots_[at] = nullptr;
+    ++holes_;
+}
+
+void Scene::Compact() const {
+    if (holes_ == 0) return;
+    std::size_t w = 0;
+    for (GameObject* r : roots_) {
+        if (!r) continue;
+        r->rootPlace_ = static_cast<std::uint32_t>(w);
+        roots_[w++] = r;
+    }
+    roots_.resize(w);
+    holes_ = 0;
+}
 
 Scene& Engine::CreateScene(std::string name) {
     auto s = std::make_unique<Scene>();
@@ -498,51 +216,6 @@ Scene& Engine::keptScene() {
         scenes_.push_back(std::move(s));
     }
     return *kept_;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Slots
-
-SlotId Engine::AllocObject(std::unique_ptr<GameObject> o) {
-    std::uint32_t index;
-    if (!freeObjectSlots_.empty()) {
-        index = freeObjectSlots_.back();
-        freeObjectSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(objectSlots_.size());
-        objectSlots_.emplace_back();
-        objectGenerations_.push_back(NextGeneration());
-    }
-    ObjectSlot& s = objectSlots_[index];
-    SlotId id{index, objectGenerations_[index]};
-    o->slot_ = id;
-    s.object = std::move(o);
-    return id;
-}
-
-SlotId Engine::AllocComponent(std::unique_ptr<Component> c) {
-    std::uint32_t index;
-    if (!freeComponentSlots_.empty()) {
-        index = freeComponentSlots_.back();
-        freeComponentSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(componentSlots_.size());
-        componentSlots_.emplace_back();
-        componentGenerations_.push_back(NextGeneration());
-    }
-    ComponentSlot& s = componentSlots_[index];
-    SlotId id{index, componentGenerations_[index]};
-    c->slot_ = id;
-    s.component = std::move(c);
-    return id;
-}
-
-GameObject* Engine::ObjectAt(SlotId id) const {
-    return ObjectSlotLive(id) ? objectSlots_[id.index].object.get() : nullptr;
-}
-
-Component* Engine::ComponentAt(SlotId id) const {
-    return ComponentSlotLive(id) ? componentSlots_[id.index].component.get() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -604,12 +277,18 @@ void Engine::FlushStarts() {
 Component& Engine::Attach(GameObject& o, std::unique_ptr<Component> cp) {
     Component* c = cp.get();
     c->object_ = &o;
-    AllocComponent(std::move(cp));
+    const SlotId id = components_.Acquire();
+    c->slot_ = id;
+    components_[id.index] = std::move(cp);
     c->order_ = nextOrder_++;
-    ordered_.push_back(c);
-    if (c->moments_ & detail::kFixedUpdateMoment) fixedOrdered_.push_back(c);
-    if (c->moments_ & detail::kUpdateMoment) updateOrdered_.push_back(c);
-    if (c->moments_ & detail::kLateUpdateMoment) lateOrdered_.push_back(c);
+    auto list = [&](std::vector<Component*>& l, int which) {
+        c->orderPlace_[which] = static_cast<std::uint32_t>(l.size());
+        l.push_back(c);
+    };
+    list(ordered_, 0);
+    if (c->moments_ & detail::kFixedUpdateMoment) list(fixedOrdered_, 1);
+    if (c->moments_ & detail::kUpdateMoment) list(updateOrdered_, 2);
+    if (c->moments_ & detail::kLateUpdateMoment) list(lateOrdered_, 3);
     o.components_.push_back(c);
     if (o.destroyRequested_) c->destroyRequested_ = true;
     if (!o.building_ && o.activeInHierarchy_) {
@@ -624,7 +303,9 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
     auto up = std::unique_ptr<GameObject>(new GameObject(*this));
     GameObject* o = up.get();
     o->name_ = std::move(name);
-    AllocObject(std::move(up));
+    const SlotId id = objects_.Acquire();
+    o->slot_ = id;
+    objects_[id.index] = std::move(up);
     if (parent) {
         o->parent_ = parent;
         o->scene_ = parent->scene_;
@@ -635,7 +316,7 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
         Scene* s = buildScene_ ? buildScene_ : activeScene_;
         if (!s) s = activeScene_ = &CreateScene("Untitled");
         o->scene_ = s;
-        s->roots_.push_back(o);
+        s->AddRoot(*o);
         o->SetActiveInHierarchy(true);
     }
     if (buildDepth_ > 0) {
@@ -657,7 +338,8 @@ void Engine::EndBuild() {
     if (--buildDepth_ > 0) return;
     std::vector<SlotId> built;
     built.swap(built_);
-    ResolvePendingWiring();
+    buildErrors_.clear();
+    for (auto& s : systems_) s.system->BuildEnded();
     // Objects built under an object of the same build are reached through their root.
     for (SlotId id : built) {
         GameObject* o = ObjectAt(id);
@@ -681,11 +363,11 @@ void Engine::AbortBuild() {
 void Engine::DiscardUncreated(GameObject& root) {
     // Nothing here has had a moment yet, so nothing runs now either.
     std::vector<GameObject*> sub;
-    CollectSubtree(root, sub);
+    GameObject::CollectSubtree(root, sub);
     for (GameObject* o : sub)
         for (Component* c : o->components_) {
-            StopRoutinesOf(*c);
-            CancelCalls(*c, 0);
+            routines_.StopAllOf(*c);
+            calls_.Cancel(*c, 0);
         }
     for (auto& s : systems_)
         for (GameObject* o : sub) s.system->OnObjectDestroyed(*o);
@@ -747,8 +429,8 @@ void Engine::SetObjectActive(GameObject& o, bool active) {
             for (std::size_t i = 0; i < g->components_.size(); ++i) {
                 Component* c = g->components_[i];
                 RefreshLive(*c);
-                StopRoutinesOf(*c);
-                CancelCalls(*c, 0);
+                routines_.StopAllOf(*c);
+                calls_.Cancel(*c, 0);
             }
         }
     }
@@ -784,9 +466,9 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
     Scene& kept = keptScene();
     if (root->scene_ == &kept) return;
     RemoveFromParentList(*root);
-    kept.roots_.push_back(root);
+    kept.AddRoot(*root);
     std::vector<GameObject*> sub;
-    CollectSubtree(*root, sub);
+    GameObject::CollectSubtree(*root, sub);
     for (GameObject* o : sub) {
         o->scene_ = &kept;
         o->keptAcrossLoads_ = true;
@@ -794,7 +476,11 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 }
 
 void Engine::RemoveFromParentList(GameObject& o) {
-    auto& list = o.parent_ ? o.parent_->children_ : o.scene_->roots_;
+    if (!o.parent_) {
+        o.scene_->RemoveRoot(o);
+        return;
+    }
+    auto& list = o.parent_->children_;
     auto it = std::find(list.begin(), list.end(), &o);
     if (it == list.end()) return;
     list.erase(it);
@@ -822,12 +508,12 @@ void Engine::TakeMovedObjects(std::vector<GameObject*>& out) {
 
 void Engine::Destroy(GameObject& object, float delaySeconds) {
     if (delaySeconds > 0.0f) {
-        delayedDestroys_.push_back({ObjectRef(object), clock_.time + delaySeconds});
+        calls_.DestroyLater(object, clock_.time + delaySeconds);
         return;
     }
     if (object.destroyRequested_) return;
     std::vector<GameObject*> sub;
-    CollectSubtree(object, sub);
+    GameObject::CollectSubtree(object, sub);
     for (GameObject* o : sub) {
         o->destroyRequested_ = true;
         for (Component* c : o->components_) c->destroyRequested_ = true;
@@ -846,18 +532,19 @@ void Engine::ProcessDestroyQueue() {
         std::vector<ObjectRef> objects;
         objects.swap(destroyQueue_);
         for (ObjectRef& r : objects)
-            if (GameObject* o = r.get()) DestroyNow(*o);
+            if (GameObject* o = ObjectAt(r.id())) DestroyNow(*o);
         std::vector<Ref<Component>> comps;
         comps.swap(componentDestroyQueue_);
         for (auto& r : comps)
-            if (Component* c = r.get()) DestroyComponentNow(*c);
+            if (Component* c = ComponentAt(r.id())) DestroyComponentNow(*c);
     }
+    for (auto& s : scenes_) s->Compact();
 }
 
 void Engine::DestroyNow(GameObject& root) {
     if (root.dying_) return;
     std::vector<GameObject*> sub;
-    CollectSubtree(root, sub);
+    GameObject::CollectSubtree(root, sub);
     for (GameObject* o : sub) {
         o->destroyRequested_ = true;
         o->dying_ = true;
@@ -870,8 +557,8 @@ void Engine::DestroyNow(GameObject& root) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i];
             if (wasActive || c->live_) RefreshLive(*c);
-            StopRoutinesOf(*c);
-            CancelCalls(*c, 0);
+            routines_.StopAllOf(*c);
+            calls_.Cancel(*c, 0);
         }
     }
     for (GameObject* o : sub)
@@ -907,8 +594,8 @@ void Engine::DestroyComponentNow(Component& c) {
         c.live_ = false;
         Guard("OnDisable", c, [&] { c.OnDisable(); });
     }
-    StopRoutinesOf(c);
-    CancelCalls(c, 0);
+    routines_.StopAllOf(c);
+    calls_.Cancel(c, 0);
     if (c.created_) Guard("OnDestroy", c, [&] { c.OnDestroy(); });
     if (!ComponentAt(c.slot_)) return;
     auto& list = c.object_->components_;
@@ -916,260 +603,65 @@ void Engine::DestroyComponentNow(Component& c) {
     FreeComponent(c);
 }
 
-// Leaves a tombstone where `c` stands in a list sorted by creation order around its tombstones:
-// a binary search that steps over tombstones finds the entry without a scan, even when many
-// components go in one frame.
-void Engine::Unlist(std::vector<Component*>& list, const Component& c) {
-    std::size_t lo = 0, hi = list.size(), at = list.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        std::size_t m = mid;
-        while (m < hi && !list[m]) ++m;
-        if (m == hi) {
-            hi = mid;
-        } else if (list[m]->order_ < c.order_) {
-            lo = m + 1;
-        } else if (list[m] == &c) {
-            at = m;
-            break;
-        } else {
-            hi = mid;
-        }
-    }
-    if (at == list.size()) {  // not where its order says: never expected, but never leave it
-        auto it = std::find(list.begin(), list.end(), &c);
-        if (it != list.end()) at = static_cast<std::size_t>(it - list.begin());
-    }
-    if (at != list.size()) list[at] = nullptr;
+// Leaves a tombstone where `c` stands: each component knows its place in each list it is in
+// (places change only when the lists are compacted, at the end of a frame).
+void Engine::Unlist(std::vector<Component*>& list, Component& c, int which) {
+    std::uint32_t& at = c.orderPlace_[which];
+    PHX_ASSERT(at < list.size() && list[at] == &c);
+    list[at] = nullptr;
 }
 
 void Engine::FreeComponent(Component& c) {
     // A level unloaded before its first frame frees thousands of components still waiting to
     // start: each finds its own entry at once.
     if (c.startPending_) pendingStarts_[c.startIndex_] = nullptr;
-    Unlist(ordered_, c);
-    if (c.moments_ & detail::kFixedUpdateMoment) Unlist(fixedOrdered_, c);
-    if (c.moments_ & detail::kUpdateMoment) Unlist(updateOrdered_, c);
-    if (c.moments_ & detail::kLateUpdateMoment) Unlist(lateOrdered_, c);
+    Unlist(ordered_, c, 0);
+    if (c.moments_ & detail::kFixedUpdateMoment) Unlist(fixedOrdered_, c, 1);
+    if (c.moments_ & detail::kUpdateMoment) Unlist(updateOrdered_, c, 2);
+    if (c.moments_ & detail::kLateUpdateMoment) Unlist(lateOrdered_, c, 3);
     orderedDirty_ = true;
-    ComponentSlot& s = componentSlots_[c.slot_.index];
-    componentGenerations_[c.slot_.index] = NextGeneration();
-    freeComponentSlots_.push_back(c.slot_.index);
-    s.component.reset();
+    // Nothing of its own may outlive it, whichever path it went by.
+    routines_.StopAllOf(c);
+    calls_.Cancel(c, 0);
+    const std::uint32_t index = c.slot_.index;
+    components_.Release(index);
+    components_[index].reset();
 }
 
 void Engine::FreeObject(GameObject& o) {
     if (o.movedQueued_) moved_.erase(std::remove(moved_.begin(), moved_.end(), &o), moved_.end());
     const std::uint32_t index = o.slot_.index;
-    ObjectSlot& s = objectSlots_[index];
-    objectGenerations_[index] = NextGeneration();
-    freeObjectSlots_.push_back(index);
-    s.object.reset();
+    objects_.Release(index);
+    objects_[index].reset();
 }
 
 void Engine::CompactComponents() {
     if (!orderedDirty_) return;
-    for (auto* list : {&ordered_, &fixedOrdered_, &updateOrdered_, &lateOrdered_})
-        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    int which = 0;
+    for (auto* list : {&ordered_, &fixedOrdered_, &updateOrdered_, &lateOrdered_}) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < list->size(); ++r) {
+            Component* c = (*list)[r];
+            if (!c) continue;
+            c->orderPlace_[which] = static_cast<std::uint32_t>(w);
+            (*list)[w++] = c;
+        }
+        list->resize(w);
+        ++which;
+    }
     orderedDirty_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Routines and delayed calls
+// Routines
 
 RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
-    RoutineHandle handle;
-    if (!owner.object_->activeInHierarchy_) {
-        log::Warning("Routine on '" + owner.gameObject().name() + "' not started: the object is inactive");
-        return handle;
-    }
-    Routine::Handle h = routine.Release();
-    if (!h) return handle;
-    auto st = std::make_unique<RoutineState>();
-    st->serial = ++g_lastRoutineSerial;
-    st->owner = owner.slot_;
-    st->root = h;
-    st->leaf = h;
-    h.promise().state = st.get();
-    RoutineState* raw = st.get();
-    routines_.push_back(std::move(st));
-    handle.serial_ = raw->serial;
-    raw->running = true;
     ++momentDepth_;  // its first leg runs inside the caller, like a moment
-    raw->leaf.resume();
-    --momentDepth_;
-    raw->running = false;
-    if (raw->root.done() || raw->failed || raw->stopped) FinishRoutine(*raw);
-    return handle;
-}
-
-void Engine::FinishRoutine(RoutineState& st) {
-    if (st.finished) return;
-    st.finished = true;
-    if (st.root) {
-        st.root.destroy();
-        st.root = {};
-    }
-    st.predicate = nullptr;
-    routinesDirty_ = true;
-}
-
-bool Engine::RoutineRunning(std::uint64_t serial) const {
-    for (const auto& st : routines_)
-        if (st->serial == serial) return !st->finished && !st->stopped;
-    return false;
-}
-
-void Engine::StopRoutine(std::uint64_t serial) {
-    for (auto& st : routines_)
-        if (st->serial == serial && !st->finished) {
-            st->stopped = true;
-            if (!st->running) FinishRoutine(*st);
-        }
-}
-
-void Engine::StopRoutinesOf(const Component& owner) {
-    for (auto& st : routines_)
-        if (st->owner == owner.slot_ && !st->finished) {
-            st->stopped = true;
-            if (!st->running) FinishRoutine(*st);
-        }
-}
-
-void Engine::ResumeRoutines(bool endOfFrame) {
-    const std::size_t n = routines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        RoutineState& st = *routines_[i];
-        if (st.finished || st.stopped) continue;
-        if (!ComponentAt(st.owner)) {  // its owner went by a path that did not stop it
-            FinishRoutine(st);
-            continue;
-        }
-        bool ready = false;
-        const bool later = clock_.frameCount > st.frame;
-        switch (st.kind) {
-        case RoutineState::Kind::EndOfFrame:
-            ready = endOfFrame;
-            break;
-        case RoutineState::Kind::Frame:
-            ready = !endOfFrame && later;
-            break;
-        case RoutineState::Kind::Seconds:
-            ready = !endOfFrame && later && clock_.time >= st.until;
-            break;
-        case RoutineState::Kind::RealSeconds:
-            ready = !endOfFrame && later && clock_.realTime >= st.until;
-            break;
-        case RoutineState::Kind::Until: {
-            if (!endOfFrame && later && st.predicate) {
-                // Running while its condition runs: a condition that stops the routine (by
-                // switching its object off, say) must not free itself mid-call.
-                st.running = true;
-                try {
-                    ready = st.predicate();
-                } catch (const std::exception& e) {
-                    log::Error(std::string("A waiting routine's condition failed: ") + e.what());
-                    st.stopped = true;
-                } catch (...) {
-                    log::Error("A waiting routine's condition failed");
-                    st.stopped = true;
-                }
-                st.running = false;
-            }
-            break;
-        }
-        case RoutineState::Kind::None:
-            break;
-        }
-        if (st.stopped) {
-            FinishRoutine(st);
-            continue;
-        }
-        if (!ready) continue;
-        st.kind = RoutineState::Kind::None;
-        st.predicate = nullptr;
-        st.running = true;
-        // Resuming may start routines: routines_ can grow, so hold the entry by pointer.
-        RoutineState* p = routines_[i].get();
-        p->leaf.resume();
-        p->running = false;
-        if (p->root.done() || p->failed || p->stopped) FinishRoutine(*p);
-    }
-    if (routinesDirty_ && phase_ == FramePhase::EndOfFrame) CompactRoutines();
-}
-
-void Engine::CompactRoutines() {
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& st) { return st->finished; }),
-                    routines_.end());
-    routinesDirty_ = false;
-}
-
-void Engine::ScheduleCall(Component& owner, std::function<void()> call, std::uintptr_t key, float delay, float rate) {
-    if (!owner.object_->activeInHierarchy_) return;
-    calls_.push_back({owner.slot_, key, std::move(call), clock_.time + std::max(0.0f, delay), rate, nextCallSerial_++,
-                      clock_.frameCount});
-}
-
-bool Engine::HasCall(const Component& owner, std::uintptr_t key) const {
-    for (const auto& c : calls_)
-        if (c.live && c.owner == owner.slot_ && (key == 0 || c.key == key)) return true;
-    return false;
-}
-
-void Engine::CancelCalls(const Component& owner, std::uintptr_t key) {
-    for (auto& c : calls_)
-        if (c.live && c.owner == owner.slot_ && (key == 0 || c.key == key)) c.live = false;
-}
-
-void Engine::RunDelayedCalls() {
-    // Earliest due first; among equals, the earlier scheduled.
-    // Entries are only appended while calls run (and erased after), so an index stays valid.
-    for (int guard = 0; guard < 100000; ++guard) {
-        std::size_t next = calls_.size();
-        for (std::size_t i = 0; i < calls_.size(); ++i) {
-            const DelayedCall& c = calls_[i];
-            if (!c.live || c.due > clock_.time || c.frame >= clock_.frameCount) continue;
-            if (next == calls_.size() || c.due < calls_[next].due ||
-                (c.due == calls_[next].due && c.serial < calls_[next].serial))
-                next = i;
-        }
-        if (next == calls_.size()) break;
-        DelayedCall& d = calls_[next];
-        const bool repeats = d.rate >= 0.0f;
-        if (d.rate > 0.0f) {
-            d.due += d.rate;
-        } else if (d.rate == 0.0f) {
-            d.frame = clock_.frameCount;  // every frame
-        } else {
-            d.live = false;
-        }
-        Component* c = ComponentAt(d.owner);
-        if (!c) {
-            d.live = false;
-            continue;
-        }
-        // Moved out, not copied: a repeating call costs no allocation per firing.
-        std::function<void()> fn = std::move(d.call);
-        d.call = nullptr;
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            log::Error(std::string(c->TypeName()) + " delayed call failed: " + e.what());
-        }
-        if (repeats && calls_[next].live) calls_[next].call = std::move(fn);
-    }
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.live; }),
-                 calls_.end());
-
-    for (std::size_t i = 0; i < delayedDestroys_.size();) {
-        if (delayedDestroys_[i].due <= clock_.time) {
-            ObjectRef r = delayedDestroys_[i].object;
-            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
-            if (GameObject* o = r.get()) Destroy(*o);
-        } else {
-            ++i;
-        }
-    }
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{momentDepth_};
+    return routines_.Start(owner, std::move(routine));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1219,8 +711,8 @@ void Engine::RunFrame(float realDeltaSeconds) {
 
     // 4. Routines, then delayed calls.
     phase_ = FramePhase::Routines;
-    ResumeRoutines(false);
-    RunDelayedCalls();
+    routines_.Resume(false);
+    calls_.Run();
 
     // 5. Services that move things: navigation, animation, tweens.
     phase_ = FramePhase::Move;
@@ -1245,14 +737,15 @@ void Engine::RunFrame(float realDeltaSeconds) {
 
     // 8. End of frame.
     phase_ = FramePhase::EndOfFrame;
-    ResumeRoutines(true);
+    routines_.Resume(true);
+    routines_.Compact();
 
     // 9. Destruction, then scene loads.
     phase_ = FramePhase::Teardown;
     ProcessDestroyQueue();
     ProcessSceneLoads();
     CompactComponents();
-    if (routinesDirty_) CompactRoutines();
+    routines_.Compact();
     phase_ = FramePhase::Idle;
 }
 
@@ -1391,17 +884,17 @@ void Engine::ProcessSceneLoads() {
 void Engine::DoUnload(Scene& scene) {
     // Destruction moments may make new objects in this scene; they go with it.
     std::vector<SlotId> roots;
-    for (int pass = 0; pass < 8 && !scene.roots_.empty(); ++pass) {
+    for (int pass = 0; pass < 8 && !scene.roots().empty(); ++pass) {
         roots.clear();
-        for (GameObject* r : scene.roots_) roots.push_back(r->slot_);
+        for (GameObject* r : scene.roots()) roots.push_back(r->slot_);
         for (SlotId id : roots)
             if (GameObject* r = ObjectAt(id); r && r->scene_ == &scene && !r->parent_) DestroyNow(*r);
         ProcessDestroyQueue();
     }
-    if (!scene.roots_.empty()) {
+    if (!scene.roots().empty()) {
         // Objects that keep making objects as they go: keep them rather than leave them sceneless.
         log::Error("Scene '" + scene.name_ + "' kept making objects while it unloaded; they are kept across loads");
-        std::vector<GameObject*> left = scene.roots_;
+        std::vector<GameObject*> left = scene.roots();
         for (GameObject* r : left) DontDestroyOnLoad(*r);
     }
     scene.loaded_ = false;
@@ -1478,34 +971,6 @@ void Engine::DoLoad(const std::string& name, LoadSceneMode mode) {
         throw;
     }
     buildScene_ = previousBuildScene;
-}
-
-}  // namespace phx
-
-#include "platform/wired.h"
-
-namespace phx {
-
-void Engine::RegisterPendingWiring(WiredEventBase* event) {
-    if (std::find(pendingWiring_.begin(), pendingWiring_.end(), event) == pendingWiring_.end())
-        pendingWiring_.push_back(event);
-}
-
-void Engine::ForgetPendingWiring(WiredEventBase* event) {
-    pendingWiring_.erase(std::remove(pendingWiring_.begin(), pendingWiring_.end(), event), pendingWiring_.end());
-}
-
-void Engine::ResolvePendingWiring() {
-    buildErrors_.clear();
-    std::vector<WiredEventBase*> events;
-    events.swap(pendingWiring_);
-    for (WiredEventBase* e : events) {
-        std::string errors;
-        if (!e->Resolve(errors)) {
-            log::Error(errors);
-            buildErrors_.push_back(errors);
-        }
-    }
 }
 
 }  // namespace phx

@@ -42,10 +42,12 @@
 // delayed calls; systems' FrameMove (navigation, animation, tweens); pending starts and LateUpdate;
 // systems' Render; end-of-frame routines; deferred destruction and scene loads.
 
+#include "platform/delayed_calls.h"
 #include "platform/event.h"
+#include "platform/routines.h"
+#include "platform/slot_table.h"
 #include "platform/types.h"
 
-#include <coroutine>
 #include <cstring>
 #include <cstdint>
 #include <functional>
@@ -63,18 +65,9 @@ class GameObject;
 class Component;
 class Scene;
 class Collider;
-class WiredEventBase;
-struct RoutineState;
 
 // ---------------------------------------------------------------------------------------------
 // Handles
-
-struct SlotId {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;  // 0 never names a live slot
-    bool operator==(const SlotId&) const = default;
-    bool IsNull() const { return generation == 0; }
-};
 
 // A handle to an object: absent once the object has been destroyed (from the end of that frame).
 class ObjectRef {
@@ -137,94 +130,6 @@ public:
 private:
     SlotId id_;
     T* component_ = nullptr;  // given out only while the slot's generation matches
-};
-
-// ---------------------------------------------------------------------------------------------
-// Waiting routines
-
-// The return type of a waiting routine: `Routine Fade() { ...; co_await WaitSeconds{1}; ... }`.
-// A routine may co_await another Routine; it continues when that one finishes.
-class Routine {
-public:
-    struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
-
-    struct FinalAwaiter {
-        bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
-        void await_resume() const noexcept {}
-    };
-
-    struct promise_type {
-        RoutineState* state = nullptr;
-        std::coroutine_handle<> continuation;
-        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        FinalAwaiter final_suspend() noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception();
-    };
-
-    Routine() = default;
-    explicit Routine(Handle h) : h_(h) {}
-    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Routine& operator=(Routine&& o) noexcept;
-    Routine(const Routine&) = delete;
-    ~Routine();
-
-    // Awaiting a nested routine.
-    bool await_ready() const noexcept { return !h_ || h_.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
-    void await_resume() const noexcept {}
-
-    Handle Release() { return std::exchange(h_, {}); }
-
-private:
-    Handle h_;
-};
-
-// What a routine can wait for. Each awaiter records its wait in the routine's scheduler entry.
-struct NextFrame {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
-    void await_resume() const noexcept {}
-};
-struct WaitSeconds {
-    float seconds;  // game time
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
-    void await_resume() const noexcept {}
-};
-struct WaitRealSeconds {
-    float seconds;  // real (unscaled) time
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
-    void await_resume() const noexcept {}
-};
-struct WaitUntil {
-    std::function<bool()> predicate;  // checked once per frame, from the next frame on
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept;
-    void await_resume() const noexcept {}
-};
-struct WaitEndOfFrame {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
-    void await_resume() const noexcept {}
-};
-
-// Names a started routine so it can be stopped or tested. Absent once the routine has ended.
-class RoutineHandle {
-public:
-    RoutineHandle() = default;
-    bool Running() const;
-    explicit operator bool() const { return Running(); }
-    bool operator==(const RoutineHandle&) const = default;
-
-private:
-    friend class Engine;
-    friend class Component;
-    std::uint64_t serial_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -315,6 +220,8 @@ private:
     bool started_ = false;
     bool startPending_ = false;
     std::uint32_t startIndex_ = 0;  // its place in the pending starts while startPending_
+    // Its place in the engine's creation-ordered lists: all, FixedUpdate, Update, LateUpdate.
+    std::uint32_t orderPlace_[4] = {};
     bool destroyRequested_ = false;
     // Which per-frame moments the type overrides; the frame walks only those lists.
     std::uint8_t moments_ = 0xff;
@@ -447,7 +354,9 @@ public:
 private:
     friend class Engine;
     friend class Component;
+    friend class Scene;
     explicit GameObject(Engine& engine) : engine_(&engine) {}
+    static void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);  // root first, hierarchy order
     void MarkMoved();
     void SetActiveInHierarchy(bool now);  // keeps the parent's count; a newly active pose is re-read
     void RecomputeWorld() const;
@@ -485,6 +394,7 @@ private:
     bool destroyRequested_ = false;
     bool keptAcrossLoads_ = false;
     bool dying_ = false;  // its destruction moments are running: it cannot come back
+    std::uint32_t rootPlace_ = 0;  // its place in its scene's roots while it has no parent
     std::string name_;
     std::string tag_ = "Untagged";
 };
@@ -496,16 +406,25 @@ class Scene {
 public:
     const std::string& name() const { return name_; }
     bool isLoaded() const { return loaded_; }
-    const std::vector<GameObject*>& roots() const { return roots_; }
+    const std::vector<GameObject*>& roots() const {
+        Compact();
+        return roots_;
+    }
     int handle() const { return handle_; }
 
 private:
     friend class Engine;
     friend class GameObject;
+    // Roots leave a hole, closed by the next Compact: many roots going in one frame cost each
+    // one step, not a shift of the whole list. Each root knows its place.
+    void AddRoot(GameObject& o);
+    void RemoveRoot(GameObject& o);
+    void Compact() const;
     std::string name_;
     int handle_ = 0;
     bool loaded_ = false;
-    std::vector<GameObject*> roots_;
+    mutable std::vector<GameObject*> roots_;  // nullptr: a hole
+    mutable std::size_t holes_ = 0;
 };
 
 enum class LoadSceneMode { Single, Additive };
@@ -560,6 +479,9 @@ public:
     virtual void Render() {}
     // Before the engine frees an object's components (for caches keyed by object).
     virtual void OnObjectDestroyed(GameObject& object) {}
+    // When the outermost build ends, before the creation moments of what it made: what was set up
+    // by name inside it (wired calls) resolves here.
+    virtual void BuildEnded() {}
 };
 
 // Systems every engine gets, in `order` (lower first); registered once by each service's source file.
@@ -673,63 +595,23 @@ public:
     // Objects moved since the last call, for services that mirror transforms (physics).
     void TakeMovedObjects(std::vector<GameObject*>& out);
 
-    // Raw slot access for handles.
-    GameObject* ObjectAt(SlotId id) const;
-    Component* ComponentAt(SlotId id) const;
-    // Whether a handle's slot still holds what it named (what every handle test asks).
-    bool ComponentSlotLive(SlotId id) const {
-        return id.generation != 0 && id.index < componentGenerations_.size() &&
-            componentGenerations_[id.index] == id.generation;
-    }
-    bool ObjectSlotLive(SlotId id) const {
-        return id.generation != 0 && id.index < objectGenerations_.size() &&
-            objectGenerations_[id.index] == id.generation;
-    }
-    bool RoutineRunning(std::uint64_t serial) const;
-
-    // Internals used by components and routines.
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(std::uint64_t serial);
-    void StopRoutinesOf(const Component& owner);
-    void ScheduleCall(Component& owner, std::function<void()> call, std::uintptr_t key, float delay, float rate);
-    bool HasCall(const Component& owner, std::uintptr_t key) const;
-    void CancelCalls(const Component& owner, std::uintptr_t key);  // key 0: all
-    void SetComponentEnabled(Component& c, bool enabled);
-    void SetObjectActive(GameObject& o, bool active);
-    Component& Attach(GameObject& o, std::unique_ptr<Component> c);
-    void ReportMoved(GameObject& o);
-    void RemoveFromParentList(GameObject& o);
-    void BeginBuild();
-    void EndBuild();
-    void AbortBuild();  // ends the innermost build, discarding what it made
+    // Whether a build is open (services that resolve things when it ends look at this).
     bool building() const { return buildDepth_ > 0; }
-    // Wired events whose calls were added inside a build resolve when it ends; errors are logged
-    // and kept here until the next build.
-    void RegisterPendingWiring(WiredEventBase* event);
-    void ForgetPendingWiring(WiredEventBase* event);
+    // Problems that services found when the outermost build ended (wiring that names nothing),
+    // one a line; each is logged as it is reported and kept until the next build ends.
+    void ReportBuildError(std::string error);
     const std::vector<std::string>& lastBuildErrors() const { return buildErrors_; }
 
 private:
-    struct ObjectSlot {
-        std::unique_ptr<GameObject> object;
-    };
-    struct ComponentSlot {
-        std::unique_ptr<Component> component;
-    };
-    struct DelayedCall {
-        SlotId owner;
-        std::uintptr_t key;
-        std::function<void()> call;
-        double due;
-        float rate;  // < 0: once
-        std::uint64_t serial;
-        std::uint64_t frame;  // fires in a later frame than this
-        bool live = true;  // scheduled and not cancelled
-    };
-    struct DelayedDestroy {
-        ObjectRef object;
-        double due;
-    };
+    friend class Component;
+    friend class GameObject;
+    friend class ObjectRef;
+    friend class RoutineHandle;
+    friend class RoutineScheduler;
+    friend class DelayedCalls;
+    friend bool detail::ComponentAlive(SlotId id);
+    friend Component* ComponentFromSlot(SlotId id);
+
     struct SystemEntry {
         std::string name;
         int order;
@@ -741,25 +623,34 @@ private:
         std::shared_ptr<AsyncOperation> op;
     };
 
-    SlotId AllocObject(std::unique_ptr<GameObject> o);
-    SlotId AllocComponent(std::unique_ptr<Component> c);
+    // Slot access for handles and the engine's own parts.
+    GameObject* ObjectAt(SlotId id) const { return objects_.Live(id) ? objects_[id.index].get() : nullptr; }
+    Component* ComponentAt(SlotId id) const { return components_.Live(id) ? components_[id.index].get() : nullptr; }
+    RoutineScheduler& routines() { return routines_; }
+    const RoutineScheduler& routines() const { return routines_; }
+
+    // For components and game objects.
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void SetComponentEnabled(Component& c, bool enabled);
+    void SetObjectActive(GameObject& o, bool active);
+    Component& Attach(GameObject& o, std::unique_ptr<Component> c);
+    void ReportMoved(GameObject& o);
+    void RemoveFromParentList(GameObject& o);
+
+    void BeginBuild();
+    void EndBuild();
+    void AbortBuild();  // ends the innermost build, discarding what it made
     void RunCreation(GameObject& root);
     void CreateComponent(Component& c);
     void RefreshLive(Component& c);
     void RecomputeActive(GameObject& o);
     void FlushStarts();
-    void FixedStep();
-    void ResumeRoutines(bool endOfFrame);
-    void RunDelayedCalls();
     void ProcessDestroyQueue();
     void DestroyNow(GameObject& o);
     void DestroyComponentNow(Component& c);
     void FreeObject(GameObject& o);
     void DiscardUncreated(GameObject& root);
     void FreeComponent(Component& c);
-    void FinishRoutine(RoutineState& st);
-    void CompactRoutines();
-    void ResolvePendingWiring();
     void ProcessSceneLoads();
     void DoLoad(const std::string& name, LoadSceneMode mode);
     void DoUnload(Scene& scene);
@@ -768,8 +659,8 @@ private:
     void Guard(const char* moment, const Component& c, F&& fn);
     Scene& CreateScene(std::string name);
     Scene& keptScene();
+    static void Unlist(std::vector<Component*>& list, Component& c, int which);
     // Hierarchy order; `visit` returns false to stop. A template: lookups allocate nothing.
-    static void Unlist(std::vector<Component*>& list, const Component& c);
     template <class V>
     void WalkObjects(V&& visit, bool includeInactive) const;
     template <class V>
@@ -778,25 +669,18 @@ private:
     EngineConfig config_;
     Clock clock_;
     FramePhase phase_ = FramePhase::Idle;
-    std::vector<ObjectSlot> objectSlots_;
-    std::vector<std::uint32_t> freeObjectSlots_;
-    std::vector<ComponentSlot> componentSlots_;
-    // The slots' generations, apart and dense: every handle test reads one, and a soldier's dozen
-    // components share a cache line here.
-    std::vector<std::uint32_t> objectGenerations_, componentGenerations_;
-    std::vector<std::uint32_t> freeComponentSlots_;
+    // Generations come from a counter shared by every table and engine, so a handle kept from an
+    // engine that is gone never names something in the next one.
+    SlotTable<std::unique_ptr<GameObject>> objects_;
+    SlotTable<std::unique_ptr<Component>> components_;
     std::vector<Component*> ordered_;  // creation order; nullptr = destroyed
     // The components whose types override FixedUpdate, Update and LateUpdate, in creation order.
     std::vector<Component*> fixedOrdered_, updateOrdered_, lateOrdered_;
     bool orderedDirty_ = false;
     std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStarts_;
-    std::vector<std::unique_ptr<RoutineState>> routines_;
-    // Routine numbers and slot generations come from counters shared by every engine, so a handle
-    // kept from an engine that is gone never names something in the next one.
-    std::vector<DelayedCall> calls_;
-    std::uint64_t nextCallSerial_ = 1;
-    std::vector<DelayedDestroy> delayedDestroys_;
+    RoutineScheduler routines_{*this};
+    DelayedCalls calls_{*this};
     std::vector<ObjectRef> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -814,9 +698,7 @@ private:
     Scene* loadedLast_ = nullptr;
     std::uint64_t fixedSteps_ = 0;  // since fixedBase_
     double fixedBase_ = 0.0;  // physics time when the step length was last set
-    bool routinesDirty_ = false;
     std::vector<SlotId> activeChanges_;  // a stack: nested SetActive calls push above their caller's part
-    std::vector<WiredEventBase*> pendingWiring_;
     std::vector<std::string> buildErrors_;
 };
 
@@ -834,12 +716,12 @@ Ref<T>::Ref(const T* component) {
 
 inline bool detail::ComponentAlive(SlotId id) {
     const Engine* e = g_current;
-    return e && e->ComponentSlotLive(id);
+    return e && e->components_.Live(id);
 }
 
 inline GameObject* ObjectRef::get() const {
     const Engine* e = detail::g_current;
-    return e && e->ObjectSlotLive(id_) ? object_ : nullptr;
+    return e && e->objects_.Live(id_) ? object_ : nullptr;
 }
 
 namespace detail {
@@ -961,7 +843,7 @@ template <class V>
 void Engine::WalkObjects(V&& visit, bool includeInactive) const {
     for (const auto& s : scenes_)
         for (std::size_t i = 0; i < s->roots_.size(); ++i)
-            if (!WalkObject(*s->roots_[i], visit, includeInactive)) return;
+            if (GameObject* r = s->roots_[i]; r && !WalkObject(*r, visit, includeInactive)) return;
 }
 
 template <class T>

@@ -231,4 +231,7 @@ std::string_view RegisteredName(const Component& c) {
     return typeid(c).name();
 }
 
+// The engine core knows no registry; the name a component answers with lives here.
+std::string_view Component::TypeName() const { return RegisteredName(*this); }
+
 }  // namespace phx

@@ -118,8 +118,7 @@ struct TweenSystem::Record {
         std::function<void()> callback;  // a call
     };
 
-    std::uint32_t generation = 1;
-    std::uint32_t index = 0;
+    TweenId self;  // its id while it lives
     bool alive = false;
     Kind kind = Kind::Single;
 
@@ -152,7 +151,7 @@ struct TweenSystem::Record {
     std::vector<Item> items;
     float lastAt = 0.0f;  // where the last appended item begins (Join)
 
-    TweenId id() const { return {index, generation}; }
+    TweenId id() const { return self; }
     bool nested() const { return parent != kNoParent; }
     bool begun() const { return started || complete || delayElapsed > 0.0f; }
     float span() const { return delay + duration * static_cast<float>(loops < 1 ? 1 : loops); }
@@ -198,21 +197,12 @@ std::uint64_t TweenSystem::HoldStamp() const {
 }
 
 TweenId TweenSystem::Make(Kind kind, const TweenTarget* target, Vec3 to, float duration) {
-    std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back(std::make_unique<Record>());
-        slots_.back()->index = index;
-        free_.reserve(slots_.size());  // so freeing never allocates
-    }
-    Record& r = *slots_[index];
-    const std::uint32_t generation = r.generation;
+    const SlotId slot = records_.Acquire();
+    std::unique_ptr<Record>& held = records_[slot.index];
+    if (!held) held = std::make_unique<Record>();  // pooled: a freed record keeps its buffers
+    Record& r = *held;
     r = Record{};
-    r.generation = generation;
-    r.index = index;
+    r.self = {slot.index, slot.generation};
     r.alive = true;
     r.kind = kind;
     r.target.Set(target);
@@ -225,9 +215,9 @@ TweenId TweenSystem::Make(Kind kind, const TweenTarget* target, Vec3 to, float d
 }
 
 TweenSystem::Record* TweenSystem::Find(TweenId id) const {
-    if (id.IsNull() || id.index >= slots_.size()) return nullptr;
-    Record* r = slots_[id.index].get();
-    return r->alive && r->generation == id.generation ? r : nullptr;
+    if (!records_.Live({id.index, id.generation})) return nullptr;
+    Record* r = records_[id.index].get();
+    return r->alive ? r : nullptr;
 }
 
 void TweenSystem::Pause(Record& r) {
@@ -259,7 +249,7 @@ void TweenSystem::Restart(Record& r) {
 void TweenSystem::Kill(Record& r) {
     if (!r.alive) return;
     r.alive = false;
-    if (++r.generation == 0) r.generation = 1;
+    records_.Retire(r.self.index);  // its handles are inert at once; the slot is freed by Compact
     ++r.epoch;
     dirty_ = true;
     for (const Record::Item& it : r.items)
@@ -324,7 +314,7 @@ bool TweenSystem::Append(Record& seq, TweenId tween, bool join) {
     seq.items.push_back({at, t->span(), tween, {}});
     seq.lastAt = at;
     seq.duration = std::max(seq.duration, at + t->span());
-    t->parent = seq.index;
+    t->parent = seq.self.index;
     return true;
 }
 
@@ -366,10 +356,10 @@ void TweenSystem::FrameMove(float deltaTime) {
 
 void TweenSystem::Compact() {
     auto dead = [&](const TweenId& id) {
-        Record& r = *slots_[id.index];
-        if (r.alive && r.generation == id.generation) return false;
+        Record& r = *records_[id.index];
+        if (r.alive) return false;
         r.Reset();
-        free_.push_back(id.index);
+        records_.Release(id.index);
         return true;
     };
     order_.erase(std::remove_if(order_.begin(), order_.end(), dead), order_.end());
@@ -413,7 +403,10 @@ void TweenSystem::Startup(Record& r) {
 }
 
 void TweenSystem::Advance(Record& r, float dt) {
-    for (;;) {
+    // A few loops per step at most: the time a loop far shorter than the frame would take beyond
+    // that is dropped, so no loop length can freeze a frame.
+    for (int cycles = 0;; ++cycles) {
+        if (cycles == kMaxCyclesPerUpdate) return;
         const float d = r.duration;
         const float before = r.position;
         const bool fresh = r.fresh;

@@ -12,7 +12,9 @@
 // - A tween reads its start value when it begins playing (after its delay) and keeps it for loops
 //   and restarts. Loops: n plays or endless (-1); restart loops jump back to the start, yoyo loops
 //   play forward and backward alternately. An endless tween never completes. A loop of length 0
-//   plays once per frame.
+//   plays once per frame; in one step a tween plays kMaxCyclesPerUpdate loops at most, and the rest
+//   of the step's time is dropped (a loop far shorter than a frame falls behind the clock rather
+//   than freeze the frame).
 // - After its last loop a tween completes: its completion callback runs, then, with auto-kill on
 //   (the default), it is killed. With auto-kill off it stays, complete, and can be restarted.
 // - Kill stops a tween where it is: values stay, no completion callback. Restart goes back to the
@@ -225,8 +227,7 @@ private:
     void Complete(Record& r);
 
     Engine& engine_;
-    std::vector<std::unique_ptr<Record>> slots_;
-    std::vector<std::uint32_t> free_;
+    SlotTable<std::unique_ptr<Record>> records_;
     std::vector<TweenId> order_;  // creation order; ids of killed records are compacted away
     std::uint64_t stepSerial_ = 0;
     std::uint64_t steppedFrame_ = ~0ull;

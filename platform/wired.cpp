@@ -63,23 +63,77 @@ bool ResolveWiredCall(WiredCall& call, std::string& error) {
     return true;
 }
 
+// One engine's wired events whose calls were added inside its open build; they resolve when the
+// outermost build ends, before creation moments run.
+class WiringSystem final : public EngineSystem {
+public:
+    explicit WiringSystem(Engine& engine) : engine_(engine) {}
+    ~WiringSystem() override {
+        for (WiredEventBase* e : pending_) e->pendingIn_ = nullptr;
+    }
+
+    void Watch(WiredEventBase& event) {
+        if (event.pendingIn_ == this) return;
+        if (event.pendingIn_) event.pendingIn_->Forget(event);
+        event.pendingIn_ = this;
+        pending_.push_back(&event);
+    }
+
+    void Forget(WiredEventBase& event) {
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), &event), pending_.end());
+        event.pendingIn_ = nullptr;
+    }
+
+    void BuildEnded() override {
+        std::vector<WiredEventBase*> events;
+        events.swap(pending_);
+        for (WiredEventBase* e : events) e->pendingIn_ = nullptr;
+        for (WiredEventBase* e : events) {
+            std::string errors;
+            if (!e->Resolve(errors)) engine_.ReportBuildError(errors);
+        }
+    }
+
+private:
+    Engine& engine_;
+    std::vector<WiredEventBase*> pending_;
+};
+
+namespace {
+
+const bool kRegistered = [] {
+    RegisterEngineSystem("wiring", 0, [](Engine& e) { return std::make_unique<WiringSystem>(e); });
+    return true;
+}();
+
+// The engine a call belongs to: its target's, else the one running now.
+Engine* EngineOf(const WiredCall& call) {
+    if (GameObject* o = call.target.get()) return &o->engine();
+    return Engine::Current();
+}
+
+void WatchIn(Engine* e, WiredEventBase& event) {
+    if (!e || !e->building()) return;
+    if (WiringSystem* w = e->system<WiringSystem>()) w->Watch(event);
+}
+
+}  // namespace
+
 WiredEventBase::~WiredEventBase() {
-    if (Engine* e = Engine::Current()) e->ForgetPendingWiring(this);
+    if (pendingIn_) pendingIn_->Forget(*this);
 }
 
 void WiredEventBase::AddCall(ObjectRef target, std::string componentType, std::string operation,
                              std::optional<Value> argument, std::string where) {
     calls_.push_back(
         {target, std::move(componentType), std::move(operation), std::move(argument), std::move(where), {}, nullptr});
-    if (Engine* e = Engine::Current(); e && e->building()) e->RegisterPendingWiring(this);
+    WatchIn(EngineOf(calls_.back()), *this);
 }
 
 void WiredEventBase::WatchIfUnresolved() {
-    Engine* e = Engine::Current();
-    if (!e || !e->building()) return;
     for (const auto& call : calls_)
         if (!call.op) {
-            e->RegisterPendingWiring(this);
+            WatchIn(EngineOf(call), *this);
             return;
         }
 }

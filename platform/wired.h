@@ -38,6 +38,8 @@ struct WiredCall {
 // Resolves one call; false with a message naming the missing name.
 bool ResolveWiredCall(WiredCall& call, std::string& error);
 
+class WiringSystem;
+
 class WiredEventBase {
 public:
     WiredEventBase() = default;
@@ -62,12 +64,14 @@ public:
     void RemoveAllListeners() { listeners_.reset(); }
 
 protected:
+    friend class WiringSystem;
     using Listener = std::function<void(std::span<const Value>)>;
     void InvokeCalls(std::span<const Value> args);
     void AddListenerFn(Listener listener);
     void WatchIfUnresolved();
     std::vector<WiredCall> calls_;
     std::shared_ptr<std::vector<Listener>> listeners_;
+    WiringSystem* pendingIn_ = nullptr;  // the engine service that resolves it when its build ends
 };
 
 template <class... Args>

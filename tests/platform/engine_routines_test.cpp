@@ -307,3 +307,69 @@ TEST_F(Fixture, ChangingThePhysicsStepKeepsPhysicsTimeWhereItWas) {
     EXPECT_EQ(c.steps, 2);
     EXPECT_NEAR(e.clock().fixedTime, e.clock().time, 1e-6);
 }
+
+namespace {
+
+// However small its rate, a repeating call fires a few times in one frame at most, and still fires
+// in every frame; a rate below the frame's length keeps its phase from then on.
+TEST(RepeatingCalls, AnyRateFiresAFewTimesPerFrameAtMost) {
+    for (float rate : {1e-30f, 1e-9f, 1e-6f, 1e-3f}) {
+        Engine e;
+        e.SetHeadlessFrameTime(0.1f);
+        auto& w = e.CreateObject("w").AddComponent<Waiter>();
+        w.InvokeRepeating(&Waiter::Ping, 0.0f, rate);
+        for (int frame = 1; frame <= 5; ++frame) {
+            const int before = w.called;
+            e.StepFrames(1);
+            EXPECT_GE(w.called - before, 1) << "rate " << rate << " frame " << frame;
+            EXPECT_LE(w.called - before, kMaxCyclesPerUpdate) << "rate " << rate << " frame " << frame;
+        }
+    }
+}
+
+TEST(RepeatingCalls, ARateLongerThanTheFrameKeepsItsPhase) {
+    Engine e;
+    e.SetHeadlessFrameTime(0.1f);
+    auto& w = e.CreateObject("w").AddComponent<Waiter>();
+    // Due at 0, 0.25, 0.5, 0.75: fired at 0.1 (the first frame allowed), 0.3, 0.5 and 0.8. Due times
+    // counted from each firing instead would give 0.1, 0.4 and 0.7 only.
+    w.InvokeRepeating(&Waiter::Ping, 0.0f, 0.25f);
+    e.StepFrames(9);
+    EXPECT_EQ(w.called, 4);
+}
+
+// Many components, each with a routine and calls, going in one frame: what each had is stopped and
+// cancelled, what the others have goes on.
+TEST(RoutinesAndCalls, DestroyingManyOwnersStopsExactlyTheirsAndRunningIsExact) {
+    Engine e;
+    e.SetHeadlessFrameTime(0.1f);
+    std::vector<Waiter*> ws;
+    std::vector<RoutineHandle> hs;
+    for (int i = 0; i < 200; ++i) {
+        auto& w = e.CreateObject("w" + std::to_string(i)).AddComponent<Waiter>();
+        hs.push_back(w.StartRoutine(w.Frames(1000)));
+        w.Invoke(&Waiter::Other, 5.0f);
+        w.InvokeRepeating(&Waiter::Ping, 0.0f, 0.1f);
+        ws.push_back(&w);
+    }
+    e.StepFrames(2);
+    for (int i = 0; i < 200; i += 2) e.Destroy(ws[static_cast<std::size_t>(i)]->gameObject());
+    ws[1]->CancelInvoke(&Waiter::Ping);
+    e.StepFrames(1);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(hs[static_cast<std::size_t>(i)].Running(), i % 2 == 1) << i;
+    // New components take the freed slots: nothing of the old owners reaches them.
+    std::vector<Waiter*> fresh;
+    for (int i = 0; i < 100; ++i) fresh.push_back(&e.CreateObject("n").AddComponent<Waiter>());
+    e.StepSeconds(6.0);
+    for (Waiter* f : fresh) {
+        EXPECT_EQ(f->called, 0);
+        EXPECT_TRUE(f->resumedAt.empty());
+        EXPECT_FALSE(f->IsInvoking());
+    }
+    EXPECT_FALSE(ws[1]->IsInvoking(&Waiter::Ping));
+    EXPECT_TRUE(ws[3]->IsInvoking(&Waiter::Ping));
+    EXPECT_EQ(ws[1]->called % 100, 3);  // three pings before its cancel; then the one call at 5 s
+    EXPECT_EQ(ws[1]->called / 100, 1);
+}
+
+}  // namespace

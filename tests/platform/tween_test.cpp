@@ -590,3 +590,26 @@ TEST_F(TweenTest, AnyTargetTweensThroughTheSameControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// However short a loop, one step plays a few of its loops at most: a frame always ends.
+TEST_F(TweenTest, AnyLoopLengthPlaysAFewLoopsPerFrameAtMost) {
+    for (float loop : {1e-10f, 1e-6f, 1e-3f}) {
+        int calls = 0;
+        Sequence s = Tweens::NewSequence();
+        s.AppendCallback([&] { ++calls; }).AppendInterval(loop).SetLoops(-1);
+        Tween single = Tweens::Scale(*other, 2.0f, loop).SetLoops(-1, LoopType::Yoyo);
+        for (int frame = 1; frame <= 4; ++frame) {
+            const int before = calls;
+            Run(0.125);
+            EXPECT_GE(calls - before, 1) << "loop " << loop << " frame " << frame;
+            EXPECT_LE(calls - before, kMaxCyclesPerUpdate) << "loop " << loop << " frame " << frame;
+            EXPECT_LE(single.CompletedLoops(), frame * kMaxCyclesPerUpdate) << "loop " << loop;
+        }
+        s.Kill();
+        single.Kill();
+    }
+}
+
+}  // namespace
