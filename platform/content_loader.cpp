@@ -738,14 +738,7 @@ const Template& LoadTemplate(std::string_view pathIn) {
     if (Engine* engine = Engine::Current()) {
         LoadingMark mark(path);
         std::vector<ContentIssue> issues;
-        engine->BeginBuild();
-        try {
-            BuildTemplate(*engine, *doc, nullptr, issues);
-        } catch (...) {
-            engine->AbortBuild();
-            throw;
-        }
-        engine->AbortBuild();
+        engine->TrialBuild([&] { BuildTemplate(*engine, *doc, nullptr, issues); });
         if (!issues.empty()) throw ContentError(std::move(issues));
     }
     return *s.templates.emplace(path, std::move(t)).first->second;
@@ -832,29 +825,21 @@ std::vector<ContentIssue> Check(const std::string& file) {
         case Kind::Scene: {
             SceneSummary summary;
             S().wiredLog = &summary.calls;
-            engine->BeginBuild();
             try {
-                BuildScene(*engine, *doc, issues, &summary);
-                S().wiredLog = nullptr;
-                if (S().sceneCheck) S().sceneCheck(summary, issues);
+                engine->TrialBuild([&] {
+                    BuildScene(*engine, *doc, issues, &summary);
+                    S().wiredLog = nullptr;
+                    if (S().sceneCheck) S().sceneCheck(summary, issues);
+                });
             } catch (...) {
                 S().wiredLog = nullptr;
-                engine->AbortBuild();
                 throw;
             }
-            engine->AbortBuild();
             break;
         }
         case Kind::Template: {
             LoadingMark mark(ContentPathOf(file));
-            engine->BeginBuild();
-            try {
-                BuildTemplate(*engine, *doc, nullptr, issues);
-            } catch (...) {
-                engine->AbortBuild();
-                throw;
-            }
-            engine->AbortBuild();
+            engine->TrialBuild([&] { BuildTemplate(*engine, *doc, nullptr, issues); });
             break;
         }
         case Kind::Asset: {

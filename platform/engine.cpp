@@ -329,6 +329,7 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
 }
 
 void Engine::BeginBuild() {
+    if (buildDepth_ == 0) openBuild_ = ++lastBuild_;
     ++buildDepth_;
     buildMarks_.push_back(built_.size());
 }
@@ -340,6 +341,7 @@ void Engine::EndBuild() {
     built.swap(built_);
     buildErrors_.clear();
     for (auto& s : systems_) s.system->BuildEnded();
+    openBuild_ = 0;
     // Objects built under an object of the same build are reached through their root.
     for (SlotId id : built) {
         GameObject* o = ObjectAt(id);
@@ -945,8 +947,7 @@ void Engine::DoLoad(const std::string& name, LoadSceneMode mode) {
         parkedBuilt.swap(built_);
         std::vector<std::size_t> parkedMarks;
         parkedMarks.swap(buildMarks_);
-        std::vector<WiredEventBase*> parkedWiring;
-        parkedWiring.swap(pendingWiring_);
+        const std::uint64_t parkedBuild = std::exchange(openBuild_, 0);
         const int parkedDepth = std::exchange(buildDepth_, 0);
         std::vector<Scene*> old;
         for (auto& s : scenes_)
@@ -957,8 +958,7 @@ void Engine::DoLoad(const std::string& name, LoadSceneMode mode) {
         for (SlotId id : built_) parkedBuilt.push_back(id);
         built_.swap(parkedBuilt);
         buildMarks_.swap(parkedMarks);
-        for (WiredEventBase* w : pendingWiring_) parkedWiring.push_back(w);
-        pendingWiring_.swap(parkedWiring);
+        openBuild_ = parkedBuild;
     }
     scene.loaded_ = true;
     if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = &scene;

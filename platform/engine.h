@@ -479,8 +479,8 @@ public:
     virtual void Render() {}
     // Before the engine frees an object's components (for caches keyed by object).
     virtual void OnObjectDestroyed(GameObject& object) {}
-    // When the outermost build ends, before the creation moments of what it made: what was set up
-    // by name inside it (wired calls) resolves here.
+    // When the outermost build ends (Engine::openBuild() still names it), before the creation
+    // moments of what it made: what was set up by name inside it (wired calls) resolves here.
     virtual void BuildEnded() {}
 };
 
@@ -555,6 +555,19 @@ public:
         }
         EndBuild();
     }
+    // Runs `fn` as Build does, then discards everything it made without any moment (a dry run
+    // that shows what building would find); an error of `fn` goes on after the discard.
+    template <class F>
+    void TrialBuild(F&& fn) {
+        BeginBuild();
+        try {
+            fn();
+        } catch (...) {
+            AbortBuild();
+            throw;
+        }
+        AbortBuild();
+    }
     void Destroy(GameObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component);
     void DontDestroyOnLoad(GameObject& object);
@@ -595,8 +608,11 @@ public:
     // Objects moved since the last call, for services that mirror transforms (physics).
     void TakeMovedObjects(std::vector<GameObject*>& out);
 
-    // Whether a build is open (services that resolve things when it ends look at this).
+    // Whether a build is open, and its number (services that resolve things when it ends keep
+    // them by build: the old scenes' moments during a single-mode load run outside the new
+    // scene's build, and what they build ends on its own).
     bool building() const { return buildDepth_ > 0; }
+    std::uint64_t openBuild() const { return openBuild_; }
     // Problems that services found when the outermost build ended (wiring that names nothing),
     // one a line; each is logged as it is reported and kept until the next build ends.
     void ReportBuildError(std::string error);
@@ -690,6 +706,7 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     std::vector<SystemEntry> systems_;
     int buildDepth_ = 0;
+    std::uint64_t openBuild_ = 0, lastBuild_ = 0;  // the outermost open build's number
     std::vector<SlotId> built_;  // objects made inside the current build
     std::vector<std::size_t> buildMarks_;  // built_.size() at each open BeginBuild
     int momentDepth_ = 0;  // lifecycle moments running now

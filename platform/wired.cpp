@@ -69,25 +69,37 @@ class WiringSystem final : public EngineSystem {
 public:
     explicit WiringSystem(Engine& engine) : engine_(engine) {}
     ~WiringSystem() override {
-        for (WiredEventBase* e : pending_) e->pendingIn_ = nullptr;
+        for (const Pending& p : pending_) p.event->pendingIn_ = nullptr;
     }
 
     void Watch(WiredEventBase& event) {
         if (event.pendingIn_ == this) return;
         if (event.pendingIn_) event.pendingIn_->Forget(event);
         event.pendingIn_ = this;
-        pending_.push_back(&event);
+        pending_.push_back({&event, engine_.openBuild()});
     }
 
     void Forget(WiredEventBase& event) {
-        pending_.erase(std::remove(pending_.begin(), pending_.end(), &event), pending_.end());
+        pending_.erase(
+            std::remove_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.event == &event; }),
+            pending_.end());
         event.pendingIn_ = nullptr;
     }
 
+    // The events of the build that ends; those of a build parked meanwhile wait for theirs.
     void BuildEnded() override {
+        const std::uint64_t build = engine_.openBuild();
         std::vector<WiredEventBase*> events;
-        events.swap(pending_);
-        for (WiredEventBase* e : events) e->pendingIn_ = nullptr;
+        std::size_t w = 0;
+        for (const Pending& p : pending_) {
+            if (p.build == build) {
+                events.push_back(p.event);
+                p.event->pendingIn_ = nullptr;
+            } else {
+                pending_[w++] = p;
+            }
+        }
+        pending_.resize(w);
         for (WiredEventBase* e : events) {
             std::string errors;
             if (!e->Resolve(errors)) engine_.ReportBuildError(errors);
@@ -95,8 +107,12 @@ public:
     }
 
 private:
+    struct Pending {
+        WiredEventBase* event;
+        std::uint64_t build;
+    };
     Engine& engine_;
-    std::vector<WiredEventBase*> pending_;
+    std::vector<Pending> pending_;
 };
 
 namespace {
