@@ -3,17 +3,19 @@
 
 #include "game/ui/CanvasScalerMatchToAspectRation.h"
 
-#include "platform/input.h"
 #include "platform/registry.h"
+#include "platform/render.h"
 
 PHX_REGISTER_COMPONENT(CanvasScalerMatchToAspectRation, [](auto& t) {
     t.Field("inverseScale", &CanvasScalerMatchToAspectRation::inverseScale);
     t.Operation("CalculateAndSetAspectRatio", &CanvasScalerMatchToAspectRation::CalculateAndSetAspectRatio);
 });
 
-phx::Vec2 CanvasScalerMatchToAspectRation::ScreenSize() {
-    const phx::InputSystem* input = phx::Input::system();
-    return input ? input->screenSize() : phx::Vec2(0.0f);
+float CanvasScalerMatchToAspectRation::MatchFor(int width, int height, bool inverse, float current) {
+    if (height <= 0) return current;
+    // Pixel counts are whole numbers; the division is made in floats on purpose (see the header).
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    return inverse ? InverseScale(kPerfectAspect, ratio) : Scale(kPerfectAspect, ratio);
 }
 
 void CanvasScalerMatchToAspectRation::OnCreate() {
@@ -22,15 +24,12 @@ void CanvasScalerMatchToAspectRation::OnCreate() {
 }
 
 void CanvasScalerMatchToAspectRation::Update() {
-    if (ScreenSize() != seenSize_) CalculateAndSetAspectRatio();
+    if (phx::Screen::width() != seenWidth_ || phx::Screen::height() != seenHeight_) CalculateAndSetAspectRatio();
 }
 
 void CanvasScalerMatchToAspectRation::CalculateAndSetAspectRatio() {
-    const phx::Vec2 size = ScreenSize();
-    seenSize_ = size;
-    phx::CanvasScaler* s = scaler.get();
-    if (!s || !(size.y > 0.0f)) return;
-    // Pixel counts are whole numbers; the division is made in floats on purpose (see the header).
-    const float ratio = static_cast<float>(static_cast<int>(size.x)) / static_cast<float>(static_cast<int>(size.y));
-    s->SetMatchWidthOrHeight(inverseScale ? InverseScale(kPerfectAspect, ratio) : Scale(kPerfectAspect, ratio));
+    seenWidth_ = phx::Screen::width();
+    seenHeight_ = phx::Screen::height();
+    if (phx::CanvasScaler* s = scaler.get())
+        s->SetMatchWidthOrHeight(MatchFor(seenWidth_, seenHeight_, inverseScale, s->matchWidthOrHeight));
 }

@@ -3,7 +3,8 @@
 // (match 1), screens as narrow or narrower fit their width (match 0); inverseScale swaps the two.
 // The ratio and the reference shape are both single-precision floats, so a 1080 x 2340 screen
 // compares equal to the reference and fits its width. Set on creation and again whenever the screen
-// changes size; a screen with no height (a minimised window) keeps the match it has.
+// changes size (the renderer's Screen, which the window keeps current, is watched every frame); a
+// screen with no height (a minimised window) keeps the match it has.
 // Assumes: a CanvasScaler on the same object.
 
 #include "platform/engine.h"
@@ -22,11 +23,10 @@ public:
     void CalculateAndSetAspectRatio();
     static float Scale(float perfectAspect, float ratio) { return ratio > perfectAspect ? 1.0f : 0.0f; }
     static float InverseScale(float perfectAspect, float ratio) { return ratio > perfectAspect ? 0.0f : 1.0f; }
-
-    // The screen size the scaler reads (the input system's, which the window keeps current).
-    static phx::Vec2 ScreenSize();
+    // The match for a screen of width x height pixels; `current` when the screen has no height.
+    static float MatchFor(int width, int height, bool inverse, float current);
 
 private:
     phx::Ref<phx::CanvasScaler> scaler;
-    phx::Vec2 seenSize_{-1.0f};
+    int seenWidth_ = -1, seenHeight_ = -1;
 };

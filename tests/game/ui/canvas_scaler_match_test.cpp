@@ -2,7 +2,7 @@
 
 #include "game/ui/CanvasScalerMatchToAspectRation.h"
 #include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +11,32 @@ using namespace phx;
 
 namespace {
 
-struct Overlay {
-    Overlay(Engine& e, bool inverse) {
-        e.Build([&] {
-            GameObject& o = e.CreateObject("Overlay");
+using Matcher = CanvasScalerMatchToAspectRation;
+
+// The screen size is the process's; every test leaves it as the headless default.
+class CanvasScalerMatch : public ::testing::Test {
+protected:
+    ~CanvasScalerMatch() override { Screen::SetSize(1080, 1920); }
+
+    void Build(bool inverse) {
+        engine.Build([&] {
+            GameObject& o = engine.CreateObject("Overlay");
             o.AddComponent<Canvas>();
             scaler = &o.AddComponent<CanvasScaler>();
             scaler->SetMatchWidthOrHeight(0.5f);  // neither end, so every outcome is a choice
-            matcher = &o.AddComponent<CanvasScalerMatchToAspectRation>();
-            matcher->inverseScale = inverse;
+            o.AddComponent<Matcher>().inverseScale = inverse;
         });
     }
-    CanvasScaler* scaler;
-    CanvasScalerMatchToAspectRation* matcher;
+
+    Engine engine;
+    CanvasScaler* scaler = nullptr;
 };
 
 }  // namespace
 
-TEST(CanvasScalerMatch, TheScreensShapePicksAnEnd) {
+TEST_F(CanvasScalerMatch, TheScreensShapePicksAnEnd) {
     struct Case {
-        float width, height;
+        int width, height;
         float match;  // without inverseScale; inverseScale gives the other end
     };
     const Case cases[] = {
@@ -42,36 +48,42 @@ TEST(CanvasScalerMatch, TheScreensShapePicksAnEnd) {
     };
     for (bool inverse : {false, true}) {
         for (const Case& c : cases) {
-            Engine e;
-            Input::system()->SetScreenSize({c.width, c.height});
-            Overlay o(e, inverse);
             const float want = inverse ? 1.0f - c.match : c.match;
-            EXPECT_EQ(o.scaler->matchWidthOrHeight, want)
+            EXPECT_EQ(Matcher::MatchFor(c.width, c.height, inverse, 0.5f), want)
                 << c.width << " x " << c.height << (inverse ? " inverse" : "");
         }
+        // No height: what the scaler had stays.
+        EXPECT_EQ(Matcher::MatchFor(1080, 0, inverse, 0.25f), 0.25f);
     }
-    EXPECT_EQ(static_cast<float>(1080) / static_cast<float>(2340), CanvasScalerMatchToAspectRation::kPerfectAspect);
+    EXPECT_EQ(static_cast<float>(1080) / static_cast<float>(2340), Matcher::kPerfectAspect);
+
+    // On creation, from the screen's size.
+    Screen::SetSize(1080, 2340);
+    Build(true);
+    EXPECT_EQ(scaler->matchWidthOrHeight, 1.0f);
 }
 
-TEST(CanvasScalerMatch, AResizePicksAgainAndAScreenWithNoHeightKeepsTheMatch) {
-    Engine e;
-    InputSystem& in = *Input::system();
-    in.SetScreenSize({1080, 1920});
-    Overlay o(e, false);
-    EXPECT_EQ(o.scaler->matchWidthOrHeight, 1.0f);
+TEST_F(CanvasScalerMatch, AResizePicksAgain) {
+    Screen::SetSize(1080, 1920);
+    Build(false);
+    EXPECT_EQ(scaler->matchWidthOrHeight, 1.0f);
     struct Step {
-        Vec2 screen;
+        int width, height;
         float match;
     };
     const Step steps[] = {
-        {{1080, 2340}, 0.0f},  // the window was made taller
-        {{1080, 0}, 0.0f},  // minimised: no height, the match stays
-        {{1920, 1080}, 1.0f},  // turned to landscape
-        {{0, 0}, 1.0f},       {{1170, 2532}, 1.0f},
+        {1080, 2340, 0.0f},  // the window was made taller
+        {1920, 1080, 1.0f},  // turned to landscape
+        {1000, 2340, 0.0f},
+        {1170, 2532, 1.0f},
     };
     for (const Step& s : steps) {
-        in.SetScreenSize(s.screen);
-        e.StepFrames(1);
-        EXPECT_EQ(o.scaler->matchWidthOrHeight, s.match) << s.screen.x << " x " << s.screen.y;
+        Screen::SetSize(s.width, s.height);
+        engine.StepFrames(1);
+        EXPECT_EQ(scaler->matchWidthOrHeight, s.match) << s.width << " x " << s.height;
     }
+    // Set again by hand, it reads the screen as it is.
+    scaler->SetMatchWidthOrHeight(0.5f);
+    engine.FindFirst<Matcher>()->CalculateAndSetAspectRatio();
+    EXPECT_EQ(scaler->matchWidthOrHeight, 1.0f);
 }
