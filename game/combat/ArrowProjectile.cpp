@@ -5,6 +5,7 @@
 
 PHX_REGISTER_COMPONENT(ArrowProjectile, [](auto& t) {
     t.Field("damage", static_cast<float ArrowProjectile::*>(&ArrowProjectile::damage));
+    t.Field("OnArrowDestroyed", &ArrowProjectile::OnArrowDestroyed);
     t.Operation("SetDamage", &ArrowProjectile::SetDamage);
     t.Operation("Reset", &ArrowProjectile::Reset);
 });

@@ -6,8 +6,10 @@
 
 PHX_REGISTER_COMPONENT(BowDamageSource, [](auto& t) {
     t.Field("damage", static_cast<float BowDamageSource::*>(&BowDamageSource::damage));
+    t.Field("projectileTemplate", &BowDamageSource::projectileTemplate);
     t.Field("shootPoint", &BowDamageSource::shootPoint);
     t.Field("ArrowLimit", &BowDamageSource::ArrowLimit);
+    t.Field("OnOutOfAmmo", &BowDamageSource::OnOutOfAmmo);
     t.Operation("ApplyDamage", &BowDamageSource::ApplyDamage);
 });
 

@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 
 PHX_REGISTER_COMPONENT(SwordDamageSource, [](auto& t) {
+    t.LayerMaskField("enemyLayer", static_cast<phx::LayerMask SwordDamageSource::*>(&SwordDamageSource::enemyLayer));
     t.Field("damage", static_cast<float SwordDamageSource::*>(&SwordDamageSource::damage));
     t.Field("isAreaOfEffect", static_cast<bool SwordDamageSource::*>(&SwordDamageSource::isAreaOfEffect));
     t.Field("numberOfTargets", static_cast<int SwordDamageSource::*>(&SwordDamageSource::numberOfTargets));

@@ -10,7 +10,10 @@
 
 #include <limits>
 
-PHX_REGISTER_COMPONENT(TargetFinder, [](auto& t) { t.Field("overlapRange", &TargetFinder::overlapRange); });
+PHX_REGISTER_COMPONENT(TargetFinder, [](auto& t) {
+    t.LayerMaskField("enemiesLayer", &TargetFinder::enemiesLayer);
+    t.Field("overlapRange", &TargetFinder::overlapRange);
+});
 
 void TargetFinder::OnCreate() {
     _character = GetComponent<Character>();

@@ -6,7 +6,13 @@
 
 #include <array>
 
-PHX_REGISTER_COMPONENT(ThreatScanner, [](auto& t) {});
+PHX_REGISTER_COMPONENT(ThreatScanner, [](auto& t) {
+    t.LayerMaskField("TwoSidedFightLayer", &ThreatScanner::TwoSidedFightLayer);
+    t.LayerMaskField("OneSidedFightLayer", &ThreatScanner::OneSidedFightLayer);
+    t.Field("OnThreatFound_TwoSided", &ThreatScanner::OnThreatFound_TwoSided);
+    t.Field("OnThreatFound_OneSided", &ThreatScanner::OnThreatFound_OneSided);
+    t.Field("OnThreatDefeated", &ThreatScanner::OnThreatDefeated);
+});
 
 namespace {
 bool InMask(phx::LayerMask mask, int layer) { return (mask & phx::LayerBit(layer)) != 0; }

@@ -15,6 +15,7 @@
 
 PHX_REGISTER_COMPONENT(WarriorBehaviour, [](auto& t) {
     t.Field("attackRange", &WarriorBehaviour::attackRange);
+    t.Field("OnTargetFound", &WarriorBehaviour::OnTargetFound);
     t.Operation("AttackFinished", &WarriorBehaviour::AttackFinished);
     t.Operation("BlockAttack", &WarriorBehaviour::BlockAttack);
 });

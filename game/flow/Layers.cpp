@@ -13,7 +13,8 @@ void Register() {
     };
     static const Named names[] = {{Default, "Default"},     {UI, "UI"},           {Track, "Track"},
                                   {Character, "Character"}, {Enemy, "Enemy"},     {Crowd, "Crowd"},
-                                  {Obstacle, "Obstacle"},   {Scanner, "Scanner"}, {Arrow, "Arrow"}};
+                                  {Obstacle, "Obstacle"},   {Scanner, "Scanner"}, {Arrow, "Arrow"},
+                                  {Raider, "Raider"}};
     if (phx::LayerTable::NameToLayer("Scanner") == Scanner) return;
     for (const Named& n : names) phx::LayerTable::Define(n.layer, n.name);
     // Layers the anchor, the scanners and arrows meet; every other pair of the game's layers meets.

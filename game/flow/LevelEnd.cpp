@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
-PHX_REGISTER_COMPONENT(LevelCompletedListener, [](auto& t) {});
+PHX_REGISTER_COMPONENT(LevelCompletedListener, [](auto& t) {
+    t.Field("OnLevelCompleted", &LevelCompletedListener::OnLevelCompleted);
+    t.Operation("LevelCompleted", &LevelCompletedListener::LevelCompleted);
+});
 PHX_REGISTER_COMPONENT(CastleDoorsFall, [](auto& t) { t.Operation("Fall", &CastleDoorsFall::Fall); });
 PHX_REGISTER_COMPONENT(CastleDoors,
                        [](auto& t) { t.Operation("InvokeDoorsDestroyed", &CastleDoors::InvokeDoorsDestroyed); });

@@ -75,10 +75,14 @@ TEST_F(LayerTableTest, TheGameTableKeepsTheAnchorScannersAndArrowsToWhatTheyMust
     for (const Pair& p :
          {Pair{Layers::Crowd, Layers::Obstacle, true}, Pair{Layers::Crowd, Layers::Character, false},
           Pair{Layers::Crowd, Layers::Track, false}, Pair{Layers::Scanner, Layers::Enemy, true},
-          Pair{Layers::Scanner, Layers::Character, false}, Pair{Layers::Scanner, Layers::Raider, true}, Pair{Layers::Scanner, Layers::Obstacle, false},
-          Pair{Layers::Arrow, Layers::Enemy, false}, Pair{Layers::Character, Layers::Obstacle, true},
-          Pair{Layers::Character, Layers::Enemy, true}})
+          Pair{Layers::Scanner, Layers::Character, false}, Pair{Layers::Scanner, Layers::Raider, true},
+          Pair{Layers::Scanner, Layers::Obstacle, false}, Pair{Layers::Arrow, Layers::Enemy, false},
+          Pair{Layers::Character, Layers::Obstacle, true}, Pair{Layers::Character, Layers::Enemy, true}})
         EXPECT_EQ(LayerTable::Collides(p.a, p.b), p.meet) << p.a << " " << p.b;
     EXPECT_EQ(LayerTable::NameToLayer("Scanner"), Layers::Scanner);
-    EXPECT_EQ(LayerTable::NameToLayer("Enemy"), Layers::Enemy);
+    // Every game layer has its name in the table, as level files write them.
+    for (const auto& [layer, name] : {std::pair{Layers::Character, "Character"}, std::pair{Layers::Enemy, "Enemy"},
+                                      std::pair{Layers::Crowd, "Crowd"}, std::pair{Layers::Obstacle, "Obstacle"},
+                                      std::pair{Layers::Arrow, "Arrow"}, std::pair{Layers::Raider, "Raider"}})
+        EXPECT_EQ(LayerTable::LayerToName(layer), name);
 }
