@@ -183,6 +183,8 @@ public:
     void DrawFrame();
     // The last frame's pixels, RGBA, top row first. False without graphics.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    // Waits until the GPU has finished what it was given (benchmarks time whole frames with it).
+    void WaitForGpu();
     // Writes the last frame to a PNG; false with `error` naming the file on failure.
     bool SavePng(const std::string& path, std::string& error);
 

@@ -129,14 +129,14 @@ float Font::Measure(std::string_view utf8) const {
     return pen;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {
+    lines.clear();
     std::size_t start = 0;
     for (;;) {
         const std::size_t nl = text.find('\n', start);
         if (nl == std::string_view::npos) {
             lines.push_back(text.substr(start));
-            return lines;
+            return;
         }
         lines.push_back(text.substr(start, nl - start));
         start = nl + 1;

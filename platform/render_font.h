@@ -47,7 +47,7 @@ private:
     float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;
 };
 
-// Splits text at '\n' into lines (views into `text`).
-std::vector<std::string_view> SplitLines(std::string_view text);
+// Splits text at '\n' into lines (views into `text`), replacing what `out` held.
+void SplitLines(std::string_view text, std::vector<std::string_view>& out);
 
 }  // namespace phx::render

@@ -351,6 +351,7 @@ public:
     std::vector<Instance> runs, shadowList, particleList;
     std::vector<QuadVertex> quads;
     std::vector<render::GlyphQuad> glyphs;
+    std::vector<std::string_view> lines;
     std::vector<Component*> widgets;
     std::vector<Canvas*> canvases;
     std::uint64_t roadKey = 0;
@@ -716,7 +717,8 @@ void Renderer::DrawFrame() {
             if (!label->isActiveAndEnabled() || label->text.empty()) continue;
             const Mat4& l = label->gameObject().localToWorld();
             const float px = label->fontSize / g.font.lineHeight();
-            const auto lines = render::SplitLines(label->text);
+            render::SplitLines(label->text, g.lines);
+            const auto& lines = g.lines;
             const float total = g.font.lineHeight() * static_cast<float>(lines.size());
             float baseline = -total * 0.5f + g.font.ascent();
             for (std::string_view line : lines) {
@@ -820,6 +822,10 @@ bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& heig
     return true;
 }
 
+void Renderer::WaitForGpu() {
+    if (gl_) glFinish();
+}
+
 bool Renderer::SavePng(const std::string& path, std::string& error) {
     std::vector<std::uint8_t> px;
     int w = 0, h = 0;
@@ -888,7 +894,8 @@ void TextQuads(Renderer::Gl& g, UiBatch& batch, const Text& text, const UiRect& 
     if (text.text.empty() || color.a <= 0.0f || pixels <= 0.0f) return;
     batch.Use(g.atlas);
     const float k = pixels / g.font.lineHeight();
-    const auto lines = render::SplitLines(text.text);
+    render::SplitLines(text.text, g.lines);
+    const auto& lines = g.lines;
     float blockWidth = 0.0f;
     for (std::string_view line : lines) blockWidth = std::max(blockWidth, g.font.Measure(line) * k);
     const float lineHeight = g.font.lineHeight() * k;

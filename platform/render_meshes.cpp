@@ -83,8 +83,8 @@ std::vector<Vec2> CapsuleProfile(float radius, float y0, float y1, int halfRings
 MeshData Figure() {
     MeshData m;
     // Legs and body in one capsule, a round head, two arms hanging from the shoulders.
-    AddLathe(m, Vec3(0.0f), CapsuleProfile(0.3f, 0.0f, 1.45f, 3), 8, 1.0f);
-    AddLathe(m, Vec3(0.0f, 1.62f, 0.0f), SphereProfile(0.2f, 5), 8, 2.0f);
+    AddLathe(m, Vec3(0.0f), CapsuleProfile(0.3f, 0.0f, 1.45f, 3), 7, 1.0f);
+    AddLathe(m, Vec3(0.0f, 1.62f, 0.0f), SphereProfile(0.2f, 4), 7, 2.0f);
     const float armTop = kFigureShoulderY, armLength = 0.62f;
     AddBox(m, Vec3(kFigureShoulderX, armTop - armLength * 0.5f, 0.0f), Vec3(0.07f, armLength * 0.5f, 0.07f), 3.0f);
     AddBox(m, Vec3(-kFigureShoulderX, armTop - armLength * 0.5f, 0.0f), Vec3(0.07f, armLength * 0.5f, 0.07f), 4.0f);

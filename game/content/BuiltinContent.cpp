@@ -35,6 +35,8 @@
 #include "game/progress/GameUpgrades.h"
 #include "game/ui/InterfaceFactory.h"
 #include "game/ui/UI_CompletedPanel.h"
+#include "game/util/AutomaticGraphicsQualityTester.h"
+#include "game/util/FPS_CAP.h"
 #include "game/util/Guideway.h"
 #include "game/util/GuidewayWalker.h"
 #include "platform/animation.h"
@@ -43,6 +45,7 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/render_pipeline.h"
 #include "platform/ui.h"
 
 using namespace phx;
@@ -204,6 +207,28 @@ struct Assets {
                                       }};
     }
 };
+
+// What the two qualities draw: the low one at three quarters of the resolution without multisampling
+// and with fewer particles.
+std::shared_ptr<const GraphicsQualityRenderPipelines> RenderConfigurations() {
+    static const auto assets = [] {
+        auto low = std::make_shared<RenderPipelineSettings>();
+        low->name = "Low";
+        low->renderScale = 0.75f;
+        low->msaaSamples = 1;
+        low->particleBudget = 300;
+        auto medium = std::make_shared<RenderPipelineSettings>();
+        medium->name = "Medium";
+        medium->renderScale = 1.0f;
+        medium->msaaSamples = 4;
+        medium->particleBudget = 2000;
+        auto a = std::make_shared<GraphicsQualityRenderPipelines>();
+        a->lowSettings = low;
+        a->mediumSettings = medium;
+        return std::shared_ptr<const GraphicsQualityRenderPipelines>(a);
+    }();
+    return assets;
+}
 
 Assets& TheAssets() {
     static Assets a;
@@ -397,6 +422,9 @@ void BuildStartup(Engine& e, Scene&) {
     loading.raycaster = group;
     loading.fadingImage = fade;
     loading.fadingTime = 0.35f;
+    // On the canvas that outlives the loads, so the first run's measurement sees the level's frames.
+    canvas.AddComponent<FPS_CAP>().CAP_AT = 60;
+    canvas.AddComponent<AutomaticGraphicsQualityTester>().renderPipelinesAsset = RenderConfigurations();
 
     GameObject& loader = e.CreateObject("Loading Scene");
     loader.AddComponent<LoadingScene>().levels = &Catalogue();

@@ -78,3 +78,37 @@ TEST(InputSdl, FingersAreScaledToTheScreenAndTheirMouseEchoIsIgnored) {
     engine.StepFrames(1);
     EXPECT_FALSE(in.pointerHeld());
 }
+
+TEST(InputSdl, TheWindowsMouseIsScaledAndOnlyTheFirstFingerIsThePointer) {
+    Engine engine;
+    InputSystem& in = *Input::system();
+    in.SetScreenSize(Vec2(1000, 2000));
+    SdlPointerState state;
+    state.mouseScale = 2.0f;  // a window of half the reference size
+    FeedSdlEvent(in, Mouse(SDL_MOUSEBUTTONDOWN, 250, 800), &state);
+    engine.StepFrames(1);
+    EXPECT_EQ(in.pointerPressPosition(), Vec2(500, 1600));
+    FeedSdlEvent(in, Mouse(SDL_MOUSEBUTTONUP, 250, 800), &state);
+    engine.StepFrames(1);
+
+    SDL_Event first = Finger(SDL_FINGERDOWN, 0.5f, 0.8f);
+    first.tfinger.fingerId = 7;
+    SDL_Event second = Finger(SDL_FINGERDOWN, 0.1f, 0.9f);
+    second.tfinger.fingerId = 8;
+    EXPECT_TRUE(FeedSdlEvent(in, first, &state));
+    engine.StepFrames(1);
+    EXPECT_FALSE(FeedSdlEvent(in, second, &state)) << "a second finger presses nothing";
+    SDL_Event secondUp = Finger(SDL_FINGERUP, 0.1f, 0.9f);
+    secondUp.tfinger.fingerId = 8;
+    EXPECT_FALSE(FeedSdlEvent(in, secondUp, &state)) << "nor does it release the first";
+    engine.StepFrames(1);
+    EXPECT_FALSE(Input::GetPointerDown());
+    EXPECT_TRUE(in.pointerHeld());
+    EXPECT_EQ(in.pointerPressPosition(), Vec2(500, 1600));
+    SDL_Event firstUp = Finger(SDL_FINGERUP, 0.5f, 0.8f);
+    firstUp.tfinger.fingerId = 7;
+    EXPECT_TRUE(FeedSdlEvent(in, firstUp, &state));
+    engine.StepFrames(1);
+    EXPECT_FALSE(in.pointerHeld());
+    EXPECT_TRUE(FeedSdlEvent(in, second, &state)) << "once it lifts, another finger may press";
+}

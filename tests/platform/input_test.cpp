@@ -97,6 +97,11 @@ TEST(Input, BadScriptLinesNameTheFileAndLine) {
         {"inf tap\n", "run.txt:1: expected a time"},
         {"1 stick nan 0\n", "run.txt:1: stick wants two numbers in -1..1"},
         {"1 stick 0 -nan\n", "run.txt:1: stick wants two numbers in -1..1"},
+        {"frame 0\n", "run.txt:1: frame wants the length of one frame"},
+        {"frame nan\n", "run.txt:1: frame wants the length of one frame"},
+        {"frame 2\n", "run.txt:1: frame wants the length of one frame"},
+        {"frame 0.1 0.2\n", "run.txt:1: frame wants the length of one frame"},
+        {"1 move 3\n", "run.txt:1: expected 'tap'"},
     };
     for (const auto& c : cases) {
         try {
@@ -173,4 +178,26 @@ TEST(Input, APressRightAfterAReleaseInOneFrameIsHeld) {
     EXPECT_FLOAT_EQ(stick.Direction().x, 1.0f);
     e.StepFrames(1);
     EXPECT_FLOAT_EQ(stick.Direction().x, 1.0f);  // still held
+}
+
+TEST(Input, ARecordingsFramesAndDragsAreRead) {
+    const auto lines = ParseInputScript("frame 0.016\nframe 0.05\n0.1 press 10 20\n0.2 move 30 20\n0.3 release 30 20\n",
+                                        "recording.txt");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].kind, InputSystem::ScriptLine::Kind::Frame);
+    EXPECT_FLOAT_EQ(lines[0].frameLength, 0.016f);
+    EXPECT_FLOAT_EQ(lines[1].frameLength, 0.05f);
+
+    Engine e;
+    e.SetHeadlessFrameTime(0.1f);
+    auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
+    stick.radius = 40.0f;
+    Input::system()->SetScreenSize(Vec2(100.0f, 30.0f));
+    Input::system()->SetScript(lines);  // the frame lines are for the run; input ignores them
+    e.StepFrames(1);
+    EXPECT_TRUE(Input::GetPointerDown());
+    e.StepFrames(1);
+    EXPECT_FLOAT_EQ(stick.Direction().x, 0.5f) << "the drag moved the finger 20 of 40 to the right";
+    e.StepFrames(1);
+    EXPECT_FALSE(Input::system()->pointerHeld());
 }
