@@ -31,7 +31,8 @@ struct Window::Impl {
     ~Impl() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video system stays up: quitting it unloads the GL driver, and the driver's own
+        // allocations would then show as leaks of an unknown module under the leak checker.
     }
 };
 
