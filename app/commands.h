@@ -12,3 +12,4 @@ void AddPlayCommand(CLI::App& app);
 void AddShotCommand(CLI::App& app);
 void AddSoakCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
+void AddBotCommand(CLI::App& app);

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     AddShotCommand(app);
     AddSoakCommand(app);
     AddCheckCommand(app);
+    AddBotCommand(app);
 
     try {
         app.parse(argc, argv);
