@@ -60,9 +60,10 @@ TEST_F(CannonTest, AFlightOfTwoSecondsRisesToItsTopAtOneAndArrivesOnceAtTwo) {
     engine.StepFrames(1);
     GameObject* ball = cannon.Fire();
     ASSERT_NE(ball, nullptr);
-    ProjectileMovement& move = *ball->GetComponent<ProjectileMovement>();
+    const Ref<ProjectileMovement> move = ball->GetComponent<ProjectileMovement>();
+    const ObjectRef ballRef = *ball;
     int arrivals = 0;
-    move.OnTargetReached.AddListener([&] { ++arrivals; });
+    move->OnTargetReached.AddListener([&] { ++arrivals; });
     EXPECT_EQ(ball->position(), muzzle);
     engine.StepFrames(4);  // 1 s
     // The middle of the line, lifted by the height along the slope's upward normal.
@@ -76,7 +77,7 @@ TEST_F(CannonTest, AFlightOfTwoSecondsRisesToItsTopAtOneAndArrivesOnceAtTwo) {
     EXPECT_EQ(arrivals, 0);
     engine.StepFrames(1);  // 2 s
     EXPECT_EQ(arrivals, 1);
-    EXPECT_FALSE(move.move);
+    EXPECT_FALSE(ballRef);  // it exploded on arrival
 }
 
 TEST_F(CannonTest, ALongFrameOrNoFlightTimeLandsExactlyOnTheTargetWithoutNaN) {

@@ -41,9 +41,10 @@ protected:
         return *o.GetComponent<Character>();
     }
     static RigidBody& BodyOf(Character& c) { return *c.GetComponent<RigidBody>(); }
-    int KillsOf(const Character& c) const {
+    // By slot: a soldier's object is gone 0.6 s after its death, its slot number stays.
+    int KillsOf(SlotId slot) const {
         int n = 0;
-        for (SlotId id : killed) n += id == c.slot();
+        for (SlotId id : killed) n += id == slot;
         return n;
     }
 
@@ -65,8 +66,11 @@ protected:
 TEST_F(TrapTest, EveryKillingObstacleKillsACharacterOnceAndSkipsTheDying) {
     Level();
     Character& alive = Soldier(Vec3(0, 0, 5));
+    const SlotId aliveId = alive.slot();
     Character& dead = Soldier(Vec3(2, 0, 5));
+    const SlotId deadId = dead.slot();
     Character& thrown = Soldier(Vec3(-2, 0, 5));
+    const SlotId thrownId = thrown.slot();
     GameObject* bare = nullptr;
     Trap* trap = nullptr;
     PushCharacter* pusher = nullptr;
@@ -78,6 +82,7 @@ TEST_F(TrapTest, EveryKillingObstacleKillsACharacterOnceAndSkipsTheDying) {
         bare = &engine.CreateObject("No Health");
     });
     Character& noHealth = bare->AddComponent<Character>();
+    const SlotId noHealthId = noHealth.slot();
     engine.StepFrames(1);
     dead.GetHealth()->Kill();
     pusher->Push(thrown);
@@ -94,10 +99,10 @@ TEST_F(TrapTest, EveryKillingObstacleKillsACharacterOnceAndSkipsTheDying) {
     pusher->Push(dead);
     engine.StepFrames(1);
 
-    EXPECT_EQ(KillsOf(alive), 1);
-    EXPECT_EQ(KillsOf(dead), 0);
-    EXPECT_EQ(KillsOf(thrown), 0);
-    EXPECT_EQ(KillsOf(noHealth), 0);
+    EXPECT_EQ(KillsOf(aliveId), 1);
+    EXPECT_EQ(KillsOf(deadId), 0);
+    EXPECT_EQ(KillsOf(thrownId), 0);
+    EXPECT_EQ(KillsOf(noHealthId), 0);
     EXPECT_TRUE(BodyOf(dead).isKinematic);
     // The second throw added nothing sideways (this throw's force adds 10 units/s; contacts with the
     // floor and neighbours a few hundredths).
@@ -145,10 +150,11 @@ TEST_F(TrapTest, APushThrowsAlongItsDirectionOrTowardsTheCentreAndAlwaysKills) {
         EXPECT_NEAR(f.y, c.expected.y, 0.05f) << c.what;
         EXPECT_NEAR(f.z, c.expected.z, 0.05f) << c.what;
         Character& target = Soldier(at);
+        const SlotId targetId = target.slot();
         engine.StepFrames(1);
         killed.clear();
         pusher->Push(target);
-        EXPECT_EQ(KillsOf(target), 1) << c.what;
+        EXPECT_EQ(KillsOf(targetId), 1) << c.what;
         EXPECT_FALSE(BodyOf(target).isKinematic) << c.what;
         engine.StepFrames(1);
         // The body took the force over one step: force × step ÷ mass, the force itself being scaled by
@@ -254,7 +260,9 @@ TEST_F(CatapultTest, TwoTriggersWithinTheDelayFireOnceAndThrowOnlyWhoStandsOnThe
     Level();
     Trap_Catapult& catapult = Catapult(Vec3(0, 0, 10));
     Character& on = Soldier(Vec3(0.5f, 0, 10.5f));
+    const SlotId onId = on.slot();
     Character& off = Soldier(Vec3(4, 0, 10));
+    const SlotId offId = off.slot();
     engine.StepSeconds(0.5);  // past the recovery after the level's start
     killed.clear();
     catapult.TriggerCatapult();
@@ -263,8 +271,8 @@ TEST_F(CatapultTest, TwoTriggersWithinTheDelayFireOnceAndThrowOnlyWhoStandsOnThe
     EXPECT_TRUE(catapult.isTriggered());
     engine.StepSeconds(0.1);
     EXPECT_FALSE(catapult.isTriggered());
-    EXPECT_EQ(killed, std::vector<SlotId>{on.slot()});
-    EXPECT_EQ(KillsOf(off), 0);
+    EXPECT_EQ(killed, std::vector<SlotId>{onId});
+    EXPECT_EQ(KillsOf(offId), 0);
     EXPECT_TRUE(InShoot(catapult));
     engine.StepSeconds(0.1);
     EXPECT_GT(BodyOf(on).velocity().y, 1.0f);  // flying
@@ -282,21 +290,23 @@ TEST_F(CatapultTest, AShotRefusedWhileTheArmMovesIsRetriedAndAnEmptyPlateStillSh
     EXPECT_LT(catapult.ShootDelay(), 0.1f);
     // Triggered again while the arm swings (its clip lasts 1 s): the shot waits, then fires.
     Character& on = Soldier(Vec3(0, 0, 10));
+    const SlotId onId = on.slot();
     engine.StepSeconds(0.2);
     killed.clear();
     catapult.TriggerCatapult();
     engine.StepSeconds(0.3);
     EXPECT_TRUE(catapult.isTriggered());
-    EXPECT_EQ(KillsOf(on), 0);
+    EXPECT_EQ(KillsOf(onId), 0);
     engine.StepSeconds(1.0);
     EXPECT_FALSE(catapult.isTriggered());
-    EXPECT_EQ(KillsOf(on), 1);
+    EXPECT_EQ(KillsOf(onId), 1);
     // And it goes on working.
     Character& next = Soldier(Vec3(0, 0, 10));
+    const SlotId nextId = next.slot();
     engine.StepSeconds(1.5);
     catapult.TriggerCatapult();
     engine.StepSeconds(0.15);
-    EXPECT_EQ(KillsOf(next), 1);
+    EXPECT_EQ(KillsOf(nextId), 1);
 }
 
 class TimerTest : public TrapTest {
@@ -450,7 +460,9 @@ TEST_F(TrapTest, AFireWallKillsSoldiersAlreadyInsideWhenItComesOnAndFollowsItsFl
         timer.OnTrapDisabled.AddCall(o, "Trap_FireWall", "DisableWall", std::nullopt, "test wall");
     });
     Character& inside = Soldier(Vec3(0, 0, 10));
+    const SlotId insideId = inside.slot();
     Character& thrown = Soldier(Vec3(1, 0, 10));
+    const SlotId thrownId = thrown.slot();
     engine.StepFrames(2);
     thrown.Push(Vec3(0), thrown.gameObject().position());  // thrown earlier by a hole, dying
     thrown.OnCharacterDead();
@@ -459,11 +471,11 @@ TEST_F(TrapTest, AFireWallKillsSoldiersAlreadyInsideWhenItComesOnAndFollowsItsFl
     engine.StepSeconds(0.6);  // flames at 0.5, the volume not yet
     EXPECT_TRUE(flames->isEmitting());
     EXPECT_FALSE(volume->enabled());
-    EXPECT_EQ(KillsOf(inside), 0);
+    EXPECT_EQ(KillsOf(insideId), 0);
     engine.StepSeconds(0.15);
     EXPECT_TRUE(volume->enabled());
-    EXPECT_EQ(KillsOf(inside), 1);
-    EXPECT_EQ(KillsOf(thrown), 0);
+    EXPECT_EQ(KillsOf(insideId), 1);
+    EXPECT_EQ(KillsOf(thrownId), 0);
     engine.StepSeconds(1.0);  // flames out at 1.5, the volume at 1.7
     EXPECT_FALSE(flames->isEmitting());
     EXPECT_FALSE(volume->enabled());
