@@ -14,6 +14,9 @@
 PHX_REGISTER_COMPONENT(ActionGate, [](auto& t) {
     t.Field("gatesAmount", &ActionGate::gatesAmount);
     t.Field("side", &ActionGate::side);
+    t.Field("gateData", &ActionGate::gateData);
+    t.Field("leftGate", &ActionGate::leftGate);
+    t.Field("rightGate", &ActionGate::rightGate);
     t.Field("maxWarriors", &ActionGate::maxWarriors);
     t.Operation("GateChanged", &ActionGate::GateChanged);
 });

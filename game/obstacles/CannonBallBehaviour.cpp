@@ -7,7 +7,11 @@
 
 #include <array>
 
-PHX_REGISTER_COMPONENT(CannonBallBehaviour, [](auto& t) { t.Operation("Explode", &CannonBallBehaviour::Explode); });
+PHX_REGISTER_COMPONENT(CannonBallBehaviour, [](auto& t) {
+    t.Field("ExplosionParts", &CannonBallBehaviour::ExplosionParts);
+    t.Field("Crater", &CannonBallBehaviour::Crater);
+    t.Operation("Explode", &CannonBallBehaviour::Explode);
+});
 
 void CannonBallBehaviour::Initiliaze(float radius, phx::LayerMask enemyLayer) {
     _radius = radius;

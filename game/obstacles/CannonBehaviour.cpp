@@ -6,6 +6,8 @@
 #include "platform/registry.h"
 
 PHX_REGISTER_COMPONENT(CannonBehaviour, [](auto& t) {
+    t.LayerMaskField("enemylayer", &CannonBehaviour::enemylayer);
+    t.Field("projectileTemplate", &CannonBehaviour::projectileTemplate);
     t.Field("explosionRadius", &CannonBehaviour::explosionRadius);
     t.Field("Muzzle", &CannonBehaviour::Muzzle);
     t.Field("Target", &CannonBehaviour::Target);

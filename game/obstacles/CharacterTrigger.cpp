@@ -5,7 +5,10 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(CharacterTrigger, [](auto&) {});
+PHX_REGISTER_COMPONENT(CharacterTrigger, [](auto& t) {
+    t.LayerMaskField("characterLayer", &CharacterTrigger::characterLayer);
+    t.Field("OnCharacterEnter", &CharacterTrigger::OnCharacterEnter);
+});
 
 void CharacterTrigger::OnTriggerEnter(phx::Collider& other) {
     Character* character = other.gameObject().GetComponentInParent<Character>();

@@ -3,8 +3,21 @@
 // Every operation is done on 64-bit values, whose range holds any product or sum of two 32-bit
 // values, and the result is saturated back into 32 bits.
 
+#include "platform/registry.h"
+
 #include <algorithm>
 #include <limits>
+
+PHX_REGISTER_ENUM(GateType,
+                  {{"Multiplication", GateType::Multiplication},
+                   {"Addition", GateType::Addition},
+                   {"Subtraction", GateType::Subtraction},
+                   {"Division", GateType::Division}});
+PHX_REGISTER_ENUM(Side, {{"Left", Side::Left}, {"Right", Side::Right}});
+PHX_REGISTER_RECORD(GateData, [](auto& t) {
+    t.Field("type", &GateData::type);
+    t.Field("amount", &GateData::amount);
+});
 
 namespace {
 

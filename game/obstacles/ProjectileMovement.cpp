@@ -7,6 +7,7 @@
 PHX_REGISTER_COMPONENT(ProjectileMovement, [](auto& t) {
     t.Field("height", &ProjectileMovement::height);
     t.Field("time", &ProjectileMovement::time);
+    t.Field("OnTargetReached", &ProjectileMovement::OnTargetReached);
 });
 
 void ProjectileMovement::Initialize(phx::Vec3 initial, phx::Vec3 final, float arcHeight, float flightTime) {

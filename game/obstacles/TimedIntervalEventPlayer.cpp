@@ -10,6 +10,7 @@
 PHX_REGISTER_COMPONENT(TimedIntervalEventPlayer, [](auto& t) {
     t.Field("interval", &TimedIntervalEventPlayer::interval);
     t.Field("initialDelay", &TimedIntervalEventPlayer::initialDelay);
+    t.Field("eventToInvoke", &TimedIntervalEventPlayer::eventToInvoke);
 });
 
 void TimedIntervalEventPlayer::Start() {

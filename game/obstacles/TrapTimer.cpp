@@ -15,6 +15,8 @@ PHX_REGISTER_COMPONENT(TrapTimer, [](auto& t) {
     t.Field("enableTime", &TrapTimer::enableTime);
     t.Field("disableTime", &TrapTimer::disableTime);
     t.Field("enableOnStart", &TrapTimer::enableOnStart);
+    t.Field("OnTrapEnabled", &TrapTimer::OnTrapEnabled);
+    t.Field("OnTrapDisabled", &TrapTimer::OnTrapDisabled);
     t.Operation("StartTimer", &TrapTimer::StartTimer);
     t.Operation("StopTimer", &TrapTimer::StopTimer);
 });

@@ -12,7 +12,10 @@
 
 #include <array>
 
-PHX_REGISTER_COMPONENT(Trap_Catapult, [](auto& t) { t.Operation("TriggerCatapult", &Trap_Catapult::TriggerCatapult); });
+PHX_REGISTER_COMPONENT(Trap_Catapult, [](auto& t) {
+    t.LayerMaskField("charactersLayer", &Trap_Catapult::charactersLayer);
+    t.Operation("TriggerCatapult", &Trap_Catapult::TriggerCatapult);
+});
 
 Trap_Catapult::Trap_Catapult() : charactersLayer(Layers::Mask(Layers::Character)) {}
 

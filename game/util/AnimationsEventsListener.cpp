@@ -2,7 +2,15 @@
 
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(AnimationsEventsListener, [](auto& t) { t.Operation("Rise", &AnimationsEventsListener::Rise); });
+using AnimationEvent = AnimationsEventsListener::AnimationEvent;
+PHX_REGISTER_RECORD(AnimationEvent, [](auto& t) {
+    t.Field("id", &AnimationEvent::id);
+    t.Field("action", &AnimationEvent::action);
+});
+PHX_REGISTER_COMPONENT(AnimationsEventsListener, [](auto& t) {
+    t.Field("events", &AnimationsEventsListener::events);
+    t.Operation("Rise", &AnimationsEventsListener::Rise);
+});
 
 void AnimationsEventsListener::OnCreate() {
     for (std::size_t i = 0; i < events.size(); ++i) hashedEvents.emplace(events[i].id, i);  // keeps the first

@@ -2,7 +2,10 @@
 
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(InvokeDelayed, [](auto& t) { t.Operation("Invoke", &InvokeDelayed::Invoke); });
+PHX_REGISTER_COMPONENT(InvokeDelayed, [](auto& t) {
+    t.Field("invokeAction", &InvokeDelayed::invokeAction);
+    t.Operation("Invoke", &InvokeDelayed::Invoke);
+});
 
 void InvokeDelayed::Invoke(float delay) { StartRoutine(WaitAndInvoke(delay)); }
 

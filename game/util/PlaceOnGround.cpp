@@ -3,7 +3,10 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(PlaceOnGround, [](auto& t) { t.Operation("Place", &PlaceOnGround::Place); });
+PHX_REGISTER_COMPONENT(PlaceOnGround, [](auto& t) {
+    t.LayerMaskField("groundLayer", &PlaceOnGround::groundLayer);
+    t.Operation("Place", &PlaceOnGround::Place);
+});
 
 void PlaceOnGround::Place() {
     phx::GameObject& o = gameObject();

@@ -4,7 +4,10 @@
 #include "platform/animation.h"
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(PlayRandomAnimation, [](auto& t) { t.Field("animator", &PlayRandomAnimation::animator); });
+PHX_REGISTER_COMPONENT(PlayRandomAnimation, [](auto& t) {
+    t.Field("animator", &PlayRandomAnimation::animator);
+    t.Field("animations", &PlayRandomAnimation::animations);
+});
 
 void PlayRandomAnimation::Start() {
     selected = ListExtension::GetRandom(animations);

@@ -2,5 +2,10 @@
 
 #include "platform/registry.h"
 
-PHX_REGISTER_COMPONENT(PoolingManager, [](auto&) {});
+PHX_REGISTER_RECORD(PoolData, [](auto& t) {
+    t.Field("index", &PoolData::index);
+    t.Field("amount", &PoolData::amount);
+    t.Field("template", &PoolData::templateToPool);
+});
+PHX_REGISTER_COMPONENT(PoolingManager, [](auto& t) { t.Field("pools", &PoolingManager::pools); });
 PHX_REGISTER_COMPONENT(PoolObject, [](auto&) {});

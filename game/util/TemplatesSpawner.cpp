@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 
 PHX_REGISTER_COMPONENT(TemplatesSpawner, [](auto& t) {
+    t.Field("template", &TemplatesSpawner::templateToSpawn);
     t.Field("position", &TemplatesSpawner::position);
     t.Operation("Spawn", static_cast<void (TemplatesSpawner::*)()>(&TemplatesSpawner::Spawn));
 });
