@@ -5,7 +5,7 @@
 // instanced call, the blob shadows in one call, the particles (small spheres) in one call, the
 // translucent meshes far to near (one call per run of the same kind), the 3D labels in one call;
 // (2) the scene target resolved and scaled into the output (the window's back buffer or an
-// offscreen picture); (3) the user interface over it, in screen pixels, in batches split only where
+// offscreen picture); (3) the user interface over it (render_ui.cpp), in batches split only where
 // the texture changes; (4) the development overlay; (5) captures.
 //
 // Instance data: 3 rows of the affine world matrix, colour, emission and pose: 24 floats. The lists
@@ -14,7 +14,7 @@
 // share and linear fog toward the camera's background colour; emission is added after the fog.
 // Shaders use only what OpenGL ES 3.0 has; the version line is the one difference.
 
-#include "platform/render.h"
+#include "platform/render_gl.h"
 
 #include "platform/display.h"
 #include "platform/input.h"
@@ -152,23 +152,6 @@ void main() {
 }
 )";
 
-struct Instance {
-    Vec4 row0, row1, row2;
-    Vec4 color;
-    Vec4 emission;
-    Vec4 pose;
-};
-static_assert(sizeof(Instance) == 24 * sizeof(float));
-
-struct QuadVertex {
-    float x, y, z;
-    float u, v;
-    float r, g, b, a;
-    float mode;
-};
-
-Vec4 ToVec4(Color c) { return Vec4(c.r, c.g, c.b, c.a); }
-
 GLuint Compile(GLenum kind, const char* body, std::string& error) {
     const GLuint s = glCreateShader(kind);
     const char* parts[2] = {kVersion, body};
@@ -208,252 +191,90 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-// Geometry with its own instance buffer.
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
-    GLsizei indexCount = 0;
-    std::size_t capacity = 0;  // instances the buffer holds
-
-    void Create(const render::MeshData& m) {
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ibo);
-        glGenBuffers(1, &instances);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(render::MeshVertex)),
-                     m.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(render::MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(render::MeshVertex),
-                              reinterpret_cast<void*>(3 * sizeof(float)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint16_t)),
-                     m.indices.data(), GL_STATIC_DRAW);
-        indexCount = static_cast<GLsizei>(m.indices.size());
-        glBindBuffer(GL_ARRAY_BUFFER, instances);
-        for (int i = 0; i < 6; ++i) {
-            glEnableVertexAttribArray(2 + i);
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(i * 4 * sizeof(float)));
-            glVertexAttribDivisor(2 + i, 1);
-        }
-        glBindVertexArray(0);
-    }
-    void Update(const render::MeshData& m) {
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(render::MeshVertex)),
-                     m.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint16_t)),
-                     m.indices.data(), GL_STATIC_DRAW);
-        indexCount = static_cast<GLsizei>(m.indices.size());
-        glBindVertexArray(0);
-    }
-    // One instanced call for `count` instances from `data`.
-    void Draw(const Instance* data, std::size_t count, int& calls) {
-        if (count == 0 || indexCount == 0) return;
-        glBindBuffer(GL_ARRAY_BUFFER, instances);
-        if (count > capacity) {
-            capacity = std::max<std::size_t>(count, capacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(Instance)), nullptr,
-                         GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Instance)), data);
-        glBindVertexArray(vao);
-        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
-        glBindVertexArray(0);
-        ++calls;
-    }
-    void Destroy() {
-        if (!vao) return;
-        glDeleteVertexArrays(1, &vao);
-        GLuint b[3] = {vbo, ibo, instances};
-        glDeleteBuffers(3, b);
-        vao = 0;
-    }
-};
-
-// A colour target with depth, multisampled or not, optionally readable as a texture.
-struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0, samples = 1;
-
-    void Ensure(int w, int h, int s, bool withDepth) {
-        if (fbo && w == width && h == height && s == samples) return;
-        Destroy();
-        width = w;
-        height = h;
-        samples = s;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(1, &color);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        if (s > 1)
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-        else
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        if (withDepth) {
-            glGenRenderbuffers(1, &depth);
-            glBindRenderbuffer(GL_RENDERBUFFER, depth);
-            if (s > 1)
-                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-            else
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            log::Error("The renderer's " + std::to_string(w) + " x " + std::to_string(h) + " target is incomplete");
-    }
-    void Destroy() {
-        if (!fbo) return;
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &color);
-        if (depth) glDeleteRenderbuffers(1, &depth);
-        fbo = color = depth = 0;
-    }
-};
-
 struct Rect {
     float x, y, w, h;  // screen pixels, top-left origin
 };
 
 }  // namespace
 
-class Renderer::Gl {
-public:
-    GLuint meshProgram = 0, quadProgram = 0;
-    GLint uViewProj = -1, uShoulder = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uEye = -1, uFogColor = -1,
-          uFog = -1, uBlob = -1;
-    GLint uTransform = -1, uTexture = -1;
-    std::array<GpuMesh, kPrimitiveMeshCount> meshes;
-    GpuMesh blobs, particles, road, kerbs;
-    GLuint quadVao = 0, quadVbo = 0;
-    std::size_t quadCapacity = 0;
-    GLuint white = 0, atlas = 0;
-    render::Font font;
-    std::unordered_map<std::string, GLuint> sprites;  // content path -> texture (0: could not load)
-    Target scene, resolve, offscreen;
-    bool offscreenOutput = false;
-    int outWidth = 1, outHeight = 1;
+using namespace render_gl;
 
-    // Reused per frame.
-    std::array<std::vector<Instance>, kPrimitiveMeshCount> opaque;
-    struct Translucent {
-        float distance;
-        int mesh;
-        Instance instance;
-    };
-    std::vector<Translucent> translucent;
-    std::vector<Instance> runs, shadowList, particleList;
-    std::vector<QuadVertex> quads;
-    std::vector<render::GlyphQuad> glyphs;
-    std::vector<std::string_view> lines;
-    std::vector<Component*> widgets;
-    std::vector<Canvas*> canvases;
-    std::uint64_t roadKey = 0;
-
-    ~Gl() {
-        for (auto& m : meshes) m.Destroy();
-        blobs.Destroy();
-        particles.Destroy();
-        road.Destroy();
-        kerbs.Destroy();
-        scene.Destroy();
-        resolve.Destroy();
-        offscreen.Destroy();
-        if (quadVao) glDeleteVertexArrays(1, &quadVao);
-        if (quadVbo) glDeleteBuffers(1, &quadVbo);
-        for (auto& [path, tex] : sprites)
-            if (tex) glDeleteTextures(1, &tex);
-        GLuint t[2] = {white, atlas};
-        glDeleteTextures(2, t);
-        glDeleteProgram(meshProgram);
-        glDeleteProgram(quadProgram);
+bool Renderer::Gl::Init(std::string& error) {
+    if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30)) {
+        error = "OpenGL 3.3 (or OpenGL ES 3.0) is needed";
+        return false;
     }
+    meshProgram = Link(kMeshVertex, kMeshFragment, error);
+    if (!meshProgram) return false;
+    quadProgram = Link(kQuadVertex, kQuadFragment, error);
+    if (!quadProgram) return false;
+    uViewProj = glGetUniformLocation(meshProgram, "uViewProj");
+    uShoulder = glGetUniformLocation(meshProgram, "uShoulder");
+    uLightDir = glGetUniformLocation(meshProgram, "uLightDir");
+    uLightColor = glGetUniformLocation(meshProgram, "uLightColor");
+    uAmbient = glGetUniformLocation(meshProgram, "uAmbient");
+    uEye = glGetUniformLocation(meshProgram, "uEye");
+    uFogColor = glGetUniformLocation(meshProgram, "uFogColor");
+    uFog = glGetUniformLocation(meshProgram, "uFog");
+    uBlob = glGetUniformLocation(meshProgram, "uBlob");
+    uTransform = glGetUniformLocation(quadProgram, "uTransform");
+    uTexture = glGetUniformLocation(quadProgram, "uTexture");
+    for (int i = 0; i < kPrimitiveMeshCount; ++i)
+        meshes[i].Create(render::BuildPrimitive(static_cast<PrimitiveMesh>(i)));
+    blobs.Create(render::BuildPrimitive(PrimitiveMesh::Disc));
+    particles.Create(render::BuildPrimitive(PrimitiveMesh::Sphere));
+    road.Create({});
+    kerbs.Create({});
 
-    bool Init(std::string& error) {
-        if (epoxy_gl_version() < 33 && !epoxy_is_desktop_gl()) {
-            error = "OpenGL 3.3 is needed";
-            return false;
-        }
-        meshProgram = Link(kMeshVertex, kMeshFragment, error);
-        if (!meshProgram) return false;
-        quadProgram = Link(kQuadVertex, kQuadFragment, error);
-        if (!quadProgram) return false;
-        uViewProj = glGetUniformLocation(meshProgram, "uViewProj");
-        uShoulder = glGetUniformLocation(meshProgram, "uShoulder");
-        uLightDir = glGetUniformLocation(meshProgram, "uLightDir");
-        uLightColor = glGetUniformLocation(meshProgram, "uLightColor");
-        uAmbient = glGetUniformLocation(meshProgram, "uAmbient");
-        uEye = glGetUniformLocation(meshProgram, "uEye");
-        uFogColor = glGetUniformLocation(meshProgram, "uFogColor");
-        uFog = glGetUniformLocation(meshProgram, "uFog");
-        uBlob = glGetUniformLocation(meshProgram, "uBlob");
-        uTransform = glGetUniformLocation(quadProgram, "uTransform");
-        uTexture = glGetUniformLocation(quadProgram, "uTexture");
-        for (int i = 0; i < kPrimitiveMeshCount; ++i)
-            meshes[i].Create(render::BuildPrimitive(static_cast<PrimitiveMesh>(i)));
-        blobs.Create(render::BuildPrimitive(PrimitiveMesh::Disc));
-        particles.Create(render::BuildPrimitive(PrimitiveMesh::Sphere));
-        road.Create({});
-        kerbs.Create({});
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVbo);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(5 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(9 * sizeof(float)));
+    glBindVertexArray(0);
 
-        glGenVertexArrays(1, &quadVao);
-        glGenBuffers(1, &quadVbo);
-        glBindVertexArray(quadVao);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(5 * sizeof(float)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(9 * sizeof(float)));
-        glBindVertexArray(0);
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    white = MakeTexture(1, 1, GL_RGBA, px);
+    if (!font.Load(error)) return false;
+    atlas = MakeTexture(render::Font::kAtlasWidth, render::Font::kAtlasHeight, GL_RED, font.atlas().data());
+    return glGetError() == GL_NO_ERROR || (error = "OpenGL reported an error while starting", false);
+}
 
-        const std::uint8_t px[4] = {255, 255, 255, 255};
-        white = MakeTexture(1, 1, GL_RGBA, px);
-        if (!font.Load(error)) return false;
-        atlas = MakeTexture(render::Font::kAtlasWidth, render::Font::kAtlasHeight, GL_RED, font.atlas().data());
-        return glGetError() == GL_NO_ERROR || (error = "OpenGL reported an error while starting", false);
+GLuint Renderer::Gl::MakeTexture(int w, int h, GLenum format, const void* data) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+GLuint Renderer::Gl::Sprite(const std::string& path) {
+    auto it = sprites.find(path);
+    if (it != sprites.end()) return it->second;
+    const std::string file = std::string(PHALANX_CONTENT_DIR) + "/" + path;
+    int w = 0, h = 0, n = 0;
+    GLuint tex = 0;
+    if (unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4)) {
+        tex = MakeTexture(w, h, GL_RGBA, px);
+        stbi_image_free(px);
+    } else {
+        log::Warning("The picture " + file + " could not be read; drawing its colour");
     }
-
-    static GLuint MakeTexture(int w, int h, GLenum format, const void* data) {
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, data);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return t;
-    }
-
-    GLuint Sprite(const std::string& path) {
-        auto it = sprites.find(path);
-        if (it != sprites.end()) return it->second;
-        const std::string file = std::string(PHALANX_CONTENT_DIR) + "/" + path;
-        int w = 0, h = 0, n = 0;
-        GLuint tex = 0;
-        if (unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4)) {
-            tex = MakeTexture(w, h, GL_RGBA, px);
-            stbi_image_free(px);
-        } else {
-            log::Warning("The picture " + file + " could not be read; drawing its colour");
-        }
-        sprites.emplace(path, tex);
-        return tex;
-    }
-
-    GLuint outputFbo() const { return offscreenOutput ? offscreen.fbo : 0; }
-};
+    sprites.emplace(path, tex);
+    return tex;
+}
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {}
 Renderer::~Renderer() = default;
@@ -838,201 +659,6 @@ bool Renderer::SavePng(const std::string& path, std::string& error) {
         return false;
     }
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The user interface, in screen pixels with y down.
-
-namespace {
-
-// Canvases at the top of the hierarchy or two levels down, by sortingOrder then scene order. Looking
-// no deeper keeps the walk off the crowd's thousands of objects.
-void FindCanvases(const Engine& engine, std::vector<Canvas*>& out) {
-    out.clear();
-    auto look = [&](GameObject& o, auto& self, int depth) -> void {
-        if (!o.activeInHierarchy()) return;
-        if (Canvas* c = o.GetComponent<Canvas>()) out.push_back(c);
-        if (depth < 2)
-            for (GameObject* child : o.children()) self(*child, self, depth + 1);
-    };
-    for (const auto& scene : engine.scenes())
-        for (GameObject* root : scene->roots()) look(*root, look, 0);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-}
-
-}  // namespace
-
-class UiBatch {
-public:
-    UiBatch(Renderer::Gl& g, std::function<void(unsigned)> flush) : g_(g), flush_(std::move(flush)) {}
-    void Use(unsigned texture) {
-        if (texture != texture_ && !g_.quads.empty()) flush_(texture_);
-        texture_ = texture;
-    }
-    void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Vec4 c, float mode) {
-        const QuadVertex a{x0, y0, 0, u0, v0, c.r, c.g, c.b, c.a, mode};
-        const QuadVertex b{x1, y0, 0, u1, v0, c.r, c.g, c.b, c.a, mode};
-        const QuadVertex d{x1, y1, 0, u1, v1, c.r, c.g, c.b, c.a, mode};
-        const QuadVertex e{x0, y1, 0, u0, v1, c.r, c.g, c.b, c.a, mode};
-        g_.quads.insert(g_.quads.end(), {a, b, d, a, d, e});
-    }
-    void Finish() {
-        if (!g_.quads.empty()) flush_(texture_);
-    }
-
-private:
-    Renderer::Gl& g_;
-    std::function<void(unsigned)> flush_;
-    unsigned texture_ = 0;
-};
-
-namespace {
-
-// A text's lines as one block aligned in its rectangle, each line aligned the same way across it.
-void TextQuads(Renderer::Gl& g, UiBatch& batch, const Text& text, const UiRect& rect, float pixels, Vec4 color) {
-    if (text.text.empty() || color.a <= 0.0f || pixels <= 0.0f) return;
-    batch.Use(g.atlas);
-    const float k = pixels / g.font.lineHeight();
-    render::SplitLines(text.text, g.lines);
-    const auto& lines = g.lines;
-    float blockWidth = 0.0f;
-    for (std::string_view line : lines) blockWidth = std::max(blockWidth, g.font.Measure(line) * k);
-    const float lineHeight = g.font.lineHeight() * k;
-    const Vec2 corner =
-        UiLayout::Align(rect, Vec2(blockWidth, lineHeight * static_cast<float>(lines.size())), text.alignment);
-    const float across = static_cast<float>(static_cast<int>(text.alignment) % 3) * 0.5f;  // 0 left, 1 right
-    float top = corner.y;
-    for (std::string_view line : lines) {
-        g.glyphs.clear();
-        const float width = g.font.Layout(line, g.glyphs) * k;
-        const float left = corner.x + (blockWidth - width) * across;
-        const float baseline = top + g.font.ascent() * k;
-        for (const render::GlyphQuad& q : g.glyphs)
-            batch.Quad(left + q.x0 * k, baseline + q.y0 * k, left + q.x1 * k, baseline + q.y1 * k, q.u0, q.v0, q.u1,
-                       q.v1, color, 1.0f);
-        top += lineHeight;
-    }
-}
-
-}  // namespace
-
-void Renderer::DrawInterface(int& calls) {
-    Gl& g = *gl_;
-    const Vec2 screen(static_cast<float>(g.outWidth), static_cast<float>(g.outHeight));
-    FindCanvases(engine_, g.canvases);
-
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.quadProgram);
-    const Mat4 ortho = glm::ortho(0.0f, screen.x, screen.y, 0.0f, -1.0f, 1.0f);
-    glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &ortho[0][0]);
-    UiBatch batch(g, [this, &calls](unsigned tex) { DrawQuads(tex, calls); });
-
-    const InputSystem* input = engine_.system<InputSystem>();
-    const UiPointer* pointer = engine_.system<UiPointer>();
-    // The joystick's base and knob while a press that the interface did not take is held.
-    auto drawJoystick = [&] {
-        if (!input || !input->pointerHeld() || input->pressTakenByUi()) return;
-        const OnScreenJoystick* stick = engine_.FindFirst<OnScreenJoystick>();
-        if (!stick) return;
-        const Vec2 in = input->screenSize();
-        if (in.x <= 0.0f || in.y <= 0.0f) return;
-        const Vec2 from = input->pointerPressPosition();
-        if (from.y < in.y / 3.0f) return;
-        const Vec2 toScreen = screen / in;
-        const Vec2 dir = stick->Direction();
-        const Vec2 base = from * toScreen;
-        const float r = stick->radius * toScreen.x;
-        const Vec2 knob = base + Vec2(dir.x, -dir.y) * r;
-        batch.Use(g.white);
-        batch.Quad(base.x - r, base.y - r, base.x + r, base.y + r, 0, 0, 1, 1, Vec4(0.1f, 0.12f, 0.2f, 0.35f), 2.0f);
-        const float kr = r * 0.45f;
-        batch.Quad(knob.x - kr, knob.y - kr, knob.x + kr, knob.y + kr, 0, 0, 1, 1, Vec4(1.0f, 1.0f, 1.0f, 0.85f), 2.0f);
-    };
-
-    bool joystickDrawn = false;
-    for (Canvas* canvas : g.canvases) {
-        // Over the in-level interface, under panels and the loading fade.
-        if (!joystickDrawn && canvas->sortingOrder > 0) {
-            drawJoystick();
-            joystickDrawn = true;
-        }
-        if (!canvas->IsShown()) continue;
-        const float scale = UiLayout::ScaleFactor(*canvas, screen);
-        UiLayout::ForEachInDrawOrder(*canvas, [&](GameObject& o) {
-            const float alpha = GroupOpacity::EffectiveAlpha(o);
-            if (alpha <= 0.0f) return;
-            const Image* image = o.GetComponent<Image>();
-            const Text* text = o.GetComponent<Text>();
-            if ((!image || !image->isActiveAndEnabled()) && (!text || !text->isActiveAndEnabled())) return;
-            const UiRect rect = UiLayout::ScreenRect(o, screen);
-            if (image && image->isActiveAndEnabled()) {
-                Sprite sprite = image->sprite;
-                Color tint;
-                if (const Button* b = o.GetComponent<Button>()) {
-                    const bool held = pointer && pointer->pressedButton() == b && input && input->pointerHeld();
-                    if (!b->IsInteractable() && b->disabledSprite)
-                        sprite = b->disabledSprite;
-                    else if (held && b->pressedSprite)
-                        sprite = b->pressedSprite;
-                    tint = b->Tint(held);
-                }
-                const unsigned tex = sprite ? g.Sprite(sprite.path) : 0;
-                batch.Use(tex ? tex : g.white);
-                const float fill = image->filled ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;
-                Vec4 c = ToVec4(image->color) * ToVec4(tint);
-                c.a *= alpha;
-                if (fill > 0.0f && c.a > 0.0f)
-                    batch.Quad(rect.min.x, rect.min.y, rect.min.x + rect.size().x * fill, rect.max.y, 0, 0, fill, 1, c,
-                               0.0f);
-            }
-            if (text && text->isActiveAndEnabled()) {
-                Vec4 c = ToVec4(text->color);
-                c.a *= alpha;
-                TextQuads(g, batch, *text, rect, text->fontSize * scale, c);
-            }
-        });
-    }
-    if (!joystickDrawn) drawJoystick();
-    batch.Finish();
-    glDisable(GL_BLEND);
-}
-
-void Renderer::DrawOverlay(int& calls) {
-    Gl& g = *gl_;
-    if (overlay_.empty()) return;
-    const float px = std::max(14.0f, static_cast<float>(g.outHeight) / 48.0f);
-    const float k = px / g.font.lineHeight();
-    float width = 0.0f;
-    for (const std::string& line : overlay_) width = std::max(width, g.font.Measure(line) * k);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.quadProgram);
-    const Mat4 ortho =
-        glm::ortho(0.0f, static_cast<float>(g.outWidth), static_cast<float>(g.outHeight), 0.0f, -1.0f, 1.0f);
-    glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &ortho[0][0]);
-    UiBatch batch(g, [this, &calls](unsigned tex) { DrawQuads(tex, calls); });
-    batch.Use(g.white);
-    const float pad = px * 0.4f;
-    batch.Quad(0, 0, width + 2 * pad, px * static_cast<float>(overlay_.size()) + 2 * pad, 0, 0, 1, 1,
-               Vec4(0.0f, 0.0f, 0.0f, 0.55f), 0.0f);
-    batch.Use(g.atlas);
-    float top = pad;
-    for (const std::string& line : overlay_) {
-        g.glyphs.clear();
-        g.font.Layout(line, g.glyphs);
-        const float baseline = top + g.font.ascent() * k;
-        for (const render::GlyphQuad& q : g.glyphs)
-            batch.Quad(pad + q.x0 * k, baseline + q.y0 * k, pad + q.x1 * k, baseline + q.y1 * k, q.u0, q.v0, q.u1, q.v1,
-                       Vec4(0.7f, 1.0f, 0.7f, 1.0f), 1.0f);
-        top += px;
-    }
-    batch.Finish();
-    glDisable(GL_BLEND);
 }
 
 }  // namespace phx

@@ -2,7 +2,9 @@
 // the crowd projects, whether a label shows text, whether a faded panel is gone, and what the crowd
 // costs in draw calls. Runs under xvfb-run (ctest's gl_tests).
 
+#include "platform/particles.h"
 #include "platform/render.h"
+#include "platform/render_pipeline.h"
 #include "platform/ui.h"
 #include "platform/window.h"
 
@@ -196,6 +198,98 @@ TEST_F(RenderFrame, SoldierDrawCallsDoNotGrowWithTheirNumber) {
         if (callsAtFirst < 0) callsAtFirst = s.drawCalls;
         EXPECT_EQ(s.drawCalls, callsAtFirst) << "the frame's draw calls grew with " << n << " soldiers";
     }
+}
+
+TEST_F(RenderFrame, AFilledImageCoversItsShareFromTheLeftAndAlignedTextKeepsToItsSide) {
+    GameObject& canvasObject = engine.CreateObject("Hud");
+    canvasObject.AddComponent<Canvas>();
+    GameObject& bar = engine.CreateObject("Bar", &canvasObject);
+    auto& image = bar.AddComponent<Image>();
+    image.color = Color{0.0f, 1.0f, 0.0f, 1.0f};
+    image.filled = true;
+    auto green = [](Pixel p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+    struct Case {
+        float fill;
+        float covered;  // share of the width
+    };
+    for (const Case& c : {Case{0.25f, 0.25f}, Case{0.5f, 0.5f}, Case{1.0f, 1.0f}, Case{0.0f, 0.0f}}) {
+        image.SetFillAmount(c.fill);
+        Draw();
+        int first = -1, last = -1;
+        for (int x = 0; x < kW; ++x)
+            if (green(At(x, kH / 2))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (c.covered == 0.0f) {
+            EXPECT_EQ(first, -1) << "an empty bar drew something";
+            continue;
+        }
+        EXPECT_EQ(first, 0) << "fill " << c.fill;
+        EXPECT_NEAR(last + 1, c.covered * kW, 2.0) << "fill " << c.fill;
+    }
+    bar.SetActive(false);
+
+    GameObject& label = engine.CreateObject("Label", &canvasObject);
+    auto& text = label.AddComponent<Text>();
+    text.text = "1";
+    text.color = Color{1.0f, 1.0f, 1.0f, 1.0f};
+    text.fontSize = 120.0f;
+    auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    auto litColumns = [&](int from, int to) {
+        int n = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < kH; ++y)
+                if (white(At(x, y))) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    text.alignment = TextAlignment::MiddleLeft;
+    Draw();
+    EXPECT_GT(litColumns(0, kW / 3), 0);
+    EXPECT_EQ(litColumns(kW / 3, kW), 0);
+    text.alignment = TextAlignment::MiddleRight;
+    Draw();
+    EXPECT_EQ(litColumns(0, 2 * kW / 3), 0);
+    EXPECT_GT(litColumns(2 * kW / 3, kW), 0);
+}
+
+TEST_F(RenderFrame, TheActiveConfigurationSetsTheParticleBudgetAndTheRenderScale) {
+    Camera& camera = MakeCamera(Vec3(0.0f, 4.0f, -8.0f), Vec3(0.0f, 1.0f, 0.0f));
+    Figure(Vec3(0.0f), BlueMaterial());
+    GameObject& fx = engine.CreateObject("Sparks");
+    fx.SetPosition(Vec3(3.0f, 1.0f, 0.0f));
+    auto& effect = fx.AddComponent<ParticleEffect>();
+    effect.emissionRate = 0.0f;
+    effect.burstCount = 100;
+    effect.lifetime = 10.0f;
+    effect.maxParticles = 100;
+    effect.Play();
+    engine.StepFrames(1);
+    ASSERT_EQ(effect.particleCount(), 100);
+
+    struct Case {
+        int budget;
+        float scale;
+        int samples;
+        int drawn;
+    };
+    for (const Case& c : {Case{2000, 1.0f, 4, 100}, Case{10, 0.5f, 1, 10}, Case{0, 0.75f, 2, 0}}) {
+        auto settings = std::make_shared<RenderPipelineSettings>();
+        settings->particleBudget = c.budget;
+        settings->renderScale = c.scale;
+        settings->msaaSamples = c.samples;
+        RenderPipeline::SetActive(settings);
+        Draw();
+        EXPECT_EQ(renderer->stats().particles, c.drawn) << "budget " << c.budget;
+        // Whatever the scale, the picture is the output's size and the soldier is where it projects.
+        Vec2 p;
+        ASSERT_TRUE(camera.WorldToScreen(Vec3(0.0f, 0.9f, 0.0f), Vec2(kW, kH), p));
+        EXPECT_GT(CountNear(p, 3, Blue), 0) << "scale " << c.scale;
+    }
+    RenderPipeline::SetActive(nullptr);
 }
 
 }  // namespace
