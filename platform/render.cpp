@@ -2,9 +2,9 @@
 // render_gl.cpp.
 //
 // Lists: each kind of live component sits in a dense vector of the renderer, added on activation and
-// removed on deactivation; a mesh renderer keeps its place for O(1) swap removal. The order of a
-// list is not the creation order, which the drawing does not need (instances have no order, and the
-// camera choice breaks ties by the component's creation slot).
+// removed on deactivation; mesh renderers sit in a ServiceList (O(1) swap removal). The order of a
+// list is not the creation order, which the drawing does not need (instances have no order); cameras
+// keep the order they were enabled in, which breaks ties of depth.
 
 #include "platform/render.h"
 
@@ -165,19 +165,8 @@ Renderer* Renderer::Of(Engine& engine) {
     return engine.system<Renderer>();
 }
 
-void Renderer::Add(MeshRenderer& r) {
-    if (r.listIndex_ >= 0) return;
-    r.listIndex_ = static_cast<int>(meshes_.size());
-    meshes_.push_back(&r);
-}
-void Renderer::Remove(MeshRenderer& r) {
-    const int i = r.listIndex_;
-    if (i < 0 || i >= static_cast<int>(meshes_.size()) || meshes_[i] != &r) return;
-    meshes_[i] = meshes_.back();
-    meshes_[i]->listIndex_ = i;
-    meshes_.pop_back();
-    r.listIndex_ = -1;
-}
+void Renderer::Add(MeshRenderer& r) { meshes_.Add(r); }
+void Renderer::Remove(MeshRenderer& r) { meshes_.Remove(r); }
 void Renderer::Add(Camera& c) { cameras_.push_back(&c); }
 void Renderer::Remove(Camera& c) { EraseOne(cameras_, &c); }
 void Renderer::Add(DirectionalLight& l) { lights_.push_back(&l); }
@@ -191,8 +180,7 @@ Camera* Renderer::ActiveCamera() const {
     Camera* best = nullptr;
     for (Camera* c : cameras_) {
         if (!c->isActiveAndEnabled()) continue;
-        if (!best || c->depth > best->depth || (c->depth == best->depth && c->slot().index < best->slot().index))
-            best = c;
+        if (!best || c->depth > best->depth) best = c;
     }
     return best;
 }

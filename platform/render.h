@@ -5,7 +5,7 @@
 // Guarantees:
 // - The components here hold what a frame shows; they work the same with or without a window
 //   (headless runs keep them as plain data, and nothing here needs GL until Renderer::InitGraphics).
-// - The picture is taken by the enabled Camera with the highest `depth` (ties: the first made); with
+// - The picture is taken by the enabled Camera with the highest `depth` (ties: the one enabled first); with
 //   no camera the renderer shows nothing of the world, only the user interface.
 // - MeshRenderer draws a primitive (unit sized, see PrimitiveMesh) scaled by `size`, placed at `center`
 //   in its object's space, coloured by its shared material. All renderers of one mesh kind with
@@ -22,6 +22,7 @@
 #include "platform/engine.h"
 #include "platform/material.h"
 #include "platform/registry.h"
+#include "platform/service_list.h"
 #include "platform/types.h"
 
 #include <array>
@@ -207,7 +208,7 @@ public:
 
     // The camera that draws now, or nullptr.
     Camera* ActiveCamera() const;
-    int meshRendererCount() const { return static_cast<int>(meshes_.size()); }
+    int meshRendererCount() const { return static_cast<int>(meshes_.count()); }
 
     void Render() override;
 
@@ -219,7 +220,7 @@ private:
     void DrawOverlay(int& calls);
     Engine& engine_;
     std::unique_ptr<Gl> gl_;
-    std::vector<MeshRenderer*> meshes_;
+    ServiceList<MeshRenderer, &MeshRenderer::listIndex_> meshes_;
     std::vector<Camera*> cameras_;
     std::vector<DirectionalLight*> lights_;
     std::vector<PathRenderer*> paths_;

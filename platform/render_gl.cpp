@@ -444,7 +444,7 @@ void Renderer::DrawFrame() {
         g.translucent.clear();
         g.shadowList.clear();
         for (std::size_t i = 0; i < meshes_.size(); ++i) {
-            detail::PrefetchAhead(meshes_, i);
+            detail::PrefetchAhead(meshes_.items(), i);
             const MeshRenderer& r = *meshes_[i];
             const GameObject& o = r.gameObject();
             const Mat4& l = o.localToWorld();

@@ -21,7 +21,7 @@ TEST(Render, TheEnabledCameraWithTheHighestDepthDraws) {
     Camera& a = engine.CreateObject("A").AddComponent<Camera>();
     Camera& b = engine.CreateObject("B").AddComponent<Camera>();
     Camera& c = engine.CreateObject("C").AddComponent<Camera>();
-    EXPECT_EQ(r->ActiveCamera(), &a) << "ties go to the first made";
+    EXPECT_EQ(r->ActiveCamera(), &a) << "ties go to the one enabled first";
     b.depth = 2;
     c.depth = 1;
     EXPECT_EQ(r->ActiveCamera(), &b);
