@@ -6,6 +6,8 @@
 #include "app/HeadlessRun.h"
 #include "app/command_line.h"
 #include "app/commands.h"
+#include "game/combat/CharactersContainer.h"
+#include "game/combat/Team.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/window.h"
@@ -72,11 +74,22 @@ void Shoot(const ShotOptions& options) {
         phx::Renderer* renderer = phx::Renderer::Of(engine);
         if (!renderer || !renderer->InitGraphics(error)) return true;
         renderer->SetOffscreenOutput(width, height);
-        if (options.dev) {
-            const phx::RenderStats& s = renderer->stats();
-            renderer->SetOverlayLines({"t " + std::to_string(seconds), "draw calls " + std::to_string(s.drawCalls)});
-        }
         renderer->DrawFrame();
+        if (options.dev) {
+            // The overlay shows the frame just drawn, so the frame is drawn again under it.
+            const phx::RenderStats s = renderer->stats();
+            int blue = 0, red = 0;
+            if (const auto* registry = engine.FindFirst<CharactersContainer>()) {
+                blue = registry->TeamCharacterLeft(Team::Blue);
+                red = registry->TeamCharacterLeft(Team::Red);
+            }
+            char a[64], b[64], c[64];
+            std::snprintf(a, sizeof a, "t %.2f s  render %.2f ms", seconds, s.frameMs);
+            std::snprintf(b, sizeof b, "blue %d  red %d", blue, red);
+            std::snprintf(c, sizeof c, "draw calls %d", s.drawCalls);
+            renderer->SetOverlayLines({a, b, c});
+            renderer->DrawFrame();
+        }
         written = renderer->SavePng(options.output, error);
         return true;
     };

@@ -34,8 +34,11 @@ phx::Vec4 CharacterLook::PoseFor(int state, float t) {
     const StateIds& id = Ids();
     constexpr float tau = 2.0f * std::numbers::pi_v<float>;
     const float phase = t - std::floor(t);
-    if (state == id.run)
-        return {0.08f * std::fabs(std::sin(tau * phase)), 0.3f + 0.25f * std::sin(tau * phase), 0.2f, 0.2f};
+    if (state == id.run) {
+        // The arms swing against each other, the body lands twice a stride.
+        const float s = std::sin(tau * phase);
+        return {0.08f * std::fabs(s), 0.3f + 0.25f * s, 0.3f - 0.25f * s, 0.2f};
+    }
     if (state == id.blocking) return {0.0f, 0.1f, 1.0f, 0.1f};
     // A swing rises and falls once over the clip; each weapon reaches its own height.
     const float swing = std::sin(std::numbers::pi_v<float> * std::clamp(t, 0.0f, 1.0f));

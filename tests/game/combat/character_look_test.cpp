@@ -14,6 +14,9 @@ TEST(CharacterLook, EachStateHasItsOwnPose) {
     const phx::Vec4 run = CharacterLook::PoseFor(Id("Run"), 0.25f);
     EXPECT_GT(run.x, 0.05f) << "the run lifts the body";
     EXPECT_NEAR(CharacterLook::PoseFor(Id("Run"), 0.0f).x, 0.0f, 1e-6f) << "and lands it";
+    EXPECT_GT(run.y, run.z) << "the arms swing against each other";
+    const phx::Vec4 later = CharacterLook::PoseFor(Id("Run"), 0.75f);
+    EXPECT_LT(later.y, later.z);
     EXPECT_FLOAT_EQ(CharacterLook::PoseFor(Id("Blocking"), 0.3f).z, 1.0f) << "the shield arm is up";
     EXPECT_LT(CharacterLook::PoseFor(Id("Idle"), 0.3f).z, 0.5f);
 
