@@ -79,6 +79,25 @@ ObjectRef::ObjectRef(const GameObject* object) {
 Component* ComponentFromSlot(SlotId id) { return g_current ? g_current->ComponentAt(id) : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
+// Event subscribers
+
+bool detail::SubscriberAlive(SlotId component) { return ComponentAlive(component); }
+
+SlotId detail::SubscriberSlot(const Component& component) { return component.slot(); }
+
+void detail::ReportSubscriberFailure(const char* event, SlotId component, const void* target, const char* what) {
+    std::string who;
+    if (const Component* c = ComponentFromSlot(component)) {
+        who = std::string(c->TypeName()) + " on '" + c->gameObject().name() + "'";
+    } else {
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", target);
+        who = std::string("the subscriber at ") + address;
+    }
+    log::Error(std::string("Event ") + event + ": " + who + " failed: " + what);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Component
 
 Component::~Component() = default;
@@ -112,7 +131,11 @@ bool Component::IsInvoking() const { return engine().calls_.Has(*this, 0); }
 // Engine: construction
 
 Engine::Engine(EngineConfig config) : config_(config) {
-    if (g_current) log::Warning("A second engine was created; the newest one is current");
+    if (g_current && !config_.nested)
+        throw std::logic_error(
+            "a second engine cannot start while another is live: one engine runs at a time (a tool that needs "
+            "one inside another asks for a nested engine)");
+    previous_ = g_current;
     g_current = this;
     activeScene_ = &CreateScene("Untitled");
     activeScene_->loaded_ = true;
@@ -124,7 +147,9 @@ Engine::Engine(EngineConfig config) : config_(config) {
 }
 
 Engine::~Engine() {
-    g_current = this;
+    if (g_current != this) log::Error("an engine was destroyed while a nested engine inside it was still live");
+    Engine* const restore = g_current == this ? previous_ : g_current;
+    g_current = this;  // handles read in destruction moments resolve here
     phase_ = FramePhase::Teardown;
     // Objects go first, with their moments, while the services they lean on still exist.
     std::vector<SlotId> roots;
@@ -159,7 +184,7 @@ Engine::~Engine() {
         objects_[i].reset();
     }
     objects_.clear();
-    g_current = nullptr;
+    g_current = restore;
 }
 
 Engine* Engine::Current() { return g_current; }
@@ -670,7 +695,8 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
 // The frame
 
 void Engine::RunFrame(float realDeltaSeconds) {
-    g_current = this;
+    if (g_current != this)
+        throw std::logic_error("an engine cannot run a frame while a nested engine started inside it is live");
     ++clock_.frameCount;
     clock_.realDeltaTime = realDeltaSeconds;
     clock_.realTime += realDeltaSeconds;

@@ -508,6 +508,9 @@ struct Clock {
 struct EngineConfig {
     float headlessFrameTime = 1.0f / 60.0f;
     bool headless = true;
+    // Started inside a live engine (a tool's scratch engine): it is current until it ends, then
+    // the engine it was started in is current again. Without this, a second live engine is refused.
+    bool nested = false;
 };
 
 // Where inside the frame the engine is.
@@ -683,6 +686,7 @@ private:
     static bool WalkObject(GameObject& o, V& visit, bool includeInactive);
 
     EngineConfig config_;
+    Engine* previous_ = nullptr;  // current before this one started (a nested engine's outer one)
     Clock clock_;
     FramePhase phase_ = FramePhase::Idle;
     // Generations come from a counter shared by every table and engine, so a handle kept from an

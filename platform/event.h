@@ -4,21 +4,37 @@
 // Guarantees: Raise calls the subscribers of the list as it stood when the raise began, in
 // subscription order, and does nothing when the list is empty. Subscribe appends (duplicates are
 // kept and each is called); Unsubscribe removes the last equal occurrence. A subscriber is an object
-// plus one of its operations; two are equal when both are.
+// plus one of its operations; two are equal when both are, however the object's pointer was typed
+// (a derived pointer and a base pointer to the same object name the same subscriber).
+// - A subscriber that is a component is kept with its handle: once the component has been destroyed
+//   a raise skips it, unsubscribed or not (its entry is dropped later, as the list grows).
+// - A subscriber that throws is logged with the event's name and the subscriber, and the raise goes
+//   on to the others.
+// - Subscribing and raising never allocate once the list has its capacity.
 //
-// Data: a subscriber is three plain words (object, trampoline, the member pointer's bytes), so
-// subscribing and raising never allocate once the list has its capacity. The list is shared
-// copy-on-write: a raise holds the list it started with, and a change during that raise copies it.
+// Assumes: component handles resolve through the current engine, as every handle's read does.
+
+#include "platform/slot_table.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace phx {
+
+class Component;
+
+namespace detail {
+// Defined by the engine core, so that this header needs none of it.
+bool SubscriberAlive(SlotId component);
+SlotId SubscriberSlot(const Component& component);
+void ReportSubscriberFailure(const char* event, SlotId component, const void* target, const char* what);
+}  // namespace detail
 
 template <class... Args>
 class Event {
@@ -27,10 +43,15 @@ class Event {
     };
 
 public:
+    Event() = default;
+    // The name is what a failing subscriber's log line names (a string that outlives the event).
+    explicit Event(const char* name) : name_(name) {}
+
     struct Subscriber {
-        void* target = nullptr;
+        void* target = nullptr;  // the object, as a pointer to the class that declares the operation
         void (*call)(void* target, const Storage& op, Args... args) = nullptr;
         Storage op;
+        SlotId component;  // the subscriber's handle when it is a component, else null
 
         bool operator==(const Subscriber& o) const {
             return target == o.target && call == o.call && std::memcmp(op.bytes, o.op.bytes, sizeof op.bytes) == 0;
@@ -42,14 +63,15 @@ public:
     static Subscriber Make(T* obj, M method) {
         static_assert(std::is_member_function_pointer_v<M>);
         static_assert(sizeof(M) <= sizeof(Storage::bytes));
+        using Owner = typename MemberOf<M>::type;
+        Owner* owner = const_cast<Owner*>(static_cast<const Owner*>(obj));  // the same however obj was typed
         Subscriber s;
-        s.target = const_cast<void*>(static_cast<const void*>(obj));
+        s.target = owner;
         std::memcpy(s.op.bytes, &method, sizeof(M));
-        s.call = [](void* target, const Storage& op, Args... args) {
-            M m;
-            std::memcpy(&m, op.bytes, sizeof(M));
-            (static_cast<T*>(target)->*m)(args...);
-        };
+        s.call = &CallMember<Owner, M>;
+        if constexpr (std::is_base_of_v<Component, std::remove_cv_t<T>>) {
+            if (obj) s.component = detail::SubscriberSlot(*obj);
+        }
         return s;
     }
 
@@ -80,7 +102,13 @@ public:
         Unsubscribe(MakeCallable(callable));
     }
 
-    void Subscribe(const Subscriber& s) { Mutable().push_back(s); }
+    void Subscribe(const Subscriber& s) {
+        auto& l = Mutable();
+        // Before the list would grow, entries of destroyed components go: amortised, a list of
+        // subscribers that die without unsubscribing stays as long as its live part.
+        if (l.size() == l.capacity()) DropDead(l);
+        l.push_back(s);
+    }
 
     void Unsubscribe(const Subscriber& s) {
         if (!list_) return;
@@ -94,14 +122,50 @@ public:
     void Raise(Args... args) const {
         if (!list_ || list_->empty()) return;
         std::shared_ptr<std::vector<Subscriber>> held = list_;  // the list as it stood
-        for (const Subscriber& s : *held) s.call(s.target, s.op, args...);
+        for (const Subscriber& s : *held) {
+            if (!s.component.IsNull() && !detail::SubscriberAlive(s.component)) continue;
+            try {
+                s.call(s.target, s.op, args...);
+            } catch (const std::exception& e) {
+                detail::ReportSubscriberFailure(name_, s.component, s.target, e.what());
+            } catch (...) {
+                detail::ReportSubscriberFailure(name_, s.component, s.target, "unknown error");
+            }
+        }
     }
 
     bool HasSubscribers() const { return list_ && !list_->empty(); }
     std::size_t Count() const { return list_ ? list_->size() : 0; }
     void Clear() { list_.reset(); }
+    const char* name() const { return name_; }
 
 private:
+    // One trampoline per class and operation type, whatever type the subscriber's pointer had.
+    template <class Owner, class M>
+    static void CallMember(void* target, const Storage& op, Args... args) {
+        M m;
+        std::memcpy(&m, op.bytes, sizeof(M));
+        (static_cast<Owner*>(target)->*m)(args...);
+    }
+
+    template <class M>
+    struct MemberOf;
+    template <class C, class R, class... P>
+    struct MemberOf<R (C::*)(P...)> {
+        using type = C;
+    };
+    template <class C, class R, class... P>
+    struct MemberOf<R (C::*)(P...) const> {
+        using type = C;
+    };
+
+    static void DropDead(std::vector<Subscriber>& l) {
+        l.erase(std::remove_if(
+                    l.begin(), l.end(),
+                    [](const Subscriber& s) { return !s.component.IsNull() && !detail::SubscriberAlive(s.component); }),
+                l.end());
+    }
+
     std::vector<Subscriber>& Mutable() {
         if (!list_)
             list_ = std::make_shared<std::vector<Subscriber>>();
@@ -111,6 +175,7 @@ private:
     }
 
     std::shared_ptr<std::vector<Subscriber>> list_;
+    const char* name_ = "an event";
 };
 
 }  // namespace phx

@@ -669,47 +669,48 @@ float Sequence::Duration() const {
 
 namespace {
 
-TweenSystem* SystemOrWarn() {
-    TweenSystem* s = TweenSystem::Current();
+TweenSystem* SystemOrWarn(Engine* engine) {
+    TweenSystem* s = engine ? engine->system<TweenSystem>() : nullptr;
     if (!s) log::Error("Tweens: no engine with a tween system is running; the tween was not made");
     return s;
 }
 
 }  // namespace
 
+// A tween runs in the engine of what it moves.
 Tween Tweens::Scale(GameObject& object, Vec3 to, float duration) {
-    TweenSystem* s = SystemOrWarn();
-    const ScaleTarget target(object);
-    return s ? Tween(s->Make(TweenSystem::Kind::Single, &target, to, duration)) : Tween();
+    return To(object.engine(), ScaleTarget(object), to, duration);
 }
 
-Tween Tweens::To(const TweenTarget& target, Vec3 to, float duration) {
-    TweenSystem* s = SystemOrWarn();
+Tween Tweens::To(Engine& engine, const TweenTarget& target, Vec3 to, float duration) {
+    TweenSystem* s = SystemOrWarn(&engine);
     return s ? Tween(s->Make(TweenSystem::Kind::Single, &target, to, duration)) : Tween();
 }
 
 Sequence Tweens::NewSequence() {
-    TweenSystem* s = SystemOrWarn();
+    TweenSystem* s = SystemOrWarn(Engine::Current());
     return s ? Sequence(s->Make(TweenSystem::Kind::Sequence, nullptr, Vec3(0.0f), 0.0f)) : Sequence();
 }
 
 namespace {
 
-int ByTarget(SlotId target, bool component, TweenSystem::TargetOp op) {
-    TweenSystem* s = TweenSystem::Current();
+int ByTarget(Engine& engine, SlotId target, bool component, TweenSystem::TargetOp op) {
+    TweenSystem* s = engine.system<TweenSystem>();
     return s ? s->ForTarget(target, component, op) : 0;
 }
 
 }  // namespace
 
-int Tweens::Pause(const GameObject& t) { return ByTarget(t.slot(), false, TweenSystem::TargetOp::Pause); }
-int Tweens::Pause(const Component& t) { return ByTarget(t.slot(), true, TweenSystem::TargetOp::Pause); }
-int Tweens::Play(const GameObject& t) { return ByTarget(t.slot(), false, TweenSystem::TargetOp::Play); }
-int Tweens::Play(const Component& t) { return ByTarget(t.slot(), true, TweenSystem::TargetOp::Play); }
-int Tweens::Restart(const GameObject& t) { return ByTarget(t.slot(), false, TweenSystem::TargetOp::Restart); }
-int Tweens::Restart(const Component& t) { return ByTarget(t.slot(), true, TweenSystem::TargetOp::Restart); }
-int Tweens::Kill(const GameObject& t) { return ByTarget(t.slot(), false, TweenSystem::TargetOp::Kill); }
-int Tweens::Kill(const Component& t) { return ByTarget(t.slot(), true, TweenSystem::TargetOp::Kill); }
+int Tweens::Pause(const GameObject& t) { return ByTarget(t.engine(), t.slot(), false, TweenSystem::TargetOp::Pause); }
+int Tweens::Pause(const Component& t) { return ByTarget(t.engine(), t.slot(), true, TweenSystem::TargetOp::Pause); }
+int Tweens::Play(const GameObject& t) { return ByTarget(t.engine(), t.slot(), false, TweenSystem::TargetOp::Play); }
+int Tweens::Play(const Component& t) { return ByTarget(t.engine(), t.slot(), true, TweenSystem::TargetOp::Play); }
+int Tweens::Restart(const GameObject& t) {
+    return ByTarget(t.engine(), t.slot(), false, TweenSystem::TargetOp::Restart);
+}
+int Tweens::Restart(const Component& t) { return ByTarget(t.engine(), t.slot(), true, TweenSystem::TargetOp::Restart); }
+int Tweens::Kill(const GameObject& t) { return ByTarget(t.engine(), t.slot(), false, TweenSystem::TargetOp::Kill); }
+int Tweens::Kill(const Component& t) { return ByTarget(t.engine(), t.slot(), true, TweenSystem::TargetOp::Kill); }
 
 int Tweens::KillAll() {
     TweenSystem* s = TweenSystem::Current();

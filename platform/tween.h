@@ -38,7 +38,8 @@
 // yoyo loop's backward half runs none. Items are built before the sequence first plays; later
 // additions are refused with a warning.
 //
-// Assumes: one engine at a time (handles resolve through Engine::Current()).
+// Assumes: a tween is made in the engine of what it moves; its handle, as every handle, is read
+// through the current engine.
 //
 // Algorithm: each step, every top-level tween in creation order: delay, then its timeline moves by
 // the frame's time, loop by loop. A single tween sets from + (to - from) * ease(t / duration). A
@@ -164,8 +165,8 @@ public:
     }
     // Tweens a group-opacity widget's alpha to `to` over `duration` seconds (made by the widgets).
     static Tween Fade(GroupOpacity& group, float to, float duration);
-    // Tweens any target to `to` over `duration` seconds.
-    static Tween To(const TweenTarget& target, Vec3 to, float duration);
+    // Tweens any target to `to` over `duration` seconds, in `engine` (the engine of what it moves).
+    static Tween To(Engine& engine, const TweenTarget& target, Vec3 to, float duration);
     static Sequence NewSequence();
 
     // By target: the number of tweens acted on.

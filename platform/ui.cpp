@@ -52,7 +52,7 @@ private:
 }  // namespace
 
 Tween Tweens::Fade(GroupOpacity& group, float to, float duration) {
-    return Tweens::To(OpacityTarget(group), Vec3(to), duration);
+    return Tweens::To(group.engine(), OpacityTarget(group), Vec3(to), duration);
 }
 
 void Image::SetFillAmount(float amount) { fillAmount = Clamp01(amount); }

@@ -15,27 +15,27 @@ class GameAction {
 public:
     GameAction() = delete;
 
-    static inline phx::Event<Character&> OnCharacterSpawned;
-    static inline phx::Event<Character&> OnCharacterKilled;
-    static inline phx::Event<> OnLevelStart;
-    static inline phx::Event<std::string> OnUpgradeLeveledUp;  // the upgrade's id
-    static inline phx::Event<> StartFollowingPath;
-    static inline phx::Event<> StartFighting;
-    static inline phx::Event<> OnLevelCompleted;
-    static inline phx::Event<> OnLevelFailed;
-    static inline phx::Event<> OnDoorsDestroyed;
+    static inline phx::Event<Character&> OnCharacterSpawned{"GameAction::OnCharacterSpawned"};
+    static inline phx::Event<Character&> OnCharacterKilled{"GameAction::OnCharacterKilled"};
+    static inline phx::Event<> OnLevelStart{"GameAction::OnLevelStart"};
+    static inline phx::Event<std::string> OnUpgradeLeveledUp{"GameAction::OnUpgradeLeveledUp"};  // the upgrade's id
+    static inline phx::Event<> StartFollowingPath{"GameAction::StartFollowingPath"};
+    static inline phx::Event<> StartFighting{"GameAction::StartFighting"};
+    static inline phx::Event<> OnLevelCompleted{"GameAction::OnLevelCompleted"};
+    static inline phx::Event<> OnLevelFailed{"GameAction::OnLevelFailed"};
+    static inline phx::Event<> OnDoorsDestroyed{"GameAction::OnDoorsDestroyed"};
 
     class UIActions {
     public:
         UIActions() = delete;
 
-        static inline phx::Event<> ShowTutorial;
-        static inline phx::Event<> TutorialCompleted;
-        static inline phx::Event<int> SetLevel;  // a level number
-        static inline phx::Event<float> OnProgressChanged;  // 0..1
-        static inline phx::Event<> StartGame;
-        static inline phx::Event<> HideMenu;
-        static inline phx::Event<> ShowGameMenu;
+        static inline phx::Event<> ShowTutorial{"GameAction::UIActions::ShowTutorial"};
+        static inline phx::Event<> TutorialCompleted{"GameAction::UIActions::TutorialCompleted"};
+        static inline phx::Event<int> SetLevel{"GameAction::UIActions::SetLevel"};  // a level number
+        static inline phx::Event<float> OnProgressChanged{"GameAction::UIActions::OnProgressChanged"};  // 0..1
+        static inline phx::Event<> StartGame{"GameAction::UIActions::StartGame"};
+        static inline phx::Event<> HideMenu{"GameAction::UIActions::HideMenu"};
+        static inline phx::Event<> ShowGameMenu{"GameAction::UIActions::ShowGameMenu"};
     };
 
     // The argument-free event of GameAction itself with exactly this name (case-sensitive), or null.

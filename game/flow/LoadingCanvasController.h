@@ -10,7 +10,7 @@
 
 class LoadingCanvasController : public phx::Component {
 public:
-    static inline phx::Event<std::string> OnSceneChange;
+    static inline phx::Event<std::string> OnSceneChange{"LoadingCanvasController::OnSceneChange"};
     static LoadingCanvasController* instance();
 
     phx::Ref<phx::GroupOpacity> raycaster;  // while it blocks touches, nothing beneath can be pressed

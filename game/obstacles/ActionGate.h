@@ -32,8 +32,8 @@ public:
     int maxWarriors = 250;
 
     bool used = false;
-    phx::Event<> OnGateUpdated;
-    phx::Event<Side> OnGateUsed;
+    phx::Event<> OnGateUpdated{"ActionGate::OnGateUpdated"};
+    phx::Event<Side> OnGateUsed{"ActionGate::OnGateUsed"};
 
     // The gate counts the authoring tool offers.
     static constexpr std::array<int, 2> GatesAmount{1, 2};

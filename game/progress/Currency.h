@@ -9,7 +9,7 @@
 
 class Currency {
 public:
-    static inline phx::Event<std::int32_t> OnMoneyChanged;
+    static inline phx::Event<std::int32_t> OnMoneyChanged{"Currency::OnMoneyChanged"};
 
     // The balance; 0 when the record's owner is gone (after quit).
     static std::int32_t Money();

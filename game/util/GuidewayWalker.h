@@ -16,7 +16,7 @@ enum class WalkerMoveDirection : std::int32_t { Forward = 1, Stop = 0, Backwards
 
 class GuidewayWalker : public phx::Component {
 public:
-    phx::Event<> WalkerMoved;
+    phx::Event<> WalkerMoved{"GuidewayWalker::WalkerMoved"};
 
     phx::Ref<Guideway> guideway;
     WalkerMoveType moveType = WalkerMoveType::OneShot;

@@ -19,8 +19,8 @@ public:
     float delay = 0.0f;
     Easings::Functions easeFunction = Easings::Functions::Linear;
 
-    phx::Event<float> update;
-    phx::Event<> completed;
+    phx::Event<float> update{"SimpleTween::update"};
+    phx::Event<> completed{"SimpleTween::completed"};
     bool isBusy = false;
 
     // Raise `update` with `from` (forward) or `to` (reverse) at once, then run on `behaviour`.

@@ -3,10 +3,12 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/tween.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -560,3 +562,61 @@ TEST(EngineFrame, EachMomentReachesTheComponentsThatHaveIt) {
               (std::vector<std::string>{"derived.fixed", "base.fixed", "private.update", "by-name.update",
                                         "late-only.late"}));
 }
+
+namespace {
+
+struct Sleeper : Component {
+    bool woke = false;
+    Routine Nap(float seconds) {
+        co_await WaitSeconds{seconds};
+        woke = true;
+    }
+};
+
+// One engine at a time: a second live engine is refused and leaves the first as it was.
+TEST(OneEngine, ASecondLiveEngineIsRefusedWithAClearError) {
+    Engine first;
+    GameObject& o = first.CreateObject("kept");
+    ObjectRef kept = o;
+    try {
+        Engine second;
+        ADD_FAILURE() << "a second live engine was made";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("one engine runs at a time"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Engine::Current(), &first);
+    EXPECT_TRUE(kept);
+    first.StepFrames(1);
+    EXPECT_TRUE(kept);
+}
+
+// A nested engine is current while it lives; when it ends the outer one is current again, with
+// its handles, and what the outer's components start meanwhile runs on the outer's clock.
+TEST(OneEngine, ANestedEngineEndsGivingBackTheOuterOne) {
+    Engine outer;
+    outer.SetHeadlessFrameTime(0.25f);
+    outer.StepFrames(10);  // t = 2.5
+    auto& sleeper = outer.CreateObject("sleeper").AddComponent<Sleeper>();
+    GameObject& box = outer.CreateObject("box");
+    ObjectRef outerRef = sleeper.gameObject();
+    Tween grow;
+    {
+        Engine inner(EngineConfig{.nested = true});
+        EXPECT_EQ(Engine::Current(), &inner);
+        EXPECT_FALSE(outerRef);  // handles read through the current engine
+        sleeper.StartRoutine(sleeper.Nap(1.0f));  // due at the outer's 3.5, not the inner's 1
+        grow = Tweens::Scale(box, 3.0f, 1.0f);  // made in the box's engine
+        EXPECT_THROW(outer.RunFrame(0.1f), std::logic_error);
+        inner.StepFrames(2);
+    }
+    EXPECT_EQ(Engine::Current(), &outer);
+    EXPECT_TRUE(outerRef);
+    EXPECT_TRUE(grow.IsActive());
+    outer.StepFrames(2);  // t = 3
+    EXPECT_FALSE(sleeper.woke);
+    outer.StepFrames(4);  // t = 4
+    EXPECT_TRUE(sleeper.woke);
+    EXPECT_FLOAT_EQ(box.localScale().x, 3.0f);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace phx;
@@ -264,4 +266,105 @@ TEST(WiredEvent, ACopyMadeInsideABuildIsResolvedWhenTheBuildEnds) {
     });
     ASSERT_EQ(e.lastBuildErrors().size(), 1u);
     EXPECT_NE(e.lastBuildErrors()[0].find("NoSuchOperation"), std::string::npos);
+}
+
+namespace {
+
+// Subscribers that are components, through the types game code uses: an interface declared
+// second, so a pointer to it is not the component's own address.
+struct Hearing {
+    virtual ~Hearing() = default;
+    virtual void Hear(int v) = 0;
+};
+
+struct Ear : Component, Hearing {
+    std::vector<int>* heard = nullptr;
+    void Hear(int v) override { heard->push_back(v); }
+    void Count(int v) { heard->push_back(v * 10); }
+};
+
+struct Thrower : Component {
+    void Throw(int) { throw std::runtime_error("no room on the disk"); }
+};
+
+}  // namespace
+
+TEST(Event, ASubscriberComponentDestroyedWithoutUnsubscribingIsSkipped) {
+    Engine e;
+    std::vector<int> heard;
+    Event<int> ev("Test::OnNumber");
+    auto& first = e.CreateObject("first").AddComponent<Ear>();
+    auto& second = e.CreateObject("second").AddComponent<Ear>();
+    first.heard = second.heard = &heard;
+    ev.Subscribe(&first, &Ear::Count);
+    ev.Subscribe(&second, &Ear::Count);
+    ev.Raise(1);
+    EXPECT_EQ(heard, (std::vector<int>{10, 10}));
+    e.Destroy(first.gameObject());
+    e.StepFrames(1);  // freed now, still subscribed
+    heard.clear();
+    ev.Raise(2);
+    EXPECT_EQ(heard, (std::vector<int>{20}));
+    // Its slot taken by a new component: still nobody there for the old entry.
+    auto& third = e.CreateObject("third").AddComponent<Ear>();
+    third.heard = &heard;
+    heard.clear();
+    ev.Raise(3);
+    EXPECT_EQ(heard, (std::vector<int>{30}));
+    EXPECT_EQ(ev.Count(), 2u);
+    // As the list grows, the dead entry goes.
+    for (int i = 0; i < 8; ++i) ev.Subscribe(&third, &Ear::Count);
+    EXPECT_EQ(ev.Count(), 9u);
+}
+
+TEST(Event, ASubscriberThatThrowsIsLoggedAndTheRaiseGoesOn) {
+    Engine e;
+    std::vector<int> heard;
+    Event<int> ev("Test::OnNumber");
+    auto& before = e.CreateObject("before").AddComponent<Ear>();
+    auto& thrower = e.CreateObject("Writer").AddComponent<Thrower>();
+    auto& after = e.CreateObject("after").AddComponent<Ear>();
+    before.heard = after.heard = &heard;
+    ev.Subscribe(&before, &Ear::Count);
+    ev.Subscribe(&thrower, &Thrower::Throw);
+    ev.Subscribe(&after, &Ear::Count);
+    log::LogCapture cap;
+    ev.Raise(4);
+    EXPECT_EQ(heard, (std::vector<int>{40, 40}));
+    ASSERT_EQ(cap.Count(log::Level::Error), 1);
+    const std::string& line = cap.lines().front().text;
+    for (const char* part : {"Test::OnNumber", "'Writer'", "no room on the disk"})
+        EXPECT_NE(line.find(part), std::string::npos) << line;
+}
+
+// However the subscriber's pointer is typed, the same object and operation are one subscription.
+TEST(Event, UnsubscribingThroughABasePointerRemovesTheSubscription) {
+    Engine e;
+    std::vector<int> heard;
+    auto& ear = e.CreateObject("ear").AddComponent<Ear>();
+    ear.heard = &heard;
+    struct Case {
+        const char* what;
+        void (*subscribe)(Event<int>&, Ear&);
+        void (*unsubscribe)(Event<int>&, Ear&);
+    };
+    const Case cases[] = {
+        {"derived then interface", [](Event<int>& ev, Ear& x) { ev.Subscribe(&x, &Hearing::Hear); },
+         [](Event<int>& ev, Ear& x) { ev.Unsubscribe(static_cast<Hearing*>(&x), &Hearing::Hear); }},
+        {"interface then derived",
+         [](Event<int>& ev, Ear& x) { ev.Subscribe(static_cast<Hearing*>(&x), &Hearing::Hear); },
+         [](Event<int>& ev, Ear& x) { ev.Unsubscribe(&x, &Hearing::Hear); }},
+        {"derived then const derived", [](Event<int>& ev, Ear& x) { ev.Subscribe(&x, &Ear::Count); },
+         [](Event<int>& ev, Ear& x) { ev.Unsubscribe(static_cast<const Ear*>(&x), &Ear::Count); }},
+    };
+    for (const Case& c : cases) {
+        Event<int> ev;
+        c.subscribe(ev, ear);
+        EXPECT_EQ(ev.Count(), 1u) << c.what;
+        c.unsubscribe(ev, ear);
+        EXPECT_EQ(ev.Count(), 0u) << c.what;
+        heard.clear();
+        ev.Raise(5);
+        EXPECT_TRUE(heard.empty()) << c.what;
+    }
 }

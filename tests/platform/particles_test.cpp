@@ -130,7 +130,7 @@ TEST_F(ParticlesTest, ParticlesLeaveAlongTheObjectsUpAxisAndFall) {
 
 TEST_F(ParticlesTest, TheSameEffectPlayedTheSameWayGivesTheSameParticles) {
     auto run = [](float spread) {
-        Engine engine;
+        Engine engine(EngineConfig{.nested = true});  // inside the fixture's own engine
         GameObject& o = engine.CreateObject("Fire");
         ParticleEffect& e = o.AddComponent<ParticleEffect>();
         e.spreadAngle = spread;

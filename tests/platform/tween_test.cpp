@@ -571,7 +571,7 @@ private:
 TEST_F(TweenTest, AnyTargetTweensThroughTheSameControls) {
     Dial& dial = other->AddComponent<Dial>();
     dial.value = 2.0f;
-    Tween t = Tweens::To(DialTarget(dial), Vec3(4.0f), 1.0f).SetEase(Ease::Linear);
+    Tween t = Tweens::To(e, DialTarget(dial), Vec3(4.0f), 1.0f).SetEase(Ease::Linear);
     Run(0.5);
     EXPECT_FLOAT_EQ(dial.value, 3.0f);  // read its start when it began: 2 + (4 - 2) * 0.5
     EXPECT_EQ(Tweens::Pause(dial), 1);
@@ -583,7 +583,7 @@ TEST_F(TweenTest, AnyTargetTweensThroughTheSameControls) {
     EXPECT_FLOAT_EQ(dial.value, 4.0f);
     EXPECT_FALSE(t.IsActive());
 
-    Tween gone = Tweens::To(DialTarget(dial), Vec3(0.0f), 1.0f);
+    Tween gone = Tweens::To(e, DialTarget(dial), Vec3(0.0f), 1.0f);
     e.Destroy(dial);
     Run(0.25);
     EXPECT_FALSE(gone.IsActive());  // its target went: killed without a word
