@@ -36,7 +36,7 @@ struct ScriptedEvent {
 
 std::vector<ScriptedEvent> LoadEvents(const std::string& path) {
     std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot read the events file");
+    if (!in) throw std::invalid_argument(path + ": cannot read the events file");
     std::vector<ScriptedEvent> events;
     std::string raw;
     int lineNo = 0;
@@ -48,7 +48,7 @@ std::vector<ScriptedEvent> LoadEvents(const std::string& path) {
         for (std::string s; words >> s;) w.push_back(s);
         if (w.empty() || w[0][0] == '#') continue;
         auto fail = [&](const std::string& what) {
-            throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": " + what + " in " + cli::Quoted(raw));
+            throw std::invalid_argument(path + ":" + std::to_string(lineNo) + ": " + what + " in " + cli::Quoted(raw));
         };
         ScriptedEvent e;
         char* end = nullptr;
@@ -159,7 +159,7 @@ public:
     explicit Recorder(const std::string& path, const HeadlessRunOptions& run) : path_(path) {
         if (path.empty()) return;
         out_ = std::fopen(path.c_str(), "w");
-        if (!out_) throw std::runtime_error(path + ": cannot write the recording");
+        if (!out_) throw std::invalid_argument(path + ": cannot write the recording");
         std::fprintf(out_, "# Recorded play: phalanx play --headless --input %s%s --seed %u\n", path.c_str(),
                      run.level ? (" --level " + std::to_string(*run.level)).c_str() : "", run.seed);
     }

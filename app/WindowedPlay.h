@@ -33,5 +33,6 @@ struct WindowedPlayOptions {
 };
 
 // False with `error` when no window can be opened (the caller may play headless instead). Throws
-// std::runtime_error naming the file for a bad events file or a record file that cannot be written.
+// std::invalid_argument naming the file for a bad events file or a record file that cannot be
+// written (before anything runs), and lets the game's own errors through.
 bool PlayInWindow(const WindowedPlayOptions& options, std::string& error);

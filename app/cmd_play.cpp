@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <memory>
 
 namespace {
@@ -118,14 +119,19 @@ void AddPlayCommand(CLI::App& app) {
                 std::string error;
                 try {
                     if (PlayInWindow(windowed, error)) return;
-                } catch (const std::exception& e) {
+                } catch (const std::invalid_argument& e) {
                     std::cerr << "phalanx play: " << e.what() << "\n";
                     throw CLI::RuntimeError(2);
+                } catch (const std::exception& e) {
+                    std::cerr << "phalanx play: " << e.what() << "\n";
+                    throw CLI::RuntimeError(1);
                 }
                 std::cerr << "phalanx play: " << error << "; playing headless\n";
             } else {
                 std::cerr << "phalanx play: no display for a window; playing headless\n";
             }
+            if (!options->recordFile.empty() || !options->eventsFile.empty())
+                std::cerr << "phalanx play: --record and --events need the window; headless they are left out\n";
         }
         phx::log::SetConsoleLevel(phx::log::Level::Warning);
         HeadlessRunResult result;

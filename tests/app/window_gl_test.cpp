@@ -82,4 +82,28 @@ TEST(WindowPlay, ClosingTheWindowAtTheMenuEndsWithStatusZero) {
     EXPECT_EQ(played.status, 0) << played.err;
 }
 
+TEST(WindowPlay, ABadEventsFileIsRefusedWithItsPlaceBeforeAnythingRuns) {
+    phx::test::TempDataDir scratch;
+    phx::test::TempDataDir data;
+    struct Case {
+        const char* text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"1 jump\n", "events.txt:1: expected down, move, up"},
+        {"\n1 down 10\n", "events.txt:2: expected two window coordinates"},
+        {"2 close\n1 close\n", "events.txt:2: times must not go backwards"},
+        {"nan close\n", "events.txt:1: expected a time"},
+    };
+    for (const Case& c : cases) {
+        const std::string events = scratch.File("events.txt");
+        std::ofstream(events) << c.text;
+        const CommandResult played =
+            Phalanx(scratch, "play --events '" + events + "' --data-dir '" + data.path() + "'");
+        EXPECT_EQ(played.status, 2) << c.text;
+        EXPECT_NE(played.err.find(c.expect), std::string::npos) << played.err;
+        EXPECT_TRUE(data.Names().empty()) << "nothing was written for " << c.text;
+    }
+}
+
 }  // namespace
