@@ -275,15 +275,18 @@ void Engine::RefreshLive(Component& c) {
     if (want == c.live_) return;
     c.live_ = want;
     if (want) {
-        if (!c.started_ && !c.startPending_ && !c.destroyRequested_) {
-            c.startPending_ = true;
-            c.startIndex_ = static_cast<std::uint32_t>(pendingStarts_.size());
-            pendingStarts_.push_back(&c);
-        }
+        QueueStart(c);
         Guard("OnEnable", c, [&] { c.OnEnable(); });
     } else {
         Guard("OnDisable", c, [&] { c.OnDisable(); });
     }
+}
+
+void Engine::QueueStart(Component& c) {
+    if (c.started_ || c.startPending_ || c.destroyRequested_) return;
+    c.startPending_ = true;
+    c.startIndex_ = static_cast<std::uint32_t>(pendingStarts_.size());
+    pendingStarts_.push_back(&c);
 }
 
 void Engine::FlushStarts() {
@@ -538,7 +541,9 @@ void Engine::Destroy(GameObject& object, float delaySeconds) {
         calls_.DestroyLater(object, clock_.time + delaySeconds);
         return;
     }
-    if (object.destroyRequested_) return;
+    // Its own request even under a doomed parent: it may be moved out of there before the frame ends.
+    if (object.destroyOwn_ || object.dying_) return;
+    object.destroyOwn_ = true;
     std::vector<GameObject*> sub;
     GameObject::CollectSubtree(object, sub);
     for (GameObject* o : sub) {
@@ -549,9 +554,25 @@ void Engine::Destroy(GameObject& object, float delaySeconds) {
 }
 
 void Engine::Destroy(Component& component) {
-    if (component.destroyRequested_) return;
+    if (component.destroyOwn_) return;
+    component.destroyOwn_ = true;
     component.destroyRequested_ = true;
     componentDestroyQueue_.push_back(Ref<Component>(&component));
+}
+
+void Engine::RefreshDestroyRequests(GameObject& moved) {
+    if (moved.dying_) return;
+    std::vector<GameObject*> sub;
+    GameObject::CollectSubtree(moved, sub);  // parents before children
+    for (GameObject* o : sub) {
+        o->destroyRequested_ = o->destroyOwn_ || (o->parent_ && o->parent_->destroyRequested_);
+        for (Component* c : o->components_) {
+            const bool was = c->destroyRequested_;
+            c->destroyRequested_ = c->destroyOwn_ || o->destroyRequested_;
+            // Its start may have been dropped while it was doomed.
+            if (was && !c->destroyRequested_ && c->live_) QueueStart(*c);
+        }
+    }
 }
 
 void Engine::ProcessDestroyQueue() {
@@ -772,6 +793,7 @@ void Engine::RunFrame(float realDeltaSeconds) {
     phase_ = FramePhase::Teardown;
     ProcessDestroyQueue();
     ProcessSceneLoads();
+    ProcessDestroyQueue();  // asked for by the creation moments of a scene just loaded
     CompactComponents();
     routines_.Compact();
     phase_ = FramePhase::Idle;

@@ -13,7 +13,9 @@
 //   starts are flushed at the beginning of each phase, never in the middle of one. A component whose
 //   destruction was asked for before that flush never starts.
 // - Destroy takes effect at the end of the frame: OnDisable, then OnDestroy (children with their
-//   parent), then every handle to it is absent.
+//   parent: the children it has then; one moved out before is an ordinary object, one moved in goes
+//   with it), then every handle to it is absent. Destruction asked for in the creation moments of a
+//   scene that loads at the end of a frame takes effect at the end of that same frame.
 // - Within one phase components run in creation order.
 // - Waiting routines are coroutines owned by a component: they resume in a later frame, never in the
 //   frame their wait began (end-of-frame waits resume at the end of the current frame), and stop
@@ -222,7 +224,8 @@ private:
     std::uint32_t startIndex_ = 0;  // its place in the pending starts while startPending_
     // Its place in the engine's creation-ordered lists: all, FixedUpdate, Update, LateUpdate.
     std::uint32_t orderPlace_[4] = {};
-    bool destroyRequested_ = false;
+    bool destroyRequested_ = false;  // its own request, or its object's
+    bool destroyOwn_ = false;  // Destroy was called on this component itself
     // Which per-frame moments the type overrides; the frame walks only those lists.
     std::uint8_t moments_ = 0xff;
 };
@@ -391,7 +394,8 @@ private:
     bool activeSelf_ = true;
     bool created_ = false;
     bool building_ = false;
-    bool destroyRequested_ = false;
+    bool destroyRequested_ = false;  // its own request, or an ancestor's as the tree stands now
+    bool destroyOwn_ = false;  // Destroy was called on this object itself
     bool keptAcrossLoads_ = false;
     bool dying_ = false;  // its destruction moments are running: it cannot come back
     std::uint32_t rootPlace_ = 0;  // its place in its scene's roots while it has no parent
@@ -655,6 +659,7 @@ private:
     Component& Attach(GameObject& o, std::unique_ptr<Component> c);
     void ReportMoved(GameObject& o);
     void RemoveFromParentList(GameObject& o);
+    void RefreshDestroyRequests(GameObject& moved);  // after a reparent: requests follow the tree
 
     void BeginBuild();
     void EndBuild();
@@ -663,6 +668,7 @@ private:
     void CreateComponent(Component& c);
     void RefreshLive(Component& c);
     void RecomputeActive(GameObject& o);
+    void QueueStart(Component& c);
     void FlushStarts();
     void ProcessDestroyQueue();
     void DestroyNow(GameObject& o);

@@ -79,6 +79,8 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     }
     worldDirty_ = false;  // force the subtree walk below to mark everything
     MarkMoved();
+    // Destruction takes the children an object has at the end of the frame, not when it was asked.
+    if (destroyRequested_ || (parent && parent->destroyRequested_)) engine_->RefreshDestroyRequests(*this);
     // Active-in-hierarchy may change with the new parent.
     engine_->SetObjectActive(*this, activeSelf_);
 }

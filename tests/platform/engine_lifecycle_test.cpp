@@ -620,3 +620,72 @@ TEST(OneEngine, ANestedEngineEndsGivingBackTheOuterOne) {
 }
 
 }  // namespace
+
+TEST_F(LifecycleTest, AChildTakenOutOfADoomedParentBeforeTheFrameEndsIsAnOrdinaryObject) {
+    // Where the child goes after its parent's destruction was asked for, and whether it survives.
+    const struct {
+        const char* name;
+        bool toAnotherDoomed;  // moved under another object that is being destroyed
+        bool destroyedItself;  // its own destruction was asked for too
+        bool survives;
+    } cases[] = {
+        {"to the root", false, false, true},
+        {"under another doomed parent", true, false, false},
+        {"itself destroyed", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        GameObject& parent = e.CreateObject("parent");
+        GameObject& other = e.CreateObject("other");
+        GameObject& child = e.CreateObject("child", &parent);
+        GameObject& grandchild = e.CreateObject("grandchild", &child);
+        grandchild.AddComponent<Recorder>("grandchild");
+        e.StepFrames(1);
+        g_trace.clear();
+
+        e.Destroy(parent);
+        if (c.toAnotherDoomed) e.Destroy(other);
+        if (c.destroyedItself) e.Destroy(child);
+        child.SetParent(c.toAnotherDoomed ? &other : nullptr);
+        const ObjectRef childRef = child, grandchildRef = grandchild;
+        e.StepFrames(1);
+        EXPECT_EQ(static_cast<bool>(childRef), c.survives);
+        EXPECT_EQ(static_cast<bool>(grandchildRef), c.survives);
+        if (!c.survives) continue;
+        EXPECT_EQ(e.FindObject("child"), &child);
+        EXPECT_EQ(e.FindObject("grandchild"), &grandchild);
+        // A component added now starts; a later destruction takes it away.
+        child.AddComponent<Recorder>("late");
+        e.StepFrames(1);
+        EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "late.start"), g_trace.end());
+        e.Destroy(child);
+        e.StepFrames(1);
+        EXPECT_FALSE(childRef);
+        EXPECT_FALSE(grandchildRef);
+        EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "grandchild.destroy"), g_trace.end());
+    }
+}
+
+TEST_F(LifecycleTest, AnObjectThatDestroysItselfWhileItsSceneLoadsIsGoneAtTheEndOfThatFrame) {
+    static ObjectRef duplicate;
+    RegisterSceneBuilder("self-removing", [](Engine& e, Scene&) {
+        GameObject& keep = e.CreateObject("kept");
+        keep.AddComponent<Recorder>("kept");
+        GameObject& dup = e.CreateObject("duplicate");
+        duplicate = dup;
+        auto& r = dup.AddComponent<Recorder>("duplicate");
+        r.onCreate = [&e, &dup] { e.Destroy(dup); };  // as a second loading canvas does
+    });
+    Engine e;
+    e.StepFrames(1);
+    e.LoadScene("self-removing");  // at the end of the next frame
+    e.StepFrames(1);
+    EXPECT_EQ(e.activeScene()->name(), "self-removing");
+    EXPECT_FALSE(duplicate);
+    EXPECT_EQ(e.FindObject("duplicate"), nullptr);
+    EXPECT_NE(e.FindObject("kept"), nullptr);
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "duplicate.destroy"), 1);
+    e.StepFrames(1);
+    EXPECT_EQ(std::find(g_trace.begin(), g_trace.end(), "duplicate.start"), g_trace.end());
+}
