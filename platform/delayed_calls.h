@@ -34,7 +34,11 @@ inline constexpr int kMaxCyclesPerUpdate = 4;
 
 class DelayedCalls {
 public:
-    explicit DelayedCalls(Engine& engine) : engine_(engine) {}
+    explicit DelayedCalls(Engine& engine) : engine_(engine) {
+        // A fight's dead wait 0.6 s each: room for many at once keeps their removal from allocating.
+        dooms_.reserve(kDoomRoom);
+        dueDooms_.reserve(kDoomRoom);
+    }
     DelayedCalls(const DelayedCalls&) = delete;
     DelayedCalls& operator=(const DelayedCalls&) = delete;
 
@@ -49,6 +53,7 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = ~0u;
+    static constexpr std::size_t kDoomRoom = 1024;
     struct Call {
         SlotId owner;
         std::uintptr_t key = 0;

@@ -139,6 +139,9 @@ Engine::Engine(EngineConfig config) : config_(config) {
     g_current = this;
     activeScene_ = &CreateScene("Untitled");
     activeScene_->loaded_ = true;
+    // Room for the destructions of a busy frame (a fight's dead), so they allocate nothing.
+    destroyQueue_.reserve(kDestroyRoom);
+    destroyBatch_.reserve(kDestroyRoom);
     auto regs = SystemRegistrations();
     std::stable_sort(regs.begin(), regs.end(), [](auto& a, auto& b) { return a.order < b.order; });
     for (auto& r : regs) {
@@ -544,12 +547,13 @@ void Engine::Destroy(GameObject& object, float delaySeconds) {
     // Its own request even under a doomed parent: it may be moved out of there before the frame ends.
     if (object.destroyOwn_ || object.dying_) return;
     object.destroyOwn_ = true;
-    std::vector<GameObject*> sub;
-    GameObject::CollectSubtree(object, sub);
-    for (GameObject* o : sub) {
-        o->destroyRequested_ = true;
-        for (Component* c : o->components_) c->destroyRequested_ = true;
-    }
+    // Marked in place, without a list: a death in the thick of a fight allocates nothing.
+    auto mark = [](auto& self, GameObject& o) -> void {
+        o.destroyRequested_ = true;
+        for (Component* c : o.components_) c->destroyRequested_ = true;
+        for (GameObject* child : o.children_) self(self, *child);
+    };
+    mark(mark, object);
     destroyQueue_.push_back(ObjectRef(object));
 }
 
@@ -576,22 +580,34 @@ void Engine::RefreshDestroyRequests(GameObject& moved) {
 }
 
 void Engine::ProcessDestroyQueue() {
+    // The queues and the batches being worked through trade places, so both keep their room and a
+    // destruction asked for meanwhile lands in the queue for the next pass.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        std::vector<ObjectRef> objects;
-        objects.swap(destroyQueue_);
-        for (ObjectRef& r : objects)
-            if (GameObject* o = ObjectAt(r.id())) DestroyNow(*o);
-        std::vector<Ref<Component>> comps;
-        comps.swap(componentDestroyQueue_);
-        for (auto& r : comps)
-            if (Component* c = ComponentAt(r.id())) DestroyComponentNow(*c);
+        destroyBatch_.swap(destroyQueue_);
+        for (std::size_t i = 0; i < destroyBatch_.size(); ++i)
+            if (GameObject* o = ObjectAt(destroyBatch_[i].id())) DestroyNow(*o);
+        destroyBatch_.clear();
+        componentDestroyBatch_.swap(componentDestroyQueue_);
+        for (std::size_t i = 0; i < componentDestroyBatch_.size(); ++i)
+            if (Component* c = ComponentAt(componentDestroyBatch_[i].id())) DestroyComponentNow(*c);
+        componentDestroyBatch_.clear();
     }
     for (auto& s : scenes_) s->Compact();
 }
 
 void Engine::DestroyNow(GameObject& root) {
     if (root.dying_) return;
-    std::vector<GameObject*> sub;
+    // A scratch list per nesting depth (a destruction moment may end a scene), kept for the next.
+    if (subtreeDepth_ == subtrees_.size()) subtrees_.push_back(std::make_unique<std::vector<GameObject*>>());
+    std::vector<GameObject*>& sub = *subtrees_[subtreeDepth_];
+    struct Release {
+        std::size_t& depth;
+        std::vector<GameObject*>& list;
+        ~Release() {
+            list.clear();
+            --depth;
+        }
+    } release{++subtreeDepth_, sub};
     GameObject::CollectSubtree(root, sub);
     for (GameObject* o : sub) {
         o->destroyRequested_ = true;

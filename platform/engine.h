@@ -15,7 +15,9 @@
 // - Destroy takes effect at the end of the frame: OnDisable, then OnDestroy (children with their
 //   parent: the children it has then; one moved out before is an ordinary object, one moved in goes
 //   with it), then every handle to it is absent. Destruction asked for in the creation moments of a
-//   scene that loads at the end of a frame takes effect at the end of that same frame.
+//   scene that loads at the end of a frame takes effect at the end of that same frame. Asking for it
+//   and carrying it out allocate nothing while a frame's destructions fit the room kept for them
+//   (256 now, 1024 waiting for a delay).
 // - Within one phase components run in creation order.
 // - Waiting routines are coroutines owned by a component: they resume in a later frame, never in the
 //   frame their wait began (end-of-frame waits resume at the end of the current frame), and stop
@@ -709,6 +711,11 @@ private:
     DelayedCalls calls_{*this};
     std::vector<ObjectRef> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
+    static constexpr std::size_t kDestroyRoom = 256;
+    std::vector<ObjectRef> destroyBatch_;  // the queue being worked through
+    std::vector<Ref<Component>> componentDestroyBatch_;
+    std::vector<std::unique_ptr<std::vector<GameObject*>>> subtrees_;  // DestroyNow's lists, by depth
+    std::size_t subtreeDepth_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* activeScene_ = nullptr;
     Scene* kept_ = nullptr;
