@@ -864,6 +864,21 @@ void Component::CancelInvoke(void (T::*method)()) {
     CancelCall(KeyOf(method));
 }
 
+// Walks a list of component handles in order, calling fn(index, T&) for each live one. A walk
+// over members scattered in memory waits on each; this one asks early for the memory of the
+// entries ahead (the component two strides on, the object of the one a stride on). The list may
+// change under fn: its length is read again at each step.
+template <class T, class F>
+void ForEachLive(const std::vector<Ref<T>>& list, F&& fn) {
+    constexpr std::size_t ahead = detail::kPrefetchAhead;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + 2 * ahead < list.size()) detail::Prefetch(list[i + 2 * ahead].address());
+        if (i + ahead < list.size())
+            if (T* next = list[i + ahead].get()) detail::Prefetch(&next->gameObject());
+        if (T* c = list[i].get()) fn(i, *c);
+    }
+}
+
 template <class V>
 bool Engine::WalkObject(GameObject& o, V& visit, bool includeInactive) {
     if (!includeInactive && !o.activeInHierarchy_) return true;

@@ -62,17 +62,11 @@ void CharactersGroup::Update() {
 void CharactersGroup::RefreshAveragePos() {
     averagePosition = phx::Vec3(0.0f);
     int counter = 0;
-    constexpr std::size_t ahead = phx::detail::kPrefetchAhead;
-    for (std::size_t i = 0; i < Characters.size(); ++i) {
-        // Two steps ahead: the member, and the object of the member fetched before.
-        if (i + 2 * ahead < Characters.size()) phx::detail::Prefetch(Characters[i + 2 * ahead].address());
-        if (i + ahead < Characters.size())
-            if (Character* next = Characters[i + ahead].get()) phx::detail::Prefetch(&next->gameObject());
-        if (Character* c = Characters[i].get(); Stands(c)) {
-            averagePosition += c->gameObject().position();
-            ++counter;
-        }
-    }
+    phx::ForEachLive(Characters, [&](std::size_t, Character& c) {
+        if (!Stands(&c)) return;
+        averagePosition += c.gameObject().position();
+        ++counter;
+    });
     // With every listed member gone the marker stays where it was rather than jumping to a NaN.
     if (counter == 0) return;
     averagePosition /= static_cast<float>(counter);

@@ -141,14 +141,9 @@ void FollowerBehaviour::UpdateCharactersPosition() {
     const CharactersSpawner* s = spawner_.get();
     const SpotFinder* f = spotFinder.get();
     if (!s || !f) return;
-    const auto& list = s->SpawnedCharacters();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + phx::detail::kPrefetchAhead < list.size())
-            phx::detail::Prefetch(list[i + phx::detail::kPrefetchAhead].address());
-        Character* c = list[i].get();
-        if (!c) continue;
-        if (FollowingCharacter* follower = c->Follower()) follower->MoveToward(f->GetSpot(static_cast<int>(i)));
-    }
+    phx::ForEachLive(s->SpawnedCharacters(), [&](std::size_t i, Character& c) {
+        if (FollowingCharacter* follower = c.Follower()) follower->MoveToward(f->GetSpot(static_cast<int>(i)));
+    });
 }
 
 void FollowerBehaviour::ChangeWarriorsAmount(int amount) {

@@ -689,3 +689,24 @@ TEST_F(LifecycleTest, AnObjectThatDestroysItselfWhileItsSceneLoadsIsGoneAtTheEnd
     e.StepFrames(1);
     EXPECT_EQ(std::find(g_trace.begin(), g_trace.end(), "duplicate.start"), g_trace.end());
 }
+
+namespace {
+
+TEST(ForEachLive, VisitsTheLiveHandlesInOrderWithTheirPlaces) {
+    Engine e;
+    std::vector<Ref<Sleeper>> list;
+    for (int i = 0; i < 20; ++i) list.push_back(&e.CreateObject("s" + std::to_string(i)).AddComponent<Sleeper>());
+    for (int i : {0, 7, 19}) e.Destroy(list[static_cast<std::size_t>(i)]->gameObject());
+    e.StepFrames(1);
+    std::vector<std::size_t> seen;
+    ForEachLive(list, [&](std::size_t i, Sleeper& s) {
+        EXPECT_EQ(s.gameObject().name(), "s" + std::to_string(i));
+        seen.push_back(i);
+    });
+    ASSERT_EQ(seen.size(), 17u);
+    EXPECT_EQ(seen.front(), 1u);
+    EXPECT_EQ(seen.back(), 18u);
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), 7u) == seen.end());
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
-// The engine knows no game: no file of platform/ names a type the game defines (in code or in
-// comments), nor one of the game's operations, component names or animation controllers as text.
-// The names come from the game's own sources, so a new game type is covered at once.
+// The layers: the engine knows no game (no file of platform/ names a type the game defines, in
+// code or in comments, nor one of the game's operations, component names or animation controllers
+// as text; the names come from the game's own sources, so a new game type is covered at once), and
+// game code includes the platform and the standard library only, never a library header (glm
+// aside: its vectors are the platform's types), directly or through a platform header that does.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,52 @@ TEST(Layering, PlatformNamesNoGameTypeOperationOrController) {
     std::string report;
     for (const std::string& f : found) report += f + "\n";
     EXPECT_TRUE(found.empty()) << "platform/ names the game:\n" << report;
+}
+
+// A C++ standard header (<vector>, <cstdint>) or glm, the platform's vocabulary.
+bool StandardOrGlm(const std::string& header) {
+    return header.rfind("glm/", 0) == 0 || header.find_first_of("./") == std::string::npos;
+}
+
+std::vector<std::string> AngleIncludes(const std::string& text) {
+    const std::regex include(R"(#include\s*<([^>]+)>)");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), include), end; it != end; ++it)
+        out.push_back((*it)[1].str());
+    return out;
+}
+
+TEST(Layering, GameCodeIncludesThePlatformAndTheStandardLibraryOnly) {
+    // Platform headers that bring a library header with them are the platform's own business.
+    std::set<std::string> internal;
+    for (const fs::path& p : SourcesUnder(kRoot / "platform")) {
+        if (p.extension() != ".h") continue;
+        for (const std::string& h : AngleIncludes(Read(p)))
+            if (!StandardOrGlm(h)) internal.insert("platform/" + p.filename().string());
+    }
+    ASSERT_TRUE(internal.count("platform/physics_world.h")) << "the scan found no library header in platform/";
+
+    const std::regex quoted(R"re(#include\s*"([^"]+)")re");
+    std::vector<std::string> found;
+    int files = 0;
+    for (const fs::path& p : SourcesUnder(kRoot / "game")) {
+        ++files;
+        const std::string text = Read(p);
+        const std::string at = fs::relative(p, kRoot).string() + ": ";
+        // The engine's internals (prefetching, slot checks) stay the engine's.
+        if (text.find("detail::") != std::string::npos) found.push_back(at + "calls the engine's detail:: internals");
+        for (const std::string& h : AngleIncludes(text))
+            if (!StandardOrGlm(h)) found.push_back(at + "<" + h + ">");
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+            const std::string h = (*it)[1].str();
+            if (internal.count(h)) found.push_back(at + "\"" + h + "\" (it includes a library header)");
+            if (h.rfind("platform/", 0) != 0 && h.rfind("game/", 0) != 0) found.push_back(at + "\"" + h + "\"");
+        }
+    }
+    ASSERT_GT(files, 0);
+    std::string report;
+    for (const std::string& f : found) report += f + "\n";
+    EXPECT_TRUE(found.empty()) << "game code includes more than the platform:\n" << report;
 }
 
 }  // namespace
