@@ -186,6 +186,7 @@ HeadlessRunResult PlayWithBot(const BotRun& run) {
     options.level = run.level;
     options.seed = run.seed;
     options.maxSeconds = run.maxSeconds;
+    options.startScene = run.startScene;
     options.onFrame = [&bot](Engine& engine, double seconds) { return bot.OnFrame(engine, seconds); };
     return RunLevelHeadless(options);
 }

@@ -64,6 +64,8 @@ struct BotRun {
     std::uint32_t seed = 1;
     float skill = 0.5f;
     double maxSeconds = 300.0;
+    std::string startScene = kFileStart;
+    static constexpr const char* kFileStart = "start";  // the content files' start-up scene
 };
 
 // Plays one level with the bot in a fresh engine and a temporary data folder.

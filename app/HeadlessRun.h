@@ -38,6 +38,9 @@ struct HeadlessRunOptions {
     // goes on past the outcome until it returns true (or the limit). Pictures of a moment use it.
     std::function<bool(phx::Engine&, double)> onFrame;
     bool autoStart = true;  // the start and the tutorial tap are made for the player
+    // The scene the game starts in; empty: the start-up scene built in code ("start" is the one of the
+    // content files, which plays the level files of content/assets/catalogue).
+    std::string startScene;
 
     // Drivers other than the bot's (a window, a replay):
     std::vector<float> frameLengths;  // each frame's length in order from the first; then frameTime

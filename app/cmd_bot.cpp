@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "game/content/BuiltinContent.h"
 #include "game/flow/LevelsLibrary.h"
+#include "platform/content.h"
 #include "platform/json.h"
 #include "platform/log.h"
 
@@ -61,7 +62,15 @@ struct LevelSummary {
     double winRate = 0.0, soldiers = 0.0, seconds = 0.0, coins = 0.0;
 };
 
-int CatalogueLevels() { return static_cast<int>(BuiltinContent::Catalogue().levels.size()); }
+// The catalogue the start-up scene plays from: the content file's, else the one built in code.
+int CatalogueLevels() {
+    try {
+        phx::Engine engine;
+        return static_cast<int>(phx::Content::LoadAsset<LevelsLibrary>("assets/catalogue").levels.size());
+    } catch (const phx::ContentError&) {
+        return static_cast<int>(BuiltinContent::Catalogue().levels.size());
+    }
+}
 
 // "3" or "2-5"; false when it is neither, or out of 1..max.
 bool ParseLevels(const std::string& text, int max, int& first, int& last) {

@@ -7,6 +7,7 @@
 #include "game/content/BuiltinContent.h"
 #include "platform/content.h"
 #include "platform/log.h"
+#include "platform/registry.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,7 +19,23 @@ namespace {
 struct CheckOptions {
     std::vector<std::string> paths;
     bool quiet = false;
+    bool types = false;
 };
+
+// Every component type and data asset with its fields (and what each takes) and operations.
+void ListTypes() {
+    for (const phx::TypeInfo* t : phx::Registry::Get().All()) {
+        std::cout << t->name << "\n";
+        for (const phx::FieldInfo& f : t->fields) std::cout << "  " << f.name << ": " << f.expected << "\n";
+        for (const phx::OperationInfo& op : t->operations)
+            std::cout << "  " << op.name << "(" << (op.parameters.empty() ? "" : phx::ValueTypeName(op.parameters[0]))
+                      << ")\n";
+    }
+    for (const phx::RecordInfo* r : phx::Registry::Get().Records()) {
+        std::cout << r->name << (r->isAsset ? " (data asset)" : " (record)") << "\n";
+        for (const phx::FieldInfo& f : r->fields) std::cout << "  " << f.name << ": " << f.expected << "\n";
+    }
+}
 
 }  // namespace
 
@@ -27,9 +44,14 @@ void AddCheckCommand(CLI::App& app) {
     CLI::App* check = app.add_subcommand("check", "Check content files (default: every file of the content folder)");
     check->add_option("paths", options->paths, "Files or folders to check");
     check->add_flag("--quiet", options->quiet, "Print the faults only, not the summary line");
+    check->add_flag("--types", options->types, "List every component type and data asset with its fields");
     check->callback([options] {
         BuiltinContent::Register();
         phx::log::SetConsoleLevel(phx::log::Level::Error);
+        if (options->types) {
+            ListTypes();
+            return;
+        }
         std::vector<std::string> paths = options->paths;
         if (paths.empty()) paths.push_back(phx::Content::Root());
         std::vector<std::string> files;

@@ -39,6 +39,7 @@ struct PlayOptions {
     std::string eventsFile;
     std::string size = "540x960";
     double frameTime = 0.0;
+    std::string start;
 };
 
 bool ParseWindowSize(const std::string& text, int& w, int& h) {
@@ -71,6 +72,9 @@ void AddPlayCommand(CLI::App& app) {
     play->add_flag("--no-auto-start", options->noAutoStart,
                    "Headless: start only when the input taps 'Tap To Play' and the tutorial away, and play on "
                    "through result panels while the input lasts");
+    play->add_option("--start", options->start,
+                     "The scene to start in: \"start\" plays the level files of content/ (default: the start-up "
+                     "scene built in code)");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level; the window shows an overlay)");
     play->add_option("--record", options->recordFile,
                      "Window: write what the player did, frame by frame, as an input file a headless run replays")
@@ -90,6 +94,7 @@ void AddPlayCommand(CLI::App& app) {
         run.maxSeconds = options->maxSeconds;
         run.autoStart = !options->noAutoStart;
         run.dataDir = options->dataDir;
+        run.startScene = options->start;
         if (!options->inputFile.empty()) {
             try {
                 run.input = phx::LoadInputScript(options->inputFile);

@@ -20,6 +20,7 @@
 #include "platform/engine.h"
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,6 +70,7 @@ SceneBuilder PrepareSceneFile(const std::string& file);
 // Throw ContentError when the file is missing or has faults.
 const Template& LoadTemplate(std::string_view path);
 void* LoadAsset(std::type_index type, std::string_view path);
+std::shared_ptr<void> LoadSharedAsset(std::type_index type, std::string_view path);
 template <class T>
 T& LoadAsset(std::string_view path) {
     return *static_cast<T*>(LoadAsset(typeid(T), path));

@@ -17,6 +17,53 @@ std::string ContentContext::TypeName(std::type_index type) {
     return out;
 }
 
+bool ContentCodec<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx,
+                                       const std::string& p) {
+    if (v.IsNull()) {
+        out = nullptr;
+        return true;
+    }
+    if (v.IsString()) {
+        MaterialAsset m = Materials::Find(v.AsString());
+        if (!m) {
+            ctx.Error(v, p, "no material is named \"" + v.AsString() + "\" yet: give it whole the first time");
+            return false;
+        }
+        out = std::move(m);
+        return true;
+    }
+    if (!v.IsObject()) return detail::Mismatch(ctx, v, p, Expected());
+    Material m;
+    bool ok = true;
+    for (const JsonMember& k : v.members()) {
+        const std::string kp = JsonPointer(p, k.key);
+        if (k.key == "name")
+            ok = ContentCodec<std::string>::Read(k.value, m.name, ctx, kp) && ok;
+        else if (k.key == "color")
+            ok = ContentCodec<Color>::Read(k.value, m.color, ctx, kp) && ok;
+        else if (k.key == "transparent")
+            ok = ContentCodec<bool>::Read(k.value, m.transparent, ctx, kp) && ok;
+        else if (k.key == "emission")
+            ok = ContentCodec<Color>::Read(k.value, m.emission, ctx, kp) && ok;
+        else {
+            JsonValue key = JsonValue::String(k.key);
+            key.SetPlace(k.keyLine, k.keyColumn);
+            ctx.Error(key, kp,
+                      "a material has no key '" + k.key + "' (expected one of: name, color, transparent, emission)");
+            ok = false;
+        }
+    }
+    if (!ok) return false;
+    if (m.name.empty()) {
+        ctx.Error(v, p, "a material needs a \"name\"");
+        return false;
+    }
+    // The first one made under a name stays: every copy of a template shares it.
+    MaterialAsset found = Materials::Find(m.name);
+    out = found ? found : Materials::Register(std::move(m));
+    return true;
+}
+
 namespace detail {
 
 std::string Found(const JsonValue& v) {

@@ -16,10 +16,12 @@
 // templates and assets come from.
 
 #include "platform/json.h"
+#include "platform/material.h"
 #include "platform/registry.h"
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -38,6 +40,9 @@ public:
     virtual GameObject* ResolveObject(const JsonValue& path, const std::string& pointer) = 0;
     virtual const Template* ResolveTemplate(const JsonValue& path, const std::string& pointer) = 0;
     virtual void* ResolveAsset(std::type_index type, const JsonValue& path, const std::string& pointer) = 0;
+    // The same asset, shared: it lives as long as the process's content does, or longer with this.
+    virtual std::shared_ptr<void> ResolveSharedAsset(std::type_index type, const JsonValue& path,
+                                                     const std::string& pointer) = 0;
     virtual int ResolveLayer(const JsonValue& name, const std::string& pointer) = 0;  // -1 after an error
     virtual bool Wire(WiredEventBase& event, const JsonValue& calls, const std::string& pointer) = 0;
     // The registered name of a type, for messages.
@@ -306,11 +311,54 @@ struct ContentCodec<L, std::enable_if_t<detail::IsVector<L>::value>> {
     }
 };
 
+// Materials: the name of one already made, or the material itself, made once by its name:
+// {"name": "Gate Pole", "color": [0.9, 0.9, 0.95], "transparent": false, "emission": [0, 0, 0, 0]}.
+template <>
+struct ContentCodec<MaterialAsset> {
+    static constexpr ValueType type = ValueType::String;
+    static std::string Expected() {
+        return "a material: {\"name\": text, \"color\": [r, g, b, a]} (optional \"transparent\", \"emission\"), "
+               "the name of one given before, or null";
+    }
+    static bool Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx, const std::string& p);
+};
+
 namespace detail {
 // Nested records: an object whose keys are the record's registered fields.
 bool ReadRecord(const RecordInfo& record, void* target, const JsonValue& v, ContentContext& ctx,
                 const std::string& pointer);
 }  // namespace detail
+
+// Shared records: `std::shared_ptr<const T>` of a data asset type is a content path (the asset, shared);
+// of a plain record it is the record itself, written in place.
+template <class T>
+struct ContentCodec<std::shared_ptr<T>> {
+    using R = std::remove_cv_t<T>;
+    static constexpr ValueType type = ValueType::Asset;
+    static std::string Expected() {
+        const RecordInfo* r = Registry::Get().FindRecord(typeid(R));
+        if (r && r->isAsset) return "the content path of a " + r->name + " asset, or null";
+        return "an object of " + ContentContext::TypeName(typeid(R)) + " fields, or null";
+    }
+    static bool Read(const JsonValue& v, std::shared_ptr<T>& out, ContentContext& ctx, const std::string& p) {
+        if (v.IsNull()) {
+            out = nullptr;
+            return true;
+        }
+        const RecordInfo* r = Registry::Get().FindRecord(typeid(R));
+        if (r && r->isAsset) {
+            if (!v.IsString()) return detail::Mismatch(ctx, v, p, Expected());
+            std::shared_ptr<void> a = ctx.ResolveSharedAsset(typeid(R), v, p);
+            if (!a) return false;
+            out = std::shared_ptr<T>(a, static_cast<R*>(a.get()));
+            return true;
+        }
+        auto made = std::make_shared<R>();
+        if (!ContentCodec<R>::Read(v, *made, ctx, p)) return false;
+        out = std::move(made);
+        return true;
+    }
+};
 
 // Any other class: a registered record, or (for small value types such as Sprite) a type with a
 // ValueCodec over a text.

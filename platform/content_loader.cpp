@@ -387,6 +387,11 @@ public:
         }
     }
 
+    std::shared_ptr<void> ResolveSharedAsset(std::type_index type, const JsonValue& v, const std::string& p) override {
+        if (!ResolveAsset(type, v, p)) return nullptr;
+        return LoadSharedAsset(type, v.AsString());
+    }
+
     int ResolveLayer(const JsonValue& v, const std::string& p) override {
         if (v.IsInteger() && v.AsInteger() >= 0 && v.AsInteger() < 32) return static_cast<int>(v.AsInteger());
         if (v.IsString()) {
@@ -788,6 +793,11 @@ void* LoadAsset(std::type_index type, std::string_view pathIn) {
                                              (wanted ? wanted->name : wantedName)}});
     }
     return it->second.data.get();
+}
+
+std::shared_ptr<void> LoadSharedAsset(std::type_index type, std::string_view path) {
+    LoadAsset(type, path);
+    return S().assets.find(Canonical(path))->second.data;
 }
 
 void Forget() {

@@ -207,6 +207,15 @@ PHX_REGISTER_COMPONENT(DirectionalLight, [](auto& t) {
     t.Field("ambient", &DirectionalLight::ambient);
     t.Field("shadowStrength", &DirectionalLight::shadowStrength);
 });
+PHX_REGISTER_ENUM(PrimitiveMesh, {{"Box", PrimitiveMesh::Box},
+                                  {"Sphere", PrimitiveMesh::Sphere},
+                                  {"Capsule", PrimitiveMesh::Capsule},
+                                  {"Cylinder", PrimitiveMesh::Cylinder},
+                                  {"Plane", PrimitiveMesh::Plane},
+                                  {"Pole", PrimitiveMesh::Pole},
+                                  {"Figure", PrimitiveMesh::Figure},
+                                  {"Disc", PrimitiveMesh::Disc}});
+
 PHX_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.Field("mesh", &MeshRenderer::mesh);
     t.Field("sharedMaterial", &MeshRenderer::sharedMaterial);

@@ -1,5 +1,20 @@
 #include "platform/render_pipeline.h"
 
+#include "platform/registry.h"
+
+namespace phx {
+PHX_REGISTER_RECORD(RenderPipelineSettings, [](auto& t) {
+    t.Field("name", &RenderPipelineSettings::name);
+    t.Field("renderScale", &RenderPipelineSettings::renderScale);
+    t.Field("msaaSamples", &RenderPipelineSettings::msaaSamples);
+    t.Field("shadows", &RenderPipelineSettings::shadows);
+    t.Field("shadowDistance", &RenderPipelineSettings::shadowDistance);
+    t.Field("maxAdditionalLights", &RenderPipelineSettings::maxAdditionalLights);
+    t.Field("hdr", &RenderPipelineSettings::hdr);
+    t.Field("particleBudget", &RenderPipelineSettings::particleBudget);
+});
+}  // namespace phx
+
 namespace phx::RenderPipeline {
 namespace {
 RenderPipelineAsset& Slot() {

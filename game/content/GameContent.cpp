@@ -4,6 +4,7 @@
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
+#include "game/flow/LevelEnd.h"
 #include "platform/level_path.h"
 #include "platform/registry.h"
 
@@ -67,9 +68,15 @@ void CheckPlayable(const Content::SceneSummary& scene, std::vector<ContentIssue>
     const auto whole = [&](std::string message) {
         return ContentIssue{scene.file, 1, 1, "/scene", std::move(message)};
     };
+    // The doors are wired directly, or through their fall, which ends by reporting them down.
     bool doors = false;
-    for (const auto& call : scene.calls)
+    for (const auto& call : scene.calls) {
         if (call.component == "CastleDoors" && call.operation == "InvokeDoorsDestroyed") doors = true;
+        const GameObject* target = call.target.get();
+        if (call.component == "CastleDoorsFall" && call.operation == "Fall" && target &&
+            target->GetComponent<CastleDoors>())
+            doors = true;
+    }
     if (!doors)
         issues.push_back(
             whole("a level needs its castle doors wired to CastleDoors.InvokeDoorsDestroyed: without it a "

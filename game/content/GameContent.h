@@ -2,7 +2,8 @@
 // The game's side of content files: its layer names, scenes loaded from files by their content path,
 // and the checks that a level file is playable (beyond what loading checks):
 // - a level (a scene with a GameController) has the castle doors wired to
-//   CastleDoors.InvokeDoorsDestroyed (without it a won level never pays nor shows its panel), a crowd
+//   CastleDoors.InvokeDoorsDestroyed, directly or through CastleDoorsFall.Fall on the doors (without
+//   it a won level never pays nor shows its panel), a crowd
 //   (FollowerBehaviour with a CharactersSpawner), and a LevelPath that runs roughly along +Z;
 // - no scene places a UserPreferences or a BackManager: both live for the whole game and make
 //   themselves when first asked for.

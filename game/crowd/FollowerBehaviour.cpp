@@ -23,6 +23,7 @@ PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
     t.Field("lookAt", &FollowerBehaviour::lookAt);
     t.Field("FightCamera", &FollowerBehaviour::FightCamera);
     t.Field("alternativeRegroup", &FollowerBehaviour::alternativeRegroup);
+    t.Field("upgrades", &FollowerBehaviour::upgrades);
     t.Field("maxWarriors", &FollowerBehaviour::maxWarriors);
     t.Operation("ChangeWarriorsAmount", &FollowerBehaviour::ChangeWarriorsAmount);
     t.Operation("Fight", &FollowerBehaviour::Fight);

@@ -19,6 +19,7 @@ PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
     t.Field("winPrize", &GameController::winPrize);
     t.Field("interfaceFactory", &GameController::interfaceFactory);
     t.Field("levelsLibrary", &GameController::levelsLibrary);
+    t.Field("upgrades", &GameController::upgrades);
     t.Operation("LoadLevel", &GameController::LoadLevel);
 });
 

@@ -2,6 +2,9 @@
 
 #include "game/progress/UI_Upgrade.h"
 #include "game/progress/UserPreferences.h"
+#include "platform/registry.h"
+
+PHX_REGISTER_ASSET(GameUpgrades, [](auto& t) { t.Field("upgrades", &GameUpgrades::upgrades); });
 
 const Upgrade* GameUpgrades::Find(std::string_view id) const {
     for (const auto& u : upgrades)

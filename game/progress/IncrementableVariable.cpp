@@ -1,6 +1,13 @@
 #include "game/progress/IncrementableVariable.h"
 
+#include "platform/registry.h"
+
 #include <cmath>
+
+PHX_REGISTER_RECORD(IncrementableVariable, [](auto& t) {
+    t.Field("baseValue", &IncrementableVariable::baseValue);
+    t.Field("incrementValue", &IncrementableVariable::incrementValue);
+});
 
 float IncrementableVariable::Calculate(std::int32_t level) const {
     const float v = baseValue + incrementValue * static_cast<float>(level);

@@ -51,6 +51,11 @@ void AutomaticGraphicsQualityTester::SetQualitySettings(QualitySettingsType rend
     if (settings && settings != phx::RenderPipeline::Active()) phx::RenderPipeline::SetActive(settings);
 }
 
+PHX_REGISTER_ASSET(GraphicsQualityRenderPipelines, [](auto& t) {
+    t.Field("lowSettings", &GraphicsQualityRenderPipelines::lowSettings);
+    t.Field("mediumSettings", &GraphicsQualityRenderPipelines::mediumSettings);
+});
 PHX_REGISTER_COMPONENT(AutomaticGraphicsQualityTester, [](auto& t) {
     t.Field("LowSettingsFPSThreshold", &AutomaticGraphicsQualityTester::LowSettingsFPSThreshold);
+    t.Field("renderPipelinesAsset", &AutomaticGraphicsQualityTester::renderPipelinesAsset);
 });

@@ -32,6 +32,7 @@ GateChoice PlayFirstDoubleGate(float skill, std::uint32_t seed) {
     options.level = 1;
     options.seed = seed;
     options.maxSeconds = 60.0;
+    options.startScene = BotRun::kFileStart;
     options.onFrame = [&](Engine& engine, double seconds) {
         const bool over = bot.OnFrame(engine, seconds);
         FollowerBehaviour* crowd = engine.FindFirst<FollowerBehaviour>();
@@ -58,7 +59,8 @@ TEST(BotTest, AtFullSkillTakesTheBetterHalfAndWithoutSkillNeverSteers) {
         ASSERT_TRUE(sharp.seen) << "the first level has no double gate the crowd passes";
         EXPECT_TRUE(sharp.tookBetter) << seed;
     }
-    // Standing still the crowd runs down the middle, which is the right half: level 1's worse one.
+    // Standing still the crowd runs down the middle, which is the right half: the worse one of level 1's
+    // first gate.
     const GateChoice still = PlayFirstDoubleGate(0.0f, 1);
     ASSERT_TRUE(still.seen);
     EXPECT_FALSE(still.tookBetter);
