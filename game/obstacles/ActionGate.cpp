@@ -18,9 +18,6 @@ PHX_REGISTER_COMPONENT(ActionGate, [](auto& t) {
     t.Field("leftGate", &ActionGate::leftGate);
     t.Field("rightGate", &ActionGate::rightGate);
     t.Field("maxWarriors", &ActionGate::maxWarriors);
-    t.Field("gateData", &ActionGate::gateData);
-    t.Field("leftGate", &ActionGate::leftGate);
-    t.Field("rightGate", &ActionGate::rightGate);
     t.Operation("GateChanged", &ActionGate::GateChanged);
 });
 
