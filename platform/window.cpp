@@ -8,6 +8,7 @@
 #include "platform/window.h"
 
 #include "platform/display.h"
+#include "platform/frame_pacer.h"
 #include "platform/input_sdl.h"
 #include "platform/render.h"
 
@@ -24,7 +25,7 @@ struct Window::Impl {
     WindowOptions options;
     SdlPointerState pointer;
     int swapInterval = -100;  // what the driver was last asked for
-    std::chrono::steady_clock::time_point deadline{};
+    FramePacer pacer;
     std::chrono::steady_clock::time_point last{};
     bool started = false;
 
@@ -129,22 +130,15 @@ void Window::Present() {
 double Window::Pace() {
     using namespace std::chrono;
     const auto now = steady_clock::now();
+    const int fps = Display::VSyncCount() > 0 ? 0 : Display::TargetFrameRate();
+    const auto until = impl_->pacer.Next(now, fps);
+    if (until > now) std::this_thread::sleep_until(until);
+    const auto after = steady_clock::now();
     if (!impl_->started) {
         impl_->started = true;
-        impl_->last = now;
-        impl_->deadline = now;
+        impl_->last = after;
         return 0.0;
     }
-    const int fps = Display::TargetFrameRate();
-    if (fps > 0 && Display::VSyncCount() <= 0) {
-        const auto frame = duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
-        impl_->deadline += frame;
-        if (impl_->deadline < now - frame)
-            impl_->deadline = now;  // too late: start again from now
-        else if (impl_->deadline > now)
-            std::this_thread::sleep_until(impl_->deadline);
-    }
-    const auto after = steady_clock::now();
     const double dt = duration<double>(after - impl_->last).count();
     impl_->last = after;
     return dt;

@@ -9,7 +9,7 @@
 //   window pixels to the input's reference space (the reference width across the window, the height
 //   in proportion), and keeps the input's screen size and Screen's pixel size current on resizes.
 //   It returns false once the window has been asked to close.
-// - Pace sleeps to a steady deadline of 1 / TargetFrameRate() after the previous one (vertical sync
+// - Pace sleeps to a steady deadline of 1 / TargetFrameRate() after the previous one (FramePacer; vertical sync
 //   when Display::VSyncCount() > 0 paces instead); a frame that ran late starts a new deadline rather
 //   than hurrying the next ones.
 // Assumes: the main thread; one window at a time. Game code never includes this (drivers do).
