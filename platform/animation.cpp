@@ -3,6 +3,11 @@
 
 #include "platform/animation.h"
 
+// Data: AnimatorController is the plain description (filled by a builder or a loader); it is
+// compiled into an immutable AnimatorGraph shared by every animator that uses it (ids, indices,
+// moments sorted by time). An Animator holds its graph, its parameter values and its current state
+// and time. A library maps controller names to graphs; the game registers its controllers.
+
 #include "platform/log.h"
 
 #include <algorithm>

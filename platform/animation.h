@@ -25,11 +25,6 @@
 // component registry, resolved once when the animator is bound to its object (a receiver destroyed
 // later is replaced by the next in line); a moment whose receiver is missing is logged once per
 // animator and skipped.
-//
-// Data: AnimatorController is the plain description (filled by a builder or a loader); it is
-// compiled into an immutable AnimatorGraph shared by every animator that uses it (ids, indices,
-// moments sorted by time). An Animator holds its graph, its parameter values and its current state
-// and time. A library maps controller names to graphs; the game registers its controllers.
 
 #include "platform/engine.h"
 #include "platform/registry.h"

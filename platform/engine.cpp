@@ -1,5 +1,14 @@
 #include "platform/engine.h"
 
+// Objects and components live in slot tables (platform/slot_table.h); a handle (ObjectRef, Ref<T>)
+// is an index, a generation and the pointer, which it gives out only while the slot's generation
+// still matches, so a stale handle is detected, never followed; generations are unique across
+// engines, so a handle outliving its engine stays absent. Components are kept in creation-ordered
+// lists, one of all and one for each per-frame moment of the components whose types override it,
+// which each phase walks by index; each component knows its place in them, destroyed entries are
+// tombstones compacted at the end of the frame. Scene roots work the same way. Routines and delayed
+// calls are their own parts (routines.cpp, delayed_calls.cpp); transforms are game_object.cpp's.
+
 #include "platform/assert.h"
 #include "platform/log.h"
 

@@ -1,50 +1,20 @@
 #pragma once
-// The engine core: scenes, objects, components, their lifecycle moments, waiting routines, delayed
-// calls, clocks and the frame loop.
+// The engine core: scenes, objects, components, their lifecycle moments and the frame loop.
+// One engine runs at a time: a second live one is refused, a nested one gives the outer back when it
+// ends; handles read through the current engine.
 //
 // Guarantees (the rules game code may lean on):
-// - Creating an object hierarchy (a template copy, a scene load, or any code inside Engine::Build)
-//   builds every object and component first, then runs, object by object in hierarchy order, each
-//   component's OnCreate and then, when the object is active in the hierarchy, its OnEnable. All of
-//   it happens before the call returns. An object that starts inactive is created on first activation.
-//   Outside Build, CreateObject and AddComponent run those moments at once.
-// - OnEnable/OnDisable run only when "enabled and active in the hierarchy" really changes.
-// - Start runs once, before the first per-step/per-frame/late moment that would call it; pending
-//   starts are flushed at the beginning of each phase, never in the middle of one. A component whose
-//   destruction was asked for before that flush never starts.
-// - Destroy takes effect at the end of the frame: OnDisable, then OnDestroy (children with their
-//   parent: the children it has then; one moved out before is an ordinary object, one moved in goes
-//   with it), then every handle to it is absent. Destruction asked for in the creation moments of a
-//   scene that loads at the end of a frame takes effect at the end of that same frame. Asking for it
-//   and carrying it out allocate nothing while a frame's destructions fit the room kept for them
-//   (256 now, 1024 waiting for a delay).
-// - Within one phase components run in creation order.
-// - Waiting routines are coroutines owned by a component: they resume in a later frame, never in the
-//   frame their wait began (end-of-frame waits resume at the end of the current frame), and stop
-//   without finishing when the owner's object is deactivated or destroyed, or the owner destroyed.
-//   Switching the component off does not stop them.
-//
-// - A build that throws leaves nothing behind: its objects go without any moment. Objects being
-//   destroyed cannot be switched on again by the moments that run as they go.
-// - Engine::TakeMovedObjects lists every object with a transform listener whose world pose changed
-//   since the last call: its own move, a reparent, or, while it is active, an ancestor's move. An
-//   object that becomes active is listed as moved, as its ancestors may have moved meanwhile.
-//
-// Data: objects and components live in slot tables with generation counters; a handle (ObjectRef,
-// Ref<T>) is an index, a generation and the pointer, which it gives out only while the slot's
-// generation (kept apart in a dense table) still matches, so a stale handle is detected, never
-// followed. Generations (and routine numbers) are unique across engines, so a handle outliving its
-// engine stays absent. Components are kept in creation-ordered lists, one of all and one for each
-// per-frame moment of the components whose types override it, which each phase walks by index;
-// destroyed entries are tombstones compacted at the end of the frame. World poses are cached and
-// marked dirty down the active subtree on a move; the walk stops at an object already dirty, which
-// is sound because every active listener below a dirty object is dirty and queued already. An
-// inactive object caches nothing: its pose is computed when read.
-//
-// The frame (Engine::RunFrame), top to bottom: clocks; physics steps (pending starts, FixedUpdate,
-// systems' FixedStep: simulation and trigger entries); pending starts and Update; routines, then
-// delayed calls; systems' FrameMove (navigation, animation, tweens); pending starts and LateUpdate;
-// systems' Render; end-of-frame routines; deferred destruction and scene loads.
+// - Building a hierarchy (Engine::Build, a template copy, a scene load) makes every object and
+//   component first, then runs OnCreate and, for active objects, OnEnable, object by object in
+//   hierarchy order, before the call returns; a build that throws leaves nothing behind. Outside a
+//   build, CreateObject and AddComponent run those moments at once; an object that starts inactive
+//   is created on its first activation.
+// - OnEnable/OnDisable run only when "enabled and active in the hierarchy" really changes. Start runs
+//   once, before the first moment of a phase that would call it; within a phase components run in
+//   creation order. Destroy takes effect at the end of the frame (see Engine::Destroy).
+// - The frame, top to bottom: clocks; physics steps (FixedUpdate, services' FixedStep); Update;
+//   routines, then delayed calls; services' FrameMove (navigation, animation, tweens); LateUpdate;
+//   services' Render; end-of-frame routines; destruction, then scene loads.
 
 #include "platform/delayed_calls.h"
 #include "platform/event.h"
@@ -577,6 +547,13 @@ public:
         }
         AbortBuild();
     }
+    // At the end of the frame (or the first frame step 4 after the delay): OnDisable, then
+    // OnDestroy, children with their parent (the children it has then: one moved out before is an
+    // ordinary object, one moved in goes with it), then every handle to it is absent. Asked for in
+    // the creation moments of a scene that loads at the end of a frame, it takes effect at the end
+    // of that same frame. Objects being destroyed cannot be switched on again by the moments that
+    // run as they go. Asking and carrying out allocate nothing while a frame's destructions fit the
+    // room kept for them (256 now, 1024 waiting for a delay).
     void Destroy(GameObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component);
     void DontDestroyOnLoad(GameObject& object);
@@ -614,7 +591,10 @@ public:
             if (auto* t = dynamic_cast<T*>(s.system.get())) return t;
         return nullptr;
     }
-    // Objects moved since the last call, for services that mirror transforms (physics).
+    // Objects moved since the last call, for services that mirror transforms (physics): every object
+    // with a transform listener whose world pose changed, by its own move, a reparent, or, while it
+    // is active, an ancestor's move. An object that becomes active is listed as moved, as its
+    // ancestors may have moved meanwhile.
     void TakeMovedObjects(std::vector<GameObject*>& out);
 
     // Whether a build is open, and its number (services that resolve things when it ends keep

@@ -3,6 +3,10 @@
 
 #include "platform/navigation.h"
 
+// Data: NavMesh owns the Detour mesh and a query; NavCrowd owns the DetourCrowd and mirrors each
+// slot's parameters; the Navigation system keeps a dense list of agents (each knows its index in the
+// list and its crowd slot) and the list of surfaces. Library types stay inside the .cpp files.
+
 #include "platform/log.h"
 #include "platform/registry.h"
 

@@ -42,10 +42,6 @@
 // slots, so separation keeps them apart, and the sampling costs half as much again). Remaining
 // distance: when the crowd's corner list already ends at the destination it is the length of that
 // short polyline, otherwise a straight path along the whole corridor, cached until the next move.
-//
-// Data: NavMesh owns the Detour mesh and a query; NavCrowd owns the DetourCrowd and mirrors each
-// slot's parameters; the Navigation system keeps a dense list of agents (each knows its index in the
-// list and its crowd slot) and the list of surfaces. Library types stay inside the .cpp files.
 
 #include "platform/engine.h"
 #include "platform/service_list.h"

@@ -20,29 +20,6 @@
 // roughly along world +z (no stretch turns more than a right angle away from it): what moves along
 // it steers sideways along world x and a camera watching it keeps a fixed x, so a track that turned
 // back or sideways would be steered across, not along. A level validator may check this.
-//
-// Algorithm: a centripetal Catmull-Rom spline (knot spacing = sqrt of the chord), which has no cusps or
-// self-intersections within a segment; an open path's ends use mirrored phantom points. Each segment
-// is a cubic in u in 0..1, sampled every `spacing` units of chord (at least 4 intervals). The
-// arc-length table holds the running arc length at each sample (three-point Gauss-Legendre per
-// interval). A distance maps to a sample interval by binary search and to u inside it by a linear
-// guess and Newton steps on the arc length; the curve is evaluated there.
-// Closest point, on the polyline through the samples first:
-// - A bounding-volume tree over runs of at most 8 consecutive sample intervals, searched nearest
-//   box first, pruning boxes farther than the best so far: about log n work for any point.
-// - In front of it, a uniform grid of 2-unit cells over the path's bounds plus 8 units sideways and
-//   4 up and down. Each cell near the path keeps the few tree leaves that can hold the nearest point
-//   of any point inside it (leaves whose box is within the cell centre's nearest distance plus half
-//   a cell diagonal), nearest first; a query inside such a cell scans only those, skipping a leaf
-//   whose box is farther than the best so far. Elsewhere the tree answers.
-// Then the winning interval's projection is refined by a few Newton steps on the cubic, and its
-// distance along is the table's entry plus the arc length to that u. So
-// PointAtDistance(FindClosest(p).distance) gives FindClosest(p).point back (up to rounding).
-//
-// Data: per segment four cubic coefficients; per sample its position, distance, segment and u;
-// per tree node a box, its interval range and its right child (the left child follows it); per grid
-// cell a range of leaf indices. The grid is capped at 2^18 cells (larger cells for huge paths); for a
-// 300-unit level path it is a few hundred kilobytes and Build takes about 10 ms.
 
 #include "platform/types.h"
 

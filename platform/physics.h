@@ -26,30 +26,6 @@
 // Assumes: the engine lists moved objects (GameObject::SetTransformListener, Engine::TakeMovedObjects)
 // and calls FixedStep once per physics step, after FixedUpdate. Collider and body fields are set before
 // the component is created (scene data); at run time they change through the Set... operations.
-//
-// Algorithm: one Bullet dynamics world with a 32-bit sweep-and-prune broadphase. Before each step and
-// each query, the objects moved since the last sync are re-posed, only those. Static objects, triggers
-// and kinematic objects in the broadphase carry loose bounds snapped to a grid, refreshed only when the
-// shape leaves them, so small moves cost the broadphase nothing. Kinematic non-trigger colliders (a
-// crowd's soldiers) stay out of the broadphase: they never meet each other or static colliders, so
-// they sit in a uniform grid over x and z, rebuilt after they move, which every trigger, query and ray
-// also tests; one that comes near a dynamic body joins the broadphase while it stays near, so Bullet
-// resolves the contact. A broadphase filter keeps just the pairs that matter: solid pairs
-// with a dynamic side (Bullet resolves their contacts) and trigger pairs with a body on one side
-// (Bullet leaves those alone; after the step their shapes are tested with GJK). Trigger entries are
-// the difference of two sorted lists of overlapping (trigger, collider) pairs, this step's and the
-// previous one's; they are delivered once both lists are settled, so handlers may change anything.
-// Queries take candidates from the broadphase and test real shapes; rays use Bullet's GJK cast.
-//
-// Data: each collider owns its Bullet shape and collision object, except the first solid collider on
-// a body's own object, which shares the body's Bullet body. Colliders on descendants of a body's object
-// belong to that body but follow their own objects (they never push dynamically). A table indexed by
-// object slot finds a moved object's colliders and body. Structural changes (switching, kind, size,
-// trigger flag, layer, layer table) mark the object for a rebuild of its Bullet objects before the next
-// step or query; a rebuild keeps trigger overlaps. Nothing is allocated per step once warm. Adding or
-// removing one collider costs time in proportion to the colliders in the broadphase (sweep and prune);
-// a kinematic non-trigger collider costs constant time. Stats::broadphaseObjects leaves out kinematic
-// non-trigger colliders that are not near a dynamic body.
 
 #include "platform/engine.h"
 #include "platform/types.h"

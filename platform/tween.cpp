@@ -1,5 +1,16 @@
 #include "platform/tween.h"
 
+// Each step walks every top-level tween in creation order: its delay, then its timeline moves by
+// the frame's time, loop by loop. A single tween sets from + (to - from) * ease(t / duration)
+// through its target. A sequence moves each of its tweens to its place on the timeline (in item
+// order forward, reverse order backward, rewound in reverse order when a restart loop begins) and
+// runs the callbacks it passes; a control call made from a callback (restart, pause, kill) ends
+// that tween's step, which each record's epoch, bumped by every control call, shows.
+//
+// Records live in a slot table and are pooled (a freed record keeps its buffers); a killed one is
+// retired at once (its handles go inert) and freed by a compaction at the start and end of each
+// step, never while a callback of its may run. A target is copied into its record's inline storage.
+
 #include "platform/log.h"
 
 #include <algorithm>

@@ -1,55 +1,22 @@
 #pragma once
-// Tweens: scale tweens of objects, opacity fades of group-opacity widgets, and sequences of tweens,
-// callbacks and intervals, advanced by the tween system in frame step 5.
+// Tweens: a value of an object or component (a scale, a widget's alpha, any TweenTarget) moved
+// over time, and sequences of tweens, callbacks and intervals, advanced in frame step 5.
 //
 // Guarantees:
-// - A tween advances on game time (the frame's scaled time) unless SetRealTime(true); a real-time
-//   tween uses the unscaled frame time, so a time scale of 0 does not hold it.
-// - A tween made, restarted or resumed earlier in a frame than step 5 does not advance in that
-//   step (it shows its start there): its position is the clock time since it began, to the frame.
-// - Eases: out-quad t(2 - t) is the default of a single tween; linear, in-out-quad and in-back
-//   (s = 1.70158) on request. A sequence's own timeline is always linear.
-// - A tween reads its start value when it begins playing (after its delay) and keeps it for loops
-//   and restarts. Loops: n plays or endless (-1); restart loops jump back to the start, yoyo loops
-//   play forward and backward alternately. An endless tween never completes. A loop of length 0
-//   plays once per frame; in one step a tween plays kMaxCyclesPerUpdate loops at most, and the rest
-//   of the step's time is dropped (a loop far shorter than a frame falls behind the clock rather
-//   than freeze the frame).
-// - After its last loop a tween completes: its completion callback runs, then, with auto-kill on
-//   (the default), it is killed. With auto-kill off it stays, complete, and can be restarted.
-// - Kill stops a tween where it is: values stay, no completion callback. Restart goes back to the
-//   beginning (values rewound to the start), delay included, and plays.
-// - Pause, Play, Restart and Kill by target act on every tween of exactly that target (the object
-//   of a scale tween, the widget of a fade: its TweenTarget's owner) that is not inside a sequence: a sequence owns its
-//   tweens, and they are steered through it (their own control calls are ignored).
-// - A tween whose target, or whose linked object (SetLink), has been destroyed is killed silently
-//   at its next step; so is a sequence when one of its tweens' targets is gone. A sequence of
-//   callbacks into an object should be linked to that object.
-// - Handles are an index plus a generation: a handle of a killed tween is inert (its calls do
-//   nothing, IsActive is false), also after its slot has been reused.
-// - Callbacks may create, kill, pause and restart tweens, their own included; a tween made during
-//   step 5 first advances in the next frame.
-// - Advancing allocates nothing: records are pooled and every list is sized when a tween is made.
-//
-// Sequences: Append places a tween (its delay and finite loops included; endless loops count as
-// one) or an interval after everything appended so far; Join places a tween at the start of the
-// last appended item; AppendCallback places a call at the current end. A callback runs when the
-// timeline reaches its time moving forward (also time 0 at the start of every forward play); a
-// yoyo loop's backward half runs none. Items are built before the sequence first plays; later
-// additions are refused with a warning.
+// - A tween advances on game time unless SetRealTime(true); one made, restarted or resumed before
+//   step 5 of a frame does not advance in that step. It reads its start value when it begins
+//   playing (after its delay) and keeps it for loops and restarts.
+// - Loops: n plays or endless (-1); restart loops jump back, yoyo loops alternate. An endless tween
+//   never completes; a loop of length 0 plays once per frame; one step plays kMaxCyclesPerUpdate
+//   loops at most, the rest of its time dropped, so no loop length can freeze a frame.
+// - After its last loop a tween completes: its callback runs, then with auto-kill (the default) it
+//   is killed. Kill stops it where it is, without the callback; Restart rewinds and plays again.
+// - A tween whose target or linked object (SetLink) is gone is killed silently at its next step.
+// - A handle of a killed tween is inert, also after its slot has been reused. Callbacks may make,
+//   kill, pause and restart tweens, their own included. Advancing allocates nothing.
 //
 // Assumes: a tween is made in the engine of what it moves; its handle, as every handle, is read
 // through the current engine.
-//
-// Algorithm: each step, every top-level tween in creation order: delay, then its timeline moves by
-// the frame's time, loop by loop. A single tween sets from + (to - from) * ease(t / duration). A
-// sequence moves each of its tweens to its place on the timeline (in item order forward, reverse
-// order backward, rewound in reverse order when a restart loop begins) and runs the callbacks it
-// passes; a control call made from a callback (restart, pause, kill) ends that tween's step.
-//
-// Data: a slot table of pooled records with generation counters and a creation-ordered list of
-// live ids; killed records are freed by a compaction at the start and end of each step, never
-// while a callback of theirs may be running.
 
 #include "platform/engine.h"
 
@@ -94,6 +61,8 @@ public:
     }
 };
 
+// Out-quad t(2 - t) is a single tween's default; in-back uses s = 1.70158. A sequence's own timeline
+// is always linear.
 enum class Ease { Linear, OutQuad, InOutQuad, InBack };
 
 // The eased progress of t in 0..1.
@@ -142,6 +111,13 @@ public:
     explicit Tween(TweenId id) { id_ = id; }
 };
 
+// Append places a tween (its delay and finite loops included; endless loops count as one) or an
+// interval after everything appended so far; Join places a tween at the start of the last appended
+// item; AppendCallback places a call at the current end. A callback runs when the timeline reaches
+// its time moving forward (also time 0 at the start of every forward play); a yoyo loop's backward
+// half runs none. Items are added before the sequence first plays (later ones are refused with a
+// warning). A sequence owns its tweens: they are steered through it, their own controls ignored.
+// A sequence of callbacks into an object should be linked to that object.
 class Sequence : public TweenControls<Sequence> {
 public:
     Sequence() = default;
@@ -169,7 +145,8 @@ public:
     static Tween To(Engine& engine, const TweenTarget& target, Vec3 to, float duration);
     static Sequence NewSequence();
 
-    // By target: the number of tweens acted on.
+    // By target: every tween of exactly that target (a scale tween's object, a fade's widget: its
+    // TweenTarget's owner) that is not inside a sequence. The number acted on.
     static int Pause(const GameObject& target);
     static int Pause(const Component& target);
     static int Play(const GameObject& target);
