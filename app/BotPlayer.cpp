@@ -6,6 +6,7 @@
 
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/SpotFinder.h"
+#include "game/flow/GameAction.h"
 #include "game/obstacles/ActionGate.h"
 #include "game/obstacles/CannonBehaviour.h"
 #include "game/obstacles/Hole.h"
@@ -54,7 +55,10 @@ bool TriggerSpan(const GameObject& o, float& lo, float& hi) {
 }  // namespace
 
 BotPlayer::BotPlayer(float skill, std::uint32_t seed, int level)
-    : skill_(std::clamp(skill, 0.0f, 1.0f)), random_(seed * 2654435761u ^ static_cast<std::uint32_t>(level) * 40503u) {}
+    : skill_(std::clamp(skill, 0.0f, 1.0f)), random_(seed * 2654435761u ^ static_cast<std::uint32_t>(level) * 40503u) {
+    GameAction::OnLevelCompleted.Subscribe(this, &BotPlayer::Concluded);
+    GameAction::OnLevelFailed.Subscribe(this, &BotPlayer::Concluded);
+}
 
 BotPlayer::Decision& BotPlayer::Decide(std::uint64_t key, double now) {
     auto it = decisions_.find(key);
@@ -91,11 +95,19 @@ void BotPlayer::Survey(Engine& engine, const SmoothPath& path) {
         false);
 }
 
+BotPlayer::~BotPlayer() {
+    GameAction::OnLevelCompleted.Unsubscribe(this, &BotPlayer::Concluded);
+    GameAction::OnLevelFailed.Unsubscribe(this, &BotPlayer::Concluded);
+}
+
 bool BotPlayer::OnFrame(Engine& engine, double) {
-    if (engine.FindFirst<UI_CompletedPanel>()) return true;
+    // A result panel comes only after an outcome: the scene is searched for one only then.
+    if (concluded_ && engine.FindFirst<UI_CompletedPanel>()) return true;
     if (skill_ <= 0.0f) return false;
-    FollowerBehaviour* crowd = engine.FindFirst<FollowerBehaviour>();
-    const LevelPath* levelPath = engine.FindFirst<LevelPath>();
+    if (!crowd_) crowd_ = engine.FindFirst<FollowerBehaviour>();
+    if (!path_) path_ = engine.FindFirst<LevelPath>();
+    FollowerBehaviour* crowd = crowd_.get();
+    const LevelPath* levelPath = path_.get();
     InputSystem* input = Input::system();
     if (!crowd || !crowd->isFollowing || !levelPath || !input) return false;
     const SmoothPath& path = levelPath->path();

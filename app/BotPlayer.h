@@ -20,15 +20,20 @@
 #include <vector>
 
 class ActionGate;
+class FollowerBehaviour;
 namespace phx {
 class SmoothPath;
-}
+class LevelPath;
+}  // namespace phx
 
 class BotPlayer {
 public:
     static constexpr float kViewDistance = 30.0f;
 
     BotPlayer(float skill, std::uint32_t seed, int level);
+    ~BotPlayer();
+    BotPlayer(const BotPlayer&) = delete;
+    BotPlayer& operator=(const BotPlayer&) = delete;
 
     // For HeadlessRunOptions::onFrame: steers, and answers whether the run is over (a result panel is
     // up: the prize is paid or the level is lost).
@@ -50,7 +55,12 @@ private:
     Decision& Decide(std::uint64_t key, double now);
     void Survey(phx::Engine& engine, const phx::SmoothPath& path);
 
+    void Concluded() { concluded_ = true; }
+
     float skill_;
+    bool concluded_ = false;
+    phx::Ref<FollowerBehaviour> crowd_;
+    phx::Ref<phx::LevelPath> path_;
     std::mt19937 random_;
     std::map<std::uint64_t, Decision> decisions_;
     std::vector<Obstacle> obstacles_;
