@@ -2,7 +2,7 @@
 //
 // A frame: (1) the world into a scene target of the window's size times the render scale, with the
 // configuration's multisampling: the road of every PathRenderer, then every opaque mesh kind in one
-// instanced call, the blob shadows in one call, the particles (small spheres) in one call, the
+// instanced call, the blob shadows in one call, the particles (small faceted balls) in one call, the
 // translucent meshes far to near (one call per run of the same kind), the 3D labels in one call;
 // (2) the scene target resolved and scaled into the output (the window's back buffer or an
 // offscreen picture); (3) the user interface over it (render_ui.cpp), in batches split only where
@@ -222,7 +222,7 @@ bool Renderer::Gl::Init(std::string& error) {
     for (int i = 0; i < kPrimitiveMeshCount; ++i)
         meshes[i].Create(render::BuildPrimitive(static_cast<PrimitiveMesh>(i)));
     blobs.Create(render::BuildPrimitive(PrimitiveMesh::Disc));
-    particles.Create(render::BuildPrimitive(PrimitiveMesh::Sphere));
+    particles.Create(render::BuildParticle());
     road.Create({});
     kerbs.Create({});
 

@@ -95,6 +95,12 @@ MeshData Figure() {
 
 }  // namespace
 
+MeshData BuildParticle() {
+    MeshData m;
+    AddLathe(m, Vec3(0.0f), SphereProfile(0.5f, 3), 6, 0.0f);
+    return m;
+}
+
 MeshData BuildPrimitive(PrimitiveMesh mesh) {
     MeshData m;
     switch (mesh) {

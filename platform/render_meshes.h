@@ -21,6 +21,8 @@ struct MeshData {
 };
 
 MeshData BuildPrimitive(PrimitiveMesh mesh);
+// A particle: a ball of diameter 1 cut to a few facets, since thousands may fly at once.
+MeshData BuildParticle();
 
 // The figure's joints, shared with the vertex shader's posing.
 inline constexpr float kFigureShoulderY = 1.32f;
