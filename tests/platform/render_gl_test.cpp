@@ -2,6 +2,7 @@
 // the crowd projects, whether a label shows text, whether a faded panel is gone, and what the crowd
 // costs in draw calls. Runs under xvfb-run (ctest's gl_tests).
 
+#include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/render.h"
 #include "platform/render_pipeline.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 using namespace phx;
@@ -290,6 +294,35 @@ TEST_F(RenderFrame, TheActiveConfigurationSetsTheParticleBudgetAndTheRenderScale
         EXPECT_GT(CountNear(p, 3, Blue), 0) << "scale " << c.scale;
     }
     RenderPipeline::SetActive(nullptr);
+}
+
+TEST_F(RenderFrame, AScreenshotAskedForIsWrittenAfterTheNextFrame) {
+    MakeCamera(Vec3(0.0f, 4.0f, -8.0f), Vec3(0.0f));
+    Figure(Vec3(0.0f), BlueMaterial());
+    const std::string path = ::testing::TempDir() + "/render_gl_test_screen.png";
+    std::remove(path.c_str());
+    CaptureScreenshot(path);
+    EXPECT_FALSE(std::ifstream(path).good()) << "nothing is written before a frame is drawn";
+    Draw();
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(png, png + 8, header));
+    auto be32 = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    EXPECT_EQ(be32(16), kW);
+    EXPECT_EQ(be32(20), kH);
+    std::remove(path.c_str());
+
+    // A path that cannot be written is reported, and drawing goes on.
+    log::LogCapture capture;
+    CaptureScreenshot("/nonexistent-folder/screen.png");
+    Draw();
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "/nonexistent-folder/screen.png"));
+    EXPECT_GT(CountNear(Vec2(kW / 2, kH / 2), 40, Blue), 0);
 }
 
 }  // namespace
