@@ -87,6 +87,14 @@ void AddPlayCommand(CLI::App& app) {
                      "Window: every frame advances this many game seconds, unpaced (tests and demos)")
         ->check(cli::Number(0.0, 1.0));
     play->callback([options] {
+        // A headless run has no window to take events from or to record.
+        for (const auto& [option, file] :
+             {std::pair{"--record", &options->recordFile}, {"--events", &options->eventsFile}})
+            if (options->headless && !file->empty()) {
+                std::cerr << "phalanx: " << option << ": " << cli::Quoted(*file)
+                          << " is for a window; a headless run takes neither --record nor --events\n";
+                throw CLI::RuntimeError(2);
+            }
         RestartScene::devMode = options->dev;
         HeadlessRunOptions run;
         if (options->level > 0) run.level = options->level;

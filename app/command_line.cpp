@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -42,31 +43,68 @@ CLI::Validator WholeNumber(std::int64_t min, std::int64_t max) {
         "");
 }
 
+// A plain decimal as a person types it; strtod alone would take "nan", "inf" and hexadecimal.
+bool PlainNumber(const std::string& value, double& x) {
+    if (value.empty() || value.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    x = std::strtod(value.c_str(), &end);
+    return end == value.c_str() + value.size() && errno != ERANGE && std::isfinite(x);
+}
+
 CLI::Validator Number(double above, double max) {
     char limits[96];
     std::snprintf(limits, sizeof limits, "a number above %g and at most %g", above, max);
     const std::string range = limits;
     return CLI::Validator(
         [above, max, range](std::string& value) -> std::string {
-            // strtod takes "nan", "inf" and hexadecimal; a plain decimal is all a person types here.
-            const bool plain = !value.empty() && value.find_first_not_of("0123456789.eE+-") == std::string::npos;
-            errno = 0;
-            char* end = nullptr;
-            const double x = plain ? std::strtod(value.c_str(), &end) : 0.0;
-            if (!plain || end != value.c_str() + value.size() || errno == ERANGE || !std::isfinite(x) || !(x > above) ||
-                x > max)
-                return Quoted(value) + " is not " + range;
+            double x = 0.0;
+            if (!PlainNumber(value, x) || !(x > above) || x > max) return Quoted(value) + " is not " + range;
+            return {};
+        },
+        "");
+}
+
+CLI::Validator NumberFrom(double min, double max) {
+    char limits[96];
+    std::snprintf(limits, sizeof limits, "a number from %g to %g", min, max);
+    const std::string range = limits;
+    return CLI::Validator(
+        [min, max, range](std::string& value) -> std::string {
+            double x = 0.0;
+            if (!PlainNumber(value, x) || x < min || x > max) return Quoted(value) + " is not " + range;
             return {};
         },
         "");
 }
 
 CLI::Validator FolderPath() {
-    return CLI::Validator([](std::string& value) { return PathProblem(value, "folder"); }, "");
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (std::string problem = PathProblem(value, "folder"); !problem.empty()) return problem;
+            struct stat st {};
+            if (::stat(value.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : errno == ENOTDIR)
+                return Quoted(value) + " is not a folder: it is a file, or inside one";
+            return {};
+        },
+        "");
 }
 
 CLI::Validator OutputFilePath() {
-    return CLI::Validator([](std::string& value) { return PathProblem(value, "file"); }, "");
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (std::string problem = PathProblem(value, "file"); !problem.empty()) return problem;
+            struct stat st {};
+            if (::stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                return Quoted(value) + " is a folder, not a file";
+            // The file is opened as it stands, so its folder must be there already.
+            std::string folder = std::filesystem::path(value).parent_path().string();
+            if (folder.empty()) folder = ".";
+            if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return Quoted(value) + " cannot be written: there is no folder " + Quoted(folder);
+            return {};
+        },
+        "");
 }
 
 CLI::Validator InputFilePath() {

@@ -8,7 +8,8 @@
 // - Numbers are read whole: "12abc", "1.5" for a whole number, "nan", "inf" and values beyond the
 //   limits are refused; every numeric option has a finite upper limit.
 // - A path value is never empty and never starts with '-', so an option name that follows an option
-//   waiting for its value ("--data-dir --json") is refused instead of taken as a name.
+//   waiting for its value ("--data-dir --json") is refused instead of taken as a name. A path of the
+//   wrong kind (a file for a folder, a folder for a file to write) is refused before anything runs.
 // - WriteResult reports a result that cannot be written (stdout full or closed) with status 1.
 
 #include <CLI/CLI.hpp>
@@ -25,9 +26,13 @@ std::string Quoted(std::string_view value);
 CLI::Validator WholeNumber(std::int64_t min, std::int64_t max);
 // A finite decimal number above `above` and at most `max`.
 CLI::Validator Number(double above, double max);
+// A finite decimal number from `min` to `max`, both included.
+CLI::Validator NumberFrom(double min, double max);
+// A folder that exists or can be made: not a file, nor below one.
 CLI::Validator FolderPath();
 CLI::Validator InputFilePath();
-CLI::Validator OutputFilePath();  // a file to write: the path rules above, nothing else
+// A file to write: not a folder, in a folder that exists.
+CLI::Validator OutputFilePath();
 
 // What main() returns for an error of the command line: help and version as CLI11 prints them, a
 // command's own failure with its own status, everything else one line on stderr and status 2.

@@ -94,7 +94,7 @@ void InputSystem::ApplyLine(const ScriptLine& line) {
     case ScriptLine::Kind::TapButton: {
         const Button* button = UiLayout::FindShownButton(engine_, line.button);
         if (!button) {
-            log::Warning("input: no button named '" + line.button + "' is on screen at " +
+            log::Warning("input: no button named " + log::Quote(line.button) + " is on screen at " +
                          std::to_string(engine_.clock().time) + " s; the tap is skipped");
             break;
         }

@@ -89,8 +89,12 @@ TEST_F(SaveCommandTest, ResetOfAnUnwritableFolderFails) {
     const std::string command = std::string("'") + PHALANX_BINARY + "' save reset --data-dir '" +
         scratch.File("blocker") + "/sub' >/dev/null 2>'" + scratch.File("err.txt") + "'";
     const int raw = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(phx::Storage::ReadFile(scratch.File("err.txt")).find("phalanx save reset: "), std::string::npos);
+    // Seen while the command line is read: a bad value, before anything is written.
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    const std::string err = phx::Storage::ReadFile(scratch.File("err.txt"));
+    EXPECT_NE(err.find("--data-dir: '"), std::string::npos) << err;
+    EXPECT_NE(err.find("is not a folder"), std::string::npos) << err;
+    EXPECT_EQ(phx::Storage::ReadFile(scratch.File("blocker")), "x");
 }
 
 TEST_F(SaveCommandTest, ShowSaysWhenTheSaveIsNotAPlainFile) {

@@ -66,6 +66,21 @@ TEST(CommandLine, EveryBadValueExitsWithTwoAndOneLineNamingTheOptionAndTheValue)
         {"save show --data-dir -x", "--data-dir", "'-x'"},
         {"save show --data-dir", "--data-dir", "the value is missing"},
         {"bogus", "argument", "bogus"},
+        // Paths of the wrong kind: a file or a path through one for a folder, a folder or a missing
+        // folder for a file to write, and a window's files for a headless run.
+        {"play --headless --data-dir /dev/null", "--data-dir", "'/dev/null' is not a folder"},
+        {"play --headless --data-dir /dev/null/save", "--data-dir", "'/dev/null/save' is not a folder"},
+        {"save reset --data-dir /dev/null", "--data-dir", "'/dev/null' is not a folder"},
+        {"play --headless --record run.txt", "--record", "'run.txt'"},
+        {"shot --level 1 --at 1 -o .", "--output", "'.' is a folder"},
+        {"shot --level 1 --at 1 -o -x.png", "--output", "'-x.png'"},
+        {"shot --level 1 --at 1 -o missing/x.png", "--output", "'missing/x.png'"},
+        {"shot --level 1 --at -1 -o x.png", "--at", "'-1' is not a number from 0 to 3600"},
+        {"bot --chart .", "--chart", "'.' is a folder"},
+        {"bot --chart -c.svg", "--chart", "'-c.svg'"},
+        {"bot --chart missing/c.svg", "--chart", "'missing/c.svg'"},
+        {"bot --skill nan", "--skill", "'nan'"},
+        {"bot --skill 1.5", "--skill", "'1.5' is not a number from 0 to 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

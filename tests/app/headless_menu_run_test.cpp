@@ -2,6 +2,7 @@
 
 #include "app/HeadlessRun.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -66,4 +67,17 @@ TEST(HeadlessMenuRun, TheCompletedPanelsButtonPlaysOnIntoLevelTwo) {
     EXPECT_EQ(a.outcome, "won");
     EXPECT_EQ(a.coins, 50 - 50 + 200 + 200);
     EXPECT_EQ(a.ToJson(), RunLevelHeadless(ByHand(input.c_str(), 120.0)).ToJson());
+}
+
+TEST(HeadlessMenuRun, ATapOnAButtonNotOnScreenIsSkippedWithOneShortLine) {
+    log::LogCapture capture;
+    const std::string name = "Nope\x1b[2J" + std::string(5000, 'x');
+    const HeadlessRunResult r = RunLevelHeadless(ByHand(("1.0 tap " + name + "\n").c_str(), 3.0));
+    EXPECT_EQ(r.progress, 0.0f) << "nothing was tapped";
+    const log::Line* warning = nullptr;
+    for (const log::Line& line : capture.lines())
+        if (line.text.find("no button named 'Nope") != std::string::npos) warning = &line;
+    ASSERT_NE(warning, nullptr);
+    EXPECT_LT(warning->text.size(), 200u) << warning->text;
+    EXPECT_EQ(warning->text.find('\x1b'), std::string::npos) << "the name is escaped";
 }
