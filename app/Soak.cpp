@@ -7,13 +7,12 @@
 #include "app/Soak.h"
 
 #include "game/content/BuiltinContent.h"
-#include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LoadingCanvasController.h"
-#include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
+#include "platform/event.h"
 #include "platform/random.h"
 #include "platform/storage.h"
 #include "platform/tween.h"
@@ -55,30 +54,18 @@ private:
     std::string temporary_;
 };
 
-std::size_t Subscribers() {
-    return GameAction::OnCharacterSpawned.Count() + GameAction::OnCharacterKilled.Count() +
-        GameAction::OnLevelStart.Count() + GameAction::OnUpgradeLeveledUp.Count() +
-        GameAction::StartFollowingPath.Count() + GameAction::StartFighting.Count() +
-        GameAction::OnLevelCompleted.Count() + GameAction::OnLevelFailed.Count() +
-        GameAction::OnDoorsDestroyed.Count() + GameAction::UIActions::ShowTutorial.Count() +
-        GameAction::UIActions::TutorialCompleted.Count() + GameAction::UIActions::SetLevel.Count() +
-        GameAction::UIActions::OnProgressChanged.Count() + GameAction::UIActions::StartGame.Count() +
-        GameAction::UIActions::HideMenu.Count() + GameAction::UIActions::ShowGameMenu.Count() +
-        Currency::OnMoneyChanged.Count() + LoadingCanvasController::OnSceneChange.Count();
-}
-
 SoakSample Sample(phx::Engine& engine, int level) {
     SoakSample s;
     s.level = level;
     s.scene = LoadingCanvasController::Current();
     s.residentBytes = ResidentBytes();
-    engine.ForEachObject([&s](phx::GameObject& o) {
-        ++s.objects;
-        s.components += o.components().size();
-    });
+    s.objects = engine.LiveObjects();
+    s.components = engine.LiveComponents();
+    s.routines = engine.LiveRoutines();
+    s.delayedCalls = engine.PendingDelayedCalls();
     if (const phx::TweenSystem* tweens = engine.system<phx::TweenSystem>())
         s.tweens = static_cast<std::size_t>(tweens->ActiveCount());
-    s.subscribers = Subscribers();
+    s.subscribers = phx::EventSubscriberCount();
     return s;
 }
 
@@ -128,9 +115,9 @@ std::string SoakSample::ToJson() const {
     char buf[384];
     std::snprintf(buf, sizeof buf,
                   "{\"level\": %d, \"scene\": \"%s\", \"residentKiB\": %zu, \"objects\": %zu, \"components\": %zu, "
-                  "\"routines\": %zu, \"tweens\": %zu, \"subscribers\": %zu}",
-                  level, Escaped(scene).c_str(), residentBytes / 1024, objects, components, routines, tweens,
-                  subscribers);
+                  "\"routines\": %zu, \"delayedCalls\": %zu, \"tweens\": %zu, \"subscribers\": %zu}",
+                  level, Escaped(scene).c_str(), residentBytes / 1024, objects, components, routines, delayedCalls,
+                  tweens, subscribers);
     return buf;
 }
 

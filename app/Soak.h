@@ -2,7 +2,8 @@
 // Plays many levels one after another in one engine, as a player would: each level is played to its
 // end with the same scripted input, then the result panel's button ("Next" after a win, "Retry" after
 // a loss) is tapped, and the game's own level loading replaces the scene. After chosen numbers of
-// levels it takes a sample: the process's resident memory and the engine's live counts.
+// levels it takes a sample: the process's resident memory, the engine's live counts and the
+// process's event subscribers.
 //
 // A caller may rely on:
 // - A sample after k levels is taken in the first frame of the next level, before its start, so two
@@ -31,8 +32,9 @@ struct SoakSample {
     std::size_t objects = 0;
     std::size_t components = 0;
     std::size_t routines = 0;
+    std::size_t delayedCalls = 0;  // and delayed destructions
     std::size_t tweens = 0;
-    std::size_t subscribers = 0;  // subscribers of every multicast event in the process
+    std::size_t subscribers = 0;  // subscriber entries of every multicast event in the process
 
     std::string ToJson() const;
 };

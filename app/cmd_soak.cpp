@@ -1,7 +1,8 @@
 // `phalanx soak`: plays many levels in one process, as a player would, and checks that nothing piles
 // up: resident memory after the last level within 10 % of after level 20, and no more live objects,
-// components, routines, tweens or event subscribers than after level 20 (when both samples were taken
-// in the same scene). Prints one line per sample; exits with status 1 when a check fails.
+// components, routines, delayed calls, tweens or event subscribers than after level 20 (when both
+// samples were taken in the same scene). Prints one line per sample; exits with status 1 when a check
+// fails.
 
 #include "app/Soak.h"
 #include "app/command_line.h"
@@ -46,6 +47,7 @@ std::string Verdict(const SoakResult& r) {
         grew("objects", base->objects, last.objects);
         grew("components", base->components, last.components);
         grew("routines", base->routines, last.routines);
+        grew("delayed calls", base->delayedCalls, last.delayedCalls);
         grew("tweens", base->tweens, last.tweens);
         grew("subscribers", base->subscribers, last.subscribers);
     }
@@ -90,7 +92,8 @@ void AddSoakCommand(CLI::App& app) {
         for (const SoakSample& s : result.samples)
             std::cout << "after " << s.level << " levels (" << s.scene << "): resident " << s.residentBytes / 1024
                       << " KiB, objects " << s.objects << ", components " << s.components << ", routines " << s.routines
-                      << ", tweens " << s.tweens << ", subscribers " << s.subscribers << "\n";
+                      << ", delayed calls " << s.delayedCalls << ", tweens " << s.tweens << ", subscribers "
+                      << s.subscribers << "\n";
         std::cout << result.levelsPlayed << " levels played: " << result.won << " won, " << result.lost << " lost\n";
         const std::string verdict = Verdict(result);
         if (options->json) std::cout << result.ToJson() << "\n";

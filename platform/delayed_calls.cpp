@@ -225,4 +225,11 @@ void DelayedCalls::Clear() {
     dueDooms_.clear();
 }
 
+std::size_t DelayedCalls::LiveCount() const {
+    std::size_t n = 0;
+    for (const Doom& d : dooms_) n += engine_.ObjectAt(d.object) != nullptr;  // not the stale ones
+    for (std::size_t i = 0; i < calls_.size(); ++i) n += calls_[static_cast<std::uint32_t>(i)].live;
+    return n;
+}
+
 }  // namespace phx

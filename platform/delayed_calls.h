@@ -50,6 +50,9 @@ public:
     // Frame step 4: the calls that are due, then the destructions.
     void Run();
     void Clear();
+    // Calls scheduled and not cancelled (a repeating one counts once), and delayed destructions of
+    // objects that still exist.
+    std::size_t LiveCount() const;
 
 private:
     static constexpr std::uint32_t kNone = ~0u;

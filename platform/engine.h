@@ -167,6 +167,14 @@ public:
     // The live engine (one at a time); handles resolve through it.
     static Engine* Current();
 
+    // What the engine holds now, for soak runs and leak hunts (each count walks a small table):
+    // objects and components not yet destroyed, routines not yet ended, delayed calls and delayed
+    // destructions still to come.
+    std::size_t LiveObjects() const { return objects_.live(); }
+    std::size_t LiveComponents() const { return components_.live(); }
+    std::size_t LiveRoutines() const { return routines_.LiveCount(); }
+    std::size_t PendingDelayedCalls() const { return calls_.LiveCount(); }
+
     // Frames.
     void RunFrame(float realDeltaSeconds);  // one frame with that much real time since the last
     void StepFrames(int frames);  // headless frames of the configured frame time

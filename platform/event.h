@@ -11,6 +11,7 @@
 // - A subscriber that throws is logged with the event's name and the subscriber, and the raise goes
 //   on to the others.
 // - Subscribing and raising never allocate once the list has its capacity.
+// - EventSubscriberCount() is the number of subscriber entries held by all events of the process.
 //
 // Assumes: component handles resolve through the current engine, as every handle's read does.
 
@@ -30,6 +31,8 @@ namespace phx {
 class Component;
 
 namespace detail {
+// Subscriber entries held by every event of the process; main thread only, as events are.
+inline std::size_t eventSubscriberEntries = 0;
 // Defined by the engine core, so that this header needs none of it.
 bool SubscriberAlive(SlotId component);
 SlotId SubscriberSlot(const Component& component);
@@ -46,6 +49,27 @@ public:
     Event() = default;
     // The name is what a failing subscriber's log line names (a string that outlives the event).
     explicit Event(const char* name) : name_(name) {}
+    // A copy shares the list until either side changes it; each side counts its own entries.
+    Event(const Event& o) : list_(o.list_), name_(o.name_) { detail::eventSubscriberEntries += Count(); }
+    Event(Event&& o) noexcept : list_(std::move(o.list_)), name_(o.name_) {}
+    Event& operator=(const Event& o) {
+        if (this != &o) {
+            detail::eventSubscriberEntries -= Count();
+            list_ = o.list_;
+            name_ = o.name_;
+            detail::eventSubscriberEntries += Count();
+        }
+        return *this;
+    }
+    Event& operator=(Event&& o) noexcept {
+        if (this != &o) {
+            detail::eventSubscriberEntries -= Count();
+            list_ = std::move(o.list_);
+            name_ = o.name_;
+        }
+        return *this;
+    }
+    ~Event() { detail::eventSubscriberEntries -= Count(); }
 
     struct Subscriber {
         void* target = nullptr;  // the object, as a pointer to the class that declares the operation
@@ -108,6 +132,7 @@ public:
         // subscribers that die without unsubscribing stays as long as its live part.
         if (l.size() == l.capacity()) DropDead(l);
         l.push_back(s);
+        ++detail::eventSubscriberEntries;
     }
 
     void Unsubscribe(const Subscriber& s) {
@@ -117,6 +142,7 @@ public:
         const auto index = std::distance(list_->begin(), it.base()) - 1;
         auto& l = Mutable();
         l.erase(l.begin() + index);
+        --detail::eventSubscriberEntries;
     }
 
     void Raise(Args... args) const {
@@ -136,7 +162,10 @@ public:
 
     bool HasSubscribers() const { return list_ && !list_->empty(); }
     std::size_t Count() const { return list_ ? list_->size() : 0; }
-    void Clear() { list_.reset(); }
+    void Clear() {
+        detail::eventSubscriberEntries -= Count();
+        list_.reset();
+    }
     const char* name() const { return name_; }
 
 private:
@@ -160,10 +189,12 @@ private:
     };
 
     static void DropDead(std::vector<Subscriber>& l) {
+        const std::size_t before = l.size();
         l.erase(std::remove_if(
                     l.begin(), l.end(),
                     [](const Subscriber& s) { return !s.component.IsNull() && !detail::SubscriberAlive(s.component); }),
                 l.end());
+        detail::eventSubscriberEntries -= before - l.size();
     }
 
     std::vector<Subscriber>& Mutable() {
@@ -177,5 +208,9 @@ private:
     std::shared_ptr<std::vector<Subscriber>> list_;
     const char* name_ = "an event";
 };
+
+// Subscriber entries of every event in the process, including entries of destroyed components
+// that have not been dropped yet.
+inline std::size_t EventSubscriberCount() { return detail::eventSubscriberEntries; }
 
 }  // namespace phx

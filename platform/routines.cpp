@@ -283,6 +283,12 @@ void RoutineScheduler::Resume(bool endOfFrame) {
     }
 }
 
+std::size_t RoutineScheduler::LiveCount() const {
+    std::size_t n = 0;
+    for (SlotId id : order_) n += !states_[id.index]->finished;
+    return n;
+}
+
 void RoutineScheduler::Compact() {
     if (!dirty_) return;
     order_.erase(std::remove_if(order_.begin(), order_.end(),

@@ -130,6 +130,8 @@ public:
     // Frees the entries of ended routines; between phases only.
     void Compact();
     bool dirty() const { return dirty_; }
+    // Routines started and not yet ended (stopped ones count until they end).
+    std::size_t LiveCount() const;
     // Ends every routine without running it further (the engine going).
     void Clear();
     Engine& engine() const { return engine_; }

@@ -63,6 +63,8 @@ public:
     const T& operator[](std::uint32_t index) const { return values_[index]; }
     SlotId id(std::uint32_t index) const { return {index, generations_[index]}; }
     std::size_t size() const { return values_.size(); }
+    // Slots acquired and not released (retired slots count until the table is cleared).
+    std::size_t live() const { return values_.size() - free_.size(); }
     void clear() {
         values_.clear();
         generations_.clear();

@@ -1,5 +1,6 @@
 // A short soak: levels played one after another in one engine through the result panel's button
-// leave the same live objects, components, tweens and subscribers in every level's first frame.
+// leave the same live objects, components, routines, delayed calls, tweens and subscribers in every
+// level's first frame.
 
 #include "app/Soak.h"
 #include "platform/input.h"
@@ -31,6 +32,7 @@ TEST(Soak, LevelAfterLevelLeavesNothingBehind) {
         EXPECT_EQ(s.objects, first.objects);
         EXPECT_EQ(s.components, first.components);
         EXPECT_EQ(s.routines, first.routines);
+        EXPECT_EQ(s.delayedCalls, first.delayedCalls);
         EXPECT_EQ(s.tweens, first.tweens);
         EXPECT_EQ(s.subscribers, first.subscribers);
         EXPECT_GT(s.residentBytes, 0u);
