@@ -37,11 +37,11 @@ Character* WarriorBehaviour::Target() const { return target.get(); }
 void WarriorBehaviour::SetAttack(bool attack, CharactersGroup* group) {
     canAttack = attack;
     enemyGroup = group;
+    chaseLimit = 0.0f;  // a chase sets its own after this
     if (attack) {
         if (CharacterBody* b = body.get())
             if (phx::NavigationAgent* agent = b->NavigationAgent()) agent->SetEnabled(true);
     } else {
-        chaseLimit = 0.0f;
         if (CharacterBody* b = body.get())
             if (phx::NavigationAgent* agent = b->NavigationAgent()) agent->ClearFacing();
     }

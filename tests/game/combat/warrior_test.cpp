@@ -274,7 +274,9 @@ TEST_F(WarriorTest, AOneSidedAttackerGivesUpATargetBeyondTwiceItsRange) {
     engine.StepSeconds(1.0);
     EXPECT_FALSE(W(raider).CanAttack());
     EXPECT_EQ(W(raider).EnemyGroup(), nullptr);
-    // A two-sided fight afterwards has no limit.
+    // A two-sided fight has no limit, also for a chaser that had not given up yet.
+    raiders.StartChase(crowd);
+    EXPECT_FLOAT_EQ(W(raider).chaseLimit, 8.0f);
     raiders.StartFight(crowd);
     EXPECT_FLOAT_EQ(W(raider).chaseLimit, 0.0f);
 }
