@@ -8,7 +8,9 @@
 #include "app/WindowedPlay.h"
 #include "app/command_line.h"
 #include "app/commands.h"
+#include "game/content/BuiltinContent.h"
 #include "game/flow/LoadingCanvasController.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/window.h"
 
@@ -86,7 +88,7 @@ void AddPlayCommand(CLI::App& app) {
     play->add_option("--frame-time", options->frameTime,
                      "Window: every frame advances this many game seconds, unpaced (tests and demos)")
         ->check(cli::Number(0.0, 1.0));
-    play->callback([options] {
+    play->callback([options, play] {
         // A headless run has no window to take events from or to record.
         for (const auto& [option, file] :
              {std::pair{"--record", &options->recordFile}, {"--events", &options->eventsFile}})
@@ -95,6 +97,14 @@ void AddPlayCommand(CLI::App& app) {
                           << " is for a window; a headless run takes neither --record nor --events\n";
                 throw CLI::RuntimeError(2);
             }
+        if (!options->start.empty() || play->count("--start") > 0) {
+            BuiltinContent::Register();
+            if (options->start.empty() || !phx::HasSceneBuilder(options->start)) {
+                std::cerr << "phalanx: --start: " << cli::Quoted(options->start)
+                          << " is not a scene of the game or of content/ (\"start\" plays the level files)\n";
+                throw CLI::RuntimeError(2);
+            }
+        }
         RestartScene::devMode = options->dev;
         HeadlessRunOptions run;
         if (options->level > 0) run.level = options->level;

@@ -81,6 +81,8 @@ TEST(CommandLine, EveryBadValueExitsWithTwoAndOneLineNamingTheOptionAndTheValue)
         {"bot --chart missing/c.svg", "--chart", "'missing/c.svg'"},
         {"bot --skill nan", "--skill", "'nan'"},
         {"bot --skill 1.5", "--skill", "'1.5' is not a number from 0 to 1"},
+        {"play --headless --start nope", "--start", "'nope' is not a scene"},
+        {"play --headless --start ''", "--start", "'' is not a scene"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
