@@ -126,7 +126,8 @@ void PushEvent(const ScriptedEvent& s, const phx::Engine& engine, const phx::Win
     case ScriptedEvent::Kind::Click: {
         const phx::Button* b = phx::UiLayout::FindShownButton(engine, s.name);
         if (!b) {
-            phx::log::Warning("events: no button named '" + s.name + "' is on screen; the click is skipped");
+            phx::log::Warning("events: no button named " + phx::log::Quote(s.name) +
+                              " is on screen; the click is skipped");
             break;
         }
         const float k = window.inputScale();

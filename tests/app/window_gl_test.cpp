@@ -76,10 +76,16 @@ TEST(WindowPlay, ClosingTheWindowAtTheMenuEndsWithStatusZero) {
     phx::test::TempDataDir scratch;
     phx::test::TempDataDir data;
     const std::string events = scratch.File("events.txt");
-    std::ofstream(events) << "0.2 close\n";
+    // A click on no button is skipped with one short line, the name escaped.
+    std::ofstream(events) << "0.1 click Nope\x1b[2J" << std::string(3000, 'x') << "\n0.2 close\n";
     const CommandResult played = Phalanx(
         scratch, "play --size 216x384 --frame-time 0.1 --events '" + events + "' --data-dir '" + data.path() + "'");
     EXPECT_EQ(played.status, 0) << played.err;
+    const std::size_t at = played.err.find("no button named 'Nope");
+    ASSERT_NE(at, std::string::npos) << played.err;
+    const std::string line = played.err.substr(at, played.err.find('\n', at) - at);
+    EXPECT_LT(line.size(), 200u) << line;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
 }
 
 TEST(WindowPlay, ABadEventsFileIsRefusedWithItsPlaceBeforeAnythingRuns) {
