@@ -174,7 +174,9 @@ private:
     template <class T>
     friend std::unique_ptr<Component> detail::MakeComponent(std::unique_ptr<T>);
     using OpKey = std::uintptr_t;
-    void ScheduleCall(std::function<void()> call, OpKey key, float delay, float rate);
+    void ScheduleCall(ComponentCall call, OpKey key, float delay, float rate);
+    template <class T>
+    static ComponentCall CallOf(void (T::*method)());
     bool HasCall(OpKey key) const;
     void CancelCall(OpKey key);
     template <class T>
@@ -246,15 +248,26 @@ Component::OpKey Component::KeyOf(void (T::*method)()) {
 }
 
 template <class T>
+ComponentCall Component::CallOf(void (T::*method)()) {
+    static_assert(sizeof(method) <= sizeof(ComponentCall::op));
+    ComponentCall call;
+    std::memcpy(call.op, &method, sizeof(method));
+    call.invoke = [](Component& self, const ComponentCall& c) {
+        void (T::*m)();
+        std::memcpy(&m, c.op, sizeof(m));
+        (static_cast<T&>(self).*m)();
+    };
+    return call;
+}
+
+template <class T>
 void Component::Invoke(void (T::*method)(), float delay) {
-    T* self = static_cast<T*>(this);
-    ScheduleCall([self, method] { (self->*method)(); }, KeyOf(method), delay, -1.0f);
+    ScheduleCall(CallOf(method), KeyOf(method), delay, -1.0f);
 }
 
 template <class T>
 void Component::InvokeRepeating(void (T::*method)(), float delay, float rate) {
-    T* self = static_cast<T*>(this);
-    ScheduleCall([self, method] { (self->*method)(); }, KeyOf(method), delay, rate);
+    ScheduleCall(CallOf(method), KeyOf(method), delay, rate);
 }
 
 template <class T>

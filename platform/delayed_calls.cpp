@@ -63,7 +63,7 @@ void DelayedCalls::Drop(std::uint32_t index) {
     // Not queued: it is firing now; Run frees it when the call returns.
 }
 
-void DelayedCalls::Schedule(Component& owner, std::function<void()> call, std::uintptr_t key, float delay, float rate) {
+void DelayedCalls::Schedule(Component& owner, ComponentCall call, std::uintptr_t key, float delay, float rate) {
     if (!owner.gameObject().activeInHierarchy()) return;
     const Clock& clock = engine_.clock();
     const SlotId id = calls_.Acquire();
@@ -71,7 +71,7 @@ void DelayedCalls::Schedule(Component& owner, std::function<void()> call, std::u
     c = Call{};
     c.owner = owner.slot();
     c.key = key;
-    c.call = std::move(call);
+    c.call = call;
     c.due = clock.time + std::max(0.0f, delay);
     c.rate = rate;
     c.serial = nextSerial_++;
@@ -112,7 +112,6 @@ void DelayedCalls::Prune() {
             heap_[w++] = e;
         } else {
             c.queued = false;
-            c.call = nullptr;
             calls_.Release(e.index);
         }
     }
@@ -138,7 +137,6 @@ void DelayedCalls::Run() {
         Call& c = calls_[e.index];
         if (!c.live) {
             c.queued = false;
-            c.call = nullptr;
             calls_.Release(e.index);
             --deadInHeap_;
             continue;
@@ -152,7 +150,6 @@ void DelayedCalls::Run() {
         if (!owner) {
             c.live = false;
             Unlink(e.index);
-            c.call = nullptr;
             calls_.Release(e.index);
             continue;
         }
@@ -177,24 +174,18 @@ void DelayedCalls::Run() {
             c.live = false;
             Unlink(e.index);
         }
-        // Moved out, not copied: a repeating call costs no allocation per firing.
-        std::function<void()> fn = std::move(c.call);
-        c.call = nullptr;
+        const ComponentCall fn = c.call;  // the table may grow while it runs
         try {
-            fn();
+            fn.invoke(*owner, fn);
         } catch (const std::exception& ex) {
             log::Error(std::string(owner->TypeName()) + " delayed call failed: " + ex.what());
         } catch (...) {
             log::Error(std::string(owner->TypeName()) + " delayed call failed");
         }
-        Call& after = calls_[e.index];  // the table may have grown
-        if (after.live) {
-            after.call = std::move(fn);
+        if (calls_[e.index].live)
             Push(e.index);
-        } else {
-            after.call = nullptr;
+        else
             calls_.Release(e.index);
-        }
     }
     for (const Entry& e : deferred_) {
         heap_.push_back(e);

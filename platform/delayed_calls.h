@@ -19,8 +19,8 @@
 
 #include "platform/slot_table.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace phx {
@@ -31,6 +31,13 @@ class GameObject;
 
 // The most cycles a repeating call, or a tween's loop, runs in one update.
 inline constexpr int kMaxCyclesPerUpdate = 4;
+
+// One of a component's own operations as plain data (made by Component::Invoke and its kin), so a
+// call costs no allocation to schedule, fire or cancel.
+struct ComponentCall {
+    void (*invoke)(Component& self, const ComponentCall& call) = nullptr;
+    alignas(std::max_align_t) unsigned char op[2 * sizeof(void*)] = {};
+};
 
 class DelayedCalls {
 public:
@@ -43,7 +50,7 @@ public:
     DelayedCalls& operator=(const DelayedCalls&) = delete;
 
     // `key` names the operation (0 is reserved for "any" in Has and Cancel); rate < 0: once.
-    void Schedule(Component& owner, std::function<void()> call, std::uintptr_t key, float delay, float rate);
+    void Schedule(Component& owner, ComponentCall call, std::uintptr_t key, float delay, float rate);
     bool Has(const Component& owner, std::uintptr_t key) const;  // key 0: any
     void Cancel(const Component& owner, std::uintptr_t key);  // key 0: all
     void DestroyLater(GameObject& object, double due);
@@ -60,7 +67,7 @@ private:
     struct Call {
         SlotId owner;
         std::uintptr_t key = 0;
-        std::function<void()> call;
+        ComponentCall call;
         double due = 0.0;
         float rate = -1.0f;  // < 0: once
         std::uint64_t serial = 0;

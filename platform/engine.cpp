@@ -127,8 +127,8 @@ void Component::StopRoutine(RoutineHandle& handle) {
 
 void Component::StopAllRoutines() { engine().routines_.StopAllOf(*this); }
 
-void Component::ScheduleCall(std::function<void()> call, OpKey key, float delay, float rate) {
-    engine().calls_.Schedule(*this, std::move(call), key, delay, rate);
+void Component::ScheduleCall(ComponentCall call, OpKey key, float delay, float rate) {
+    engine().calls_.Schedule(*this, call, key, delay, rate);
 }
 
 bool Component::HasCall(OpKey key) const { return engine().calls_.Has(*this, key); }
