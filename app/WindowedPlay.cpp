@@ -154,6 +154,17 @@ void PushEvent(const ScriptedEvent& s, const phx::Engine& engine, const phx::Win
     }
 }
 
+// A word as a shell reads it back: plain when it is plain, else in single quotes.
+std::string ShellWord(const std::string& word) {
+    if (!word.empty() &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./-+,:=@") ==
+            std::string::npos)
+        return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // Writes what the player did, frame by frame, as an input file.
 class Recorder {
 public:
@@ -161,8 +172,10 @@ public:
         if (path.empty()) return;
         out_ = std::fopen(path.c_str(), "w");
         if (!out_) throw std::invalid_argument(path + ": cannot write the recording");
-        std::fprintf(out_, "# Recorded play: phalanx play --headless --input %s%s --seed %u\n", path.c_str(),
-                     run.level ? (" --level " + std::to_string(*run.level)).c_str() : "", run.seed);
+        std::string how = "phalanx play --headless --input " + ShellWord(path);
+        if (run.level) how += " --level " + std::to_string(*run.level);
+        if (!run.startScene.empty()) how += " --start " + ShellWord(run.startScene);
+        std::fprintf(out_, "# Recorded play: %s --seed %u\n", how.c_str(), run.seed);
     }
     ~Recorder() {
         if (out_) std::fclose(out_);

@@ -88,6 +88,23 @@ TEST(WindowPlay, ClosingTheWindowAtTheMenuEndsWithStatusZero) {
     EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
 }
 
+TEST(WindowPlay, TheRecordingsFirstLineSaysHowToReplayIt) {
+    phx::test::TempDataDir scratch;
+    phx::test::TempDataDir data;
+    const std::string events = scratch.File("events.txt");
+    std::ofstream(events) << "0.2 close\n";
+    const std::string record = scratch.File("my run.txt");
+    const CommandResult played =
+        Phalanx(scratch,
+                "play --size 216x384 --frame-time 0.1 --start start --level 2 --seed 7 --events '" + events +
+                    "' --record '" + record + "' --data-dir '" + data.path() + "'");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string text = phx::Storage::ReadFile(record);
+    const std::string first = text.substr(0, text.find('\n'));
+    EXPECT_EQ(first,
+              "# Recorded play: phalanx play --headless --input '" + record + "' --level 2 --start start --seed 7");
+}
+
 TEST(WindowPlay, ABadEventsFileIsRefusedWithItsPlaceBeforeAnythingRuns) {
     phx::test::TempDataDir scratch;
     phx::test::TempDataDir data;
