@@ -75,7 +75,7 @@ struct BotRun {
     float skill = 0.5f;
     double maxSeconds = 300.0;
     std::string startScene = kFileStart;
-    static constexpr const char* kFileStart = "start";  // the content files' start-up scene
+    static constexpr const char* kFileStart = kFileStartScene;
 };
 
 // Plays one level with the bot in a fresh engine and a temporary data folder.

@@ -243,7 +243,7 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const Leve
         if (options.level && prefs) prefs->playerData.levelId = std::max(*options.level, 1) - 1;
         result.level = LevelsLibrary::LevelNumber(prefs ? prefs->playerData.levelId : 0);
 
-        engine.LoadSceneNow(options.startScene.empty() ? BuiltinContent::kStartupScene : options.startScene);
+        engine.LoadSceneNow(options.startScene);
         // The start-up scene fades into the level; wait for its controller.
         GameController* controller = nullptr;
         bool open = true;

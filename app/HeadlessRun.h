@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+// The start-up scene of the content files (content/start.json).
+inline constexpr const char* kFileStartScene = "start";
+
 struct HeadlessRunOptions {
     std::optional<int> level;  // the number a player sees, 1 for the first; none: the saved level
     std::uint32_t seed = 1;
@@ -38,9 +41,9 @@ struct HeadlessRunOptions {
     // goes on past the outcome until it returns true (or the limit). Pictures of a moment use it.
     std::function<bool(phx::Engine&, double)> onFrame;
     bool autoStart = true;  // the start and the tutorial tap are made for the player
-    // The scene the game starts in; empty: the start-up scene built in code ("start" is the one of the
-    // content files, which plays the level files of content/assets/catalogue).
-    std::string startScene;
+    // The scene the game starts in: by default the content files' one, which plays the levels of
+    // content/assets/catalogue; BuiltinContent::kStartupScene is the one built in code, with level-0.
+    std::string startScene = kFileStartScene;
 
     // Drivers other than the bot's (a window, a replay):
     std::vector<float> frameLengths;  // each frame's length in order from the first; then frameTime

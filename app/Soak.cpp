@@ -144,7 +144,7 @@ SoakResult RunSoak(const SoakOptions& options) {
         phx::Engine engine(config);
         UserPreferences::ResetForNextEngine();
         BackManager::ResetForNextEngine();
-        engine.LoadSceneNow(BuiltinContent::kStartupScene);
+        engine.LoadSceneNow(options.play.startScene);
 
         phx::Ref<GameController> previous;
         for (int level = 1;; ++level) {

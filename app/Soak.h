@@ -22,7 +22,7 @@
 struct SoakOptions {
     int levels = 500;
     std::vector<int> sampleAt{1, 20};  // numbers of levels played; `levels` itself is added
-    HeadlessRunOptions play;  // the input, seed and time limit of every level
+    HeadlessRunOptions play;  // the start-up scene, input, seed and time limit of every level
 };
 
 struct SoakSample {

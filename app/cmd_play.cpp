@@ -8,7 +8,6 @@
 #include "app/WindowedPlay.h"
 #include "app/command_line.h"
 #include "app/commands.h"
-#include "game/content/BuiltinContent.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -41,7 +40,7 @@ struct PlayOptions {
     std::string eventsFile;
     std::string size = "540x960";
     double frameTime = 0.0;
-    std::string start;
+    std::string start = kFileStartScene;
 };
 
 bool ParseWindowSize(const std::string& text, int& w, int& h) {
@@ -75,8 +74,8 @@ void AddPlayCommand(CLI::App& app) {
                    "Headless: start only when the input taps 'Tap To Play' and the tutorial away, and play on "
                    "through result panels while the input lasts");
     play->add_option("--start", options->start,
-                     "The scene to start in: \"start\" plays the level files of content/ (default: the start-up "
-                     "scene built in code)");
+                     "The scene to start in (default \"start\", which plays the level files of content/; "
+                     "\"start-up\" is the start-up scene built in code, with level-0)");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level; the window shows an overlay)");
     play->add_option("--record", options->recordFile,
                      "Window: write what the player did, frame by frame, as an input file a headless run replays")
@@ -97,14 +96,7 @@ void AddPlayCommand(CLI::App& app) {
                           << " is for a window; a headless run takes neither --record nor --events\n";
                 throw CLI::RuntimeError(2);
             }
-        if (!options->start.empty() || play->count("--start") > 0) {
-            BuiltinContent::Register();
-            if (options->start.empty() || !phx::HasSceneBuilder(options->start)) {
-                std::cerr << "phalanx: --start: " << cli::Quoted(options->start)
-                          << " is not a scene of the game or of content/ (\"start\" plays the level files)\n";
-                throw CLI::RuntimeError(2);
-            }
-        }
+        if (play->count("--start") > 0) cli::RequireStartScene(options->start);
         RestartScene::devMode = options->dev;
         HeadlessRunOptions run;
         if (options->level > 0) run.level = options->level;

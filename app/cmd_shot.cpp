@@ -29,6 +29,7 @@ struct ShotOptions {
     std::uint32_t seed = 1;
     bool dev = false;
     bool menu = false;
+    std::string start = kFileStartScene;
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -49,6 +50,7 @@ void Shoot(const ShotOptions& options) {
     run.seed = options.seed;
     run.maxSeconds = options.at + 1.0;
     run.autoStart = !options.menu;
+    run.startScene = options.start;
     if (!options.inputFile.empty()) {
         try {
             run.input = phx::LoadInputScript(options.inputFile);
@@ -125,5 +127,9 @@ void AddShotCommand(CLI::App& app) {
     shot->add_option("-o,--output", options->output, "The PNG file to write")->required()->check(cli::OutputFilePath());
     shot->add_flag("--dev", options->dev, "Draw the development overlay");
     shot->add_flag("--menu", options->menu, "Nobody taps the menus: --at counts from the level's load");
-    shot->callback([options] { Shoot(*options); });
+    shot->add_option("--start", options->start, "The scene to start in, as for play (default \"start\")");
+    shot->callback([options, shot] {
+        if (shot->count("--start") > 0) cli::RequireStartScene(options->start);
+        Shoot(*options);
+    });
 }

@@ -25,6 +25,7 @@ struct SoakCommandOptions {
     double maxSeconds = 300.0;
     std::vector<int> sampleAt;
     bool json = false;
+    std::string start = kFileStartScene;
 };
 
 // The checks; an empty text when they pass.
@@ -72,7 +73,9 @@ void AddSoakCommand(CLI::App& app) {
     soak->add_option("--sample-at", options->sampleAt, "More numbers of levels after which to sample (1 and 20 always)")
         ->check(cli::WholeNumber(1, 100000));
     soak->add_flag("--json", options->json, "Print the result as one JSON object on the last line");
-    soak->callback([options] {
+    soak->add_option("--start", options->start, "The scene to start in, as for play (default \"start\")");
+    soak->callback([options, soak] {
+        if (soak->count("--start") > 0) cli::RequireStartScene(options->start);
         phx::log::SetConsoleEnabled(false);
         SoakOptions run;
         run.levels = options->levels;
@@ -80,6 +83,7 @@ void AddSoakCommand(CLI::App& app) {
         run.play.seed = options->seed;
         run.play.maxSeconds = options->maxSeconds;
         run.play.dataDir = options->dataDir;
+        run.play.startScene = options->start;
         try {
             run.play.input = options->inputFile.empty()
                 ? phx::ParseInputScript("0.5 stick -1 0\n5 stick 1 0\n10 stick 0 0\n", "the bot run")

@@ -3,6 +3,10 @@
 
 #include "app/command_line.h"
 
+#include "app/HeadlessRun.h"
+#include "game/content/BuiltinContent.h"
+#include "platform/engine.h"
+
 #include "platform/log.h"
 
 #include <cerrno>
@@ -132,6 +136,15 @@ int ExitForParseError(const CLI::App& app, const CLI::ParseError& error) {
     const std::string message = phx::log::Quote(text, 240);
     std::cerr << "phalanx: " << message.substr(1, message.size() - 2) << " (phalanx --help lists the options)\n";
     return 2;
+}
+
+void RequireStartScene(const std::string& name) {
+    BuiltinContent::Register();
+    if (!name.empty() && phx::HasSceneBuilder(name)) return;
+    std::cerr << "phalanx: --start: " << Quoted(name) << " is not a scene of the game or of content/ (\""
+              << kFileStartScene << "\" plays the level files, \"" << BuiltinContent::kStartupScene
+              << "\" the start-up scene built in code)\n";
+    throw CLI::RuntimeError(2);
 }
 
 void WriteResult(std::string_view command, std::string_view text) {

@@ -4,6 +4,7 @@
 // the value the failure prints into kLevel0Fingerprint and say why in the commit message.
 
 #include "app/HeadlessRun.h"
+#include "game/content/BuiltinContent.h"
 #include "game/combat/CharactersContainer.h"
 #include "platform/input.h"
 
@@ -60,6 +61,7 @@ std::uint64_t Fingerprint(Engine& e) {
 
 std::uint64_t PlayAndFingerprint() {
     HeadlessRunOptions options;
+    options.startScene = BuiltinContent::kStartupScene;
     options.level = 1;
     options.seed = 7;
     options.maxSeconds = kSeconds + 5.0;

@@ -1,6 +1,7 @@
 // Headless runs that start as a player does: through the main menu, the tutorial and the result panel.
 
 #include "app/HeadlessRun.h"
+#include "game/content/BuiltinContent.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "support/temp_data_dir.h"
@@ -13,6 +14,7 @@ namespace {
 
 HeadlessRunOptions ByHand(const char* input, double maxSeconds) {
     HeadlessRunOptions o;
+    o.startScene = BuiltinContent::kStartupScene;
     o.autoStart = false;
     o.seed = 5;
     o.maxSeconds = maxSeconds;

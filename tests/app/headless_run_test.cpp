@@ -2,6 +2,7 @@
 // a run on a small level whose enemies die on cue.
 
 #include "app/HeadlessRun.h"
+#include "game/content/BuiltinContent.h"
 #include "game/combat/Character.h"
 #include "game/combat/Health.h"
 #include "game/flow/GameAction.h"
@@ -34,6 +35,7 @@ void WriteSave(const std::string& folder, std::int32_t levelId) {
 
 HeadlessRunOptions Short(std::string dataDir = "") {
     HeadlessRunOptions o;
+    o.startScene = BuiltinContent::kStartupScene;
     o.maxSeconds = 2;
     o.dataDir = std::move(dataDir);
     return o;
@@ -41,6 +43,7 @@ HeadlessRunOptions Short(std::string dataDir = "") {
 
 HeadlessRunOptions Steering() {
     HeadlessRunOptions o;
+    o.startScene = BuiltinContent::kStartupScene;
     o.seed = 7;
     o.maxSeconds = 40;
     o.input = ParseInputScript("0.5 stick -1 0\n6 stick 1 0\n12 stick 0 0\n", "steer.txt");
@@ -73,6 +76,7 @@ TEST(HeadlessRun, Level0IsWonKeepingRightAndLostAlongTheLeftWallTheSameEachTime)
     // Along the left side the traps and a gate leave too few for the squad past the bend.
     for (const Case& c : {Case{"1 stick 1 0\n", "won"}, Case{"1 stick -1 0\n", "lost"}}) {
         HeadlessRunOptions o;
+        o.startScene = BuiltinContent::kStartupScene;
         o.seed = 1;
         o.maxSeconds = 60;
         o.input = ParseInputScript(c.script, "side.txt");
@@ -104,8 +108,8 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
         std::string out;
         const std::string folder = dir.File("player" + std::to_string(++runs));
         std::filesystem::create_directories(folder);
-        const std::string cmd =
-            std::string(PHALANX_BINARY) + " play --headless --data-dir " + folder + " " + args + " 2>&1";
+        const std::string cmd = std::string(PHALANX_BINARY) + " play --headless --start start-up --data-dir " + folder +
+            " " + args + " 2>&1";
         std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), &pclose);
         char buf[512];
         while (std::fgets(buf, sizeof buf, p.get())) out += buf;
@@ -161,6 +165,37 @@ TEST(HeadlessRun, ReportsTheLevelPlayedForAnySavedIndex) {
         EXPECT_EQ(RunLevelHeadless(Short(dir.path())).level, c.reported) << "saved index " << c.saved;
         // The stored value stays as it was: only a win moves it.
         EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).levelId, c.saved);
+    }
+}
+
+TEST(HeadlessRun, TheSavedLevelPicksALevelFileUnlessTheCodeBuiltStartIsAskedFor) {
+    test::TempDataDir dir;
+    const struct {
+        std::int32_t saved;
+        const char* start;  // nullptr: the default
+        const char* scene;
+    } cases[] = {
+        {0, nullptr, "levels/level-01"},
+        {2, nullptr, "levels/level-03"},
+        {9, nullptr, "levels/level-10"},
+        {10, nullptr, "levels/level-09"},  // past the list, the repeatable levels take turns
+        {11, nullptr, "levels/level-10"},
+        {2, BuiltinContent::kStartupScene, BuiltinContent::kFirstLevel},
+    };
+    for (const auto& c : cases) {
+        WriteSave(dir.path(), c.saved);
+        HeadlessRunOptions o;
+        if (c.start) o.startScene = c.start;
+        o.dataDir = dir.path();
+        o.maxSeconds = 2;
+        std::string scene;
+        o.onFrame = [&](Engine&, double) {
+            scene = LoadingCanvasController::Current();
+            return true;
+        };
+        const HeadlessRunResult r = RunLevelHeadless(o);
+        EXPECT_EQ(scene, c.scene) << "saved index " << c.saved;
+        EXPECT_EQ(r.level, c.saved + 1) << "saved index " << c.saved;
     }
 }
 

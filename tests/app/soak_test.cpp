@@ -3,6 +3,7 @@
 // level's first frame.
 
 #include "app/Soak.h"
+#include "game/content/BuiltinContent.h"
 #include "platform/input.h"
 #include "support/temp_data_dir.h"
 
@@ -15,6 +16,7 @@ TEST(Soak, LevelAfterLevelLeavesNothingBehind) {
     SoakOptions o;
     o.levels = 4;
     o.sampleAt = {1, 2, 3};
+    o.play.startScene = BuiltinContent::kStartupScene;
     o.play.dataDir = dir.path();
     o.play.maxSeconds = 120;
     o.play.input = phx::ParseInputScript("0.5 stick -1 0\n5 stick 1 0\n10 stick 0 0\n", "bot.txt");

@@ -54,9 +54,10 @@ TEST(WindowPlay, ALevelPlayedByMouseEndsTheWindowClosesAndTheRecordingReplaysThe
                              "10.0 up 125 300\n"
                              "33 close\n";
     const std::string record = scratch.File("record.txt");
-    const CommandResult played = Phalanx(scratch,
-                                         "play --size 216x384 --frame-time 0.1 --json --events '" + events +
-                                             "' --record '" + record + "' --data-dir '" + windowData.path() + "'");
+    const CommandResult played =
+        Phalanx(scratch,
+                "play --start start-up --size 216x384 --frame-time 0.1 --json --events '" + events + "' --record '" +
+                    record + "' --data-dir '" + windowData.path() + "'");
     ASSERT_EQ(played.status, 0) << played.err;
     const std::string result = LastLine(played.out);
     EXPECT_NE(result.find("\"outcome\": \"won\""), std::string::npos) << result;
@@ -66,8 +67,9 @@ TEST(WindowPlay, ALevelPlayedByMouseEndsTheWindowClosesAndTheRecordingReplaysThe
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_NE(saved.out.find("\"levelId\": 1"), std::string::npos) << saved.out;
 
-    const CommandResult replay =
-        Phalanx(scratch, "play --headless --json --input '" + record + "' --data-dir '" + replayData.path() + "'");
+    const CommandResult replay = Phalanx(
+        scratch,
+        "play --headless --start start-up --json --input '" + record + "' --data-dir '" + replayData.path() + "'");
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(LastLine(replay.out), result);
 }

@@ -25,6 +25,7 @@ namespace {
 
 HeadlessRunOptions SteerLeftThenRight(double maxSeconds) {
     HeadlessRunOptions o;
+    o.startScene = BuiltinContent::kStartupScene;
     o.seed = 7;
     o.maxSeconds = maxSeconds;
     o.input = ParseInputScript("0.5 stick -1 0\n6 stick 1 0\n12 stick 0 0\n", "steer.txt");
