@@ -6,6 +6,8 @@
 
 #include "app/Soak.h"
 
+#include "app/BotPlayer.h"
+
 #include "game/content/BuiltinContent.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LoadingCanvasController.h"
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -158,7 +161,13 @@ SoakResult RunSoak(const SoakOptions& options) {
                 result.samples.push_back(Sample(engine, result.levelsPlayed));
             if (result.levelsPlayed == options.levels) break;
 
-            const HeadlessRunResult played = PlayLoadedLevel(engine, options.play);
+            HeadlessRunOptions play = options.play;
+            std::unique_ptr<BotPlayer> bot;
+            if (options.botSkill >= 0.0f) {
+                bot = std::make_unique<BotPlayer>(options.botSkill, options.play.seed, level);
+                play.onFrame = [&bot](phx::Engine& e, double seconds) { return bot->OnFrame(e, seconds); };
+            }
+            const HeadlessRunResult played = PlayLoadedLevel(engine, play);
             if (played.outcome == "timeout") {
                 result.error = "level " + std::to_string(level) + " of the run (" + LoadingCanvasController::Current() +
                     ") did not end within " + std::to_string(options.play.maxSeconds) + " s";

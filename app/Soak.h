@@ -23,6 +23,7 @@ struct SoakOptions {
     int levels = 500;
     std::vector<int> sampleAt{1, 20};  // numbers of levels played; `levels` itself is added
     HeadlessRunOptions play;  // the start-up scene, input, seed and time limit of every level
+    float botSkill = -1.0f;  // 0..1: the scripted player of `phalanx bot` steers each level; < 0: the input
 };
 
 struct SoakSample {

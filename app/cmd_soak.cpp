@@ -17,6 +17,11 @@
 
 namespace {
 
+constexpr int kBaseLevel = 20;
+// Samples after every level from 20 on for this many levels, so that the last level's scene has an
+// earlier sample of its own when the catalogue cycles through several.
+constexpr int kBaseSamples = 21;
+
 struct SoakCommandOptions {
     int levels = 500;
     std::uint32_t seed = 1;
@@ -24,34 +29,41 @@ struct SoakCommandOptions {
     std::string dataDir;
     double maxSeconds = 300.0;
     std::vector<int> sampleAt;
+    double skill = 0.9;
     bool json = false;
     std::string start = kFileStartScene;
 };
 
-// The checks; an empty text when they pass.
+// The checks; an empty text when they pass. Memory: the last sample against the one after 20 levels.
+// Live counts: the last sample against the first one at or after 20 levels taken in the same scene,
+// since each level holds its own number of things.
 std::string Verdict(const SoakResult& r) {
     if (!r.error.empty()) return r.error;
     if (r.samples.size() < 2) return "too few samples to compare";
-    const SoakSample* base = nullptr;
-    for (const SoakSample& s : r.samples)
-        if (s.level == 20) base = &s;
-    if (!base) base = &r.samples.front();
     const SoakSample& last = r.samples.back();
+    const SoakSample* base = &r.samples.front();
+    const SoakSample* sameScene = nullptr;
+    for (const SoakSample& s : r.samples) {
+        if (s.level == kBaseLevel) base = &s;
+        if (s.level >= kBaseLevel && &s != &last && s.scene == last.scene && !sameScene) sameScene = &s;
+    }
     std::string out;
     if (last.residentBytes > base->residentBytes + base->residentBytes / 10)
         out += "resident memory grew from " + std::to_string(base->residentBytes / 1024) + " KiB to " +
             std::to_string(last.residentBytes / 1024) + " KiB; ";
-    if (last.scene == base->scene) {
-        auto grew = [&](const char* what, std::size_t a, std::size_t b) {
-            if (b > a) out += std::string(what) + " grew from " + std::to_string(a) + " to " + std::to_string(b) + "; ";
-        };
-        grew("objects", base->objects, last.objects);
-        grew("components", base->components, last.components);
-        grew("routines", base->routines, last.routines);
-        grew("delayed calls", base->delayedCalls, last.delayedCalls);
-        grew("tweens", base->tweens, last.tweens);
-        grew("subscribers", base->subscribers, last.subscribers);
-    }
+    if (!sameScene) return out + "no earlier sample in " + last.scene + " to compare the live counts with";
+    auto grew = [&](const char* what, std::size_t a, std::size_t b) {
+        if (b > a) out += std::string(what) + " grew from " + std::to_string(a) + " to " + std::to_string(b) + "; ";
+    };
+    grew("objects", sameScene->objects, last.objects);
+    grew("components", sameScene->components, last.components);
+    grew("routines", sameScene->routines, last.routines);
+    grew("delayed calls", sameScene->delayedCalls, last.delayedCalls);
+    grew("tweens", sameScene->tweens, last.tweens);
+    grew("subscribers", sameScene->subscribers, last.subscribers);
+    if (out.empty())
+        std::cout << "live counts after " << last.level << " levels match those after " << sameScene->level
+                  << " levels (" << last.scene << ")\n";
     return out;
 }
 
@@ -72,7 +84,10 @@ void AddSoakCommand(CLI::App& app) {
         ->check(cli::Number(0.0, 3600.0));
     soak->add_option("--sample-at", options->sampleAt, "More numbers of levels after which to sample (1 and 20 always)")
         ->check(cli::WholeNumber(1, 100000));
-    soak->add_flag("--json", options->json, "Print the result as one JSON object on the last line");
+    soak->add_option("--skill", options->skill,
+                     "Skill of the scripted player that steers every level, 0 to 1 (default 0.9); below 0: "
+                     "the input file (or the README's bot run) instead")
+        ->check(cli::NumberFrom(-1.0, 1.0));
     soak->add_option("--start", options->start, "The scene to start in, as for play (default \"start\")");
     soak->callback([options, soak] {
         if (soak->count("--start") > 0) cli::RequireStartScene(options->start);
@@ -80,10 +95,12 @@ void AddSoakCommand(CLI::App& app) {
         SoakOptions run;
         run.levels = options->levels;
         run.sampleAt.insert(run.sampleAt.end(), options->sampleAt.begin(), options->sampleAt.end());
+        for (int k = kBaseLevel; k < kBaseLevel + kBaseSamples && k < run.levels; ++k) run.sampleAt.push_back(k);
+        run.play.startScene = options->start;
+        run.botSkill = static_cast<float>(options->skill);
         run.play.seed = options->seed;
         run.play.maxSeconds = options->maxSeconds;
         run.play.dataDir = options->dataDir;
-        run.play.startScene = options->start;
         try {
             run.play.input = options->inputFile.empty()
                 ? phx::ParseInputScript("0.5 stick -1 0\n5 stick 1 0\n10 stick 0 0\n", "the bot run")
