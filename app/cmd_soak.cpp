@@ -1,8 +1,8 @@
 // `phalanx soak`: plays many levels in one process, as a player would, and checks that nothing piles
 // up: resident memory after the last level within 10 % of after level 20, and no more live objects,
-// components, routines, delayed calls, tweens or event subscribers than after level 20 (when both
-// samples were taken in the same scene). Prints one line per sample; exits with status 1 when a check
-// fails.
+// components, routines, delayed calls, tweens or event subscribers after the last level than were
+// seen in the same level from level 20 on. Prints one line per sample; exits with status 1 when a
+// check fails.
 
 #include "app/Soak.h"
 #include "app/command_line.h"
@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -35,35 +36,43 @@ struct SoakCommandOptions {
 };
 
 // The checks; an empty text when they pass. Memory: the last sample against the one after 20 levels.
-// Live counts: the last sample against the first one at or after 20 levels taken in the same scene,
-// since each level holds its own number of things.
+// Live counts: the last sample against the most seen in the same scene from 20 levels on, since
+// each level holds its own number of things and a level retried after a loss may hold a fade more.
 std::string Verdict(const SoakResult& r) {
     if (!r.error.empty()) return r.error;
     if (r.samples.size() < 2) return "too few samples to compare";
     const SoakSample& last = r.samples.back();
     const SoakSample* base = &r.samples.front();
-    const SoakSample* sameScene = nullptr;
+    SoakSample most;
+    int seen = 0;
     for (const SoakSample& s : r.samples) {
         if (s.level == kBaseLevel) base = &s;
-        if (s.level >= kBaseLevel && &s != &last && s.scene == last.scene && !sameScene) sameScene = &s;
+        if (s.level < kBaseLevel || &s == &last || s.scene != last.scene) continue;
+        ++seen;
+        most.objects = std::max(most.objects, s.objects);
+        most.components = std::max(most.components, s.components);
+        most.routines = std::max(most.routines, s.routines);
+        most.delayedCalls = std::max(most.delayedCalls, s.delayedCalls);
+        most.tweens = std::max(most.tweens, s.tweens);
+        most.subscribers = std::max(most.subscribers, s.subscribers);
     }
     std::string out;
     if (last.residentBytes > base->residentBytes + base->residentBytes / 10)
         out += "resident memory grew from " + std::to_string(base->residentBytes / 1024) + " KiB to " +
             std::to_string(last.residentBytes / 1024) + " KiB; ";
-    if (!sameScene) return out + "no earlier sample in " + last.scene + " to compare the live counts with";
+    if (seen == 0) return out + "no earlier sample in " + last.scene + " to compare the live counts with";
     auto grew = [&](const char* what, std::size_t a, std::size_t b) {
         if (b > a) out += std::string(what) + " grew from " + std::to_string(a) + " to " + std::to_string(b) + "; ";
     };
-    grew("objects", sameScene->objects, last.objects);
-    grew("components", sameScene->components, last.components);
-    grew("routines", sameScene->routines, last.routines);
-    grew("delayed calls", sameScene->delayedCalls, last.delayedCalls);
-    grew("tweens", sameScene->tweens, last.tweens);
-    grew("subscribers", sameScene->subscribers, last.subscribers);
+    grew("objects", most.objects, last.objects);
+    grew("components", most.components, last.components);
+    grew("routines", most.routines, last.routines);
+    grew("delayed calls", most.delayedCalls, last.delayedCalls);
+    grew("tweens", most.tweens, last.tweens);
+    grew("subscribers", most.subscribers, last.subscribers);
     if (out.empty())
-        std::cout << "live counts after " << last.level << " levels match those after " << sameScene->level
-                  << " levels (" << last.scene << ")\n";
+        std::cout << "live counts after " << last.level << " levels are within those of the " << seen
+                  << " earlier samples in " << last.scene << "\n";
     return out;
 }
 
