@@ -6,6 +6,7 @@
 
 #include "app/WindowedPlay.h"
 
+#include "app/LevelWatch.h"
 #include "app/command_line.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/Team.h"
@@ -18,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -250,6 +252,9 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
     std::size_t nextEvent = 0;
     double fps = 0.0;
     bool concluded = false;
+    LevelWatch watch;
+    const auto opened = std::chrono::steady_clock::now();
+    std::vector<std::string> panel;  // the watch's errors, on screen until the next good load
     // Every level's result as it concludes; the window then plays on.
     auto onConcluded = [&](const HeadlessRunResult& result) {
         concluded = true;
@@ -270,6 +275,30 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
         if (!window->PumpEvents(input)) return false;
         phx::Renderer* renderer = phx::Renderer::Of(engine);
         renderer->SetWindowOutput(window->drawableWidth(), window->drawableHeight());
+        if (options.watch) {
+            const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+            switch (watch.Poll(engine, now)) {
+            case LevelWatch::Outcome::Watching:
+                if (!watch.sceneIsFile())
+                    std::cerr << "phalanx play: --watch: the scene " << cli::Quoted(watch.scene())
+                              << " is built in code, not read from content/; it is not watched\n";
+                break;
+            case LevelWatch::Outcome::Reloaded:
+                std::cerr << "phalanx play: reloaded " << watch.scene() << "\n";
+                break;
+            case LevelWatch::Outcome::Failed:
+                std::cerr << "phalanx play: " << watch.scene() << " not reloaded; the last good one runs on:\n";
+                for (const phx::ContentIssue& issue : watch.issues()) std::cerr << issue.ToString() << "\n";
+                break;
+            case LevelWatch::Outcome::None:
+                break;
+            }
+            // The overlay's letters are about a 48th of the height tall and half as wide.
+            const int letterPx = std::max(14, window->drawableHeight() / 48);
+            const auto columns = static_cast<std::size_t>(std::max(16, window->drawableWidth() * 2 / letterPx - 2));
+            panel = watch.PanelLines(columns);
+            if (!options.dev) renderer->SetOverlayLines(panel);
+        }
         const auto start = std::chrono::steady_clock::now();
         engine.RunFrame(length);
         const double frameMs =
@@ -293,7 +322,9 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
             std::snprintf(b, sizeof b, "step %.2f ms  render %.2f ms", frameMs - s.frameMs, s.frameMs);
             std::snprintf(c, sizeof c, "blue %d  red %d", blue, red);
             std::snprintf(d, sizeof d, "draw calls %d", s.drawCalls);
-            renderer->SetOverlayLines({a, b, c, d});
+            std::vector<std::string> lines{a, b, c, d};
+            lines.insert(lines.end(), panel.begin(), panel.end());
+            renderer->SetOverlayLines(std::move(lines));
         }
         return true;
     };

@@ -15,6 +15,8 @@
 //     <seconds> click <button name>                        down and up on a shown button's middle
 //     <seconds> key <name>                                 back, r, space (as the input file names them)
 //     <seconds> close                                      the window's close button
+// - With `watch`, the running level reloads when one of its content files changes on disk; an edit
+//   with errors is shown on screen (and printed) while the last good level runs on.
 // - Prints the first level's result as a headless run would, when it concludes.
 
 #include "app/HeadlessRun.h"
@@ -30,6 +32,7 @@ struct WindowedPlayOptions {
     std::string eventsFile;
     float frameTime = 0.0f;  // > 0: every frame is this long in game time, unpaced (tests)
     bool json = false;
+    bool watch = false;  // reload the level when its files change (app/LevelWatch.h), errors on screen
 };
 
 // False with `error` when no window can be opened (the caller may play headless instead). Throws

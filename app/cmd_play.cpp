@@ -41,6 +41,7 @@ struct PlayOptions {
     std::string size = "540x960";
     double frameTime = 0.0;
     std::string start = kFileStartScene;
+    bool watch = false;
 };
 
 bool ParseWindowSize(const std::string& text, int& w, int& h) {
@@ -77,6 +78,8 @@ void AddPlayCommand(CLI::App& app) {
                      "The scene to start in (default \"start\", which plays the level files of content/; "
                      "\"start-up\" is the start-up scene built in code, with level-0)");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level; the window shows an overlay)");
+    play->add_flag("--watch", options->watch,
+                   "Window: reload the level when one of its files under content/ changes; errors show on screen");
     play->add_option("--record", options->recordFile,
                      "Window: write what the player did, frame by frame, as an input file a headless run replays")
         ->check(cli::OutputFilePath());
@@ -97,6 +100,10 @@ void AddPlayCommand(CLI::App& app) {
                 throw CLI::RuntimeError(2);
             }
         if (play->count("--start") > 0) cli::RequireStartScene(options->start);
+        if (options->headless && options->watch) {
+            std::cerr << "phalanx: --watch reloads a level in a window; a headless run takes no --watch\n";
+            throw CLI::RuntimeError(2);
+        }
         RestartScene::devMode = options->dev;
         HeadlessRunOptions run;
         if (options->level > 0) run.level = options->level;
@@ -131,6 +138,7 @@ void AddPlayCommand(CLI::App& app) {
                 windowed.eventsFile = options->eventsFile;
                 windowed.frameTime = static_cast<float>(options->frameTime);
                 windowed.json = options->json;
+                windowed.watch = options->watch;
                 std::string error;
                 try {
                     if (PlayInWindow(windowed, error)) return;

@@ -80,6 +80,23 @@ T& LoadAsset(std::string_view path) {
 // stay; handles to assets that were forgotten must not be used.
 void Forget();
 
+// Reloading edited files: forgets every template and asset read so far but keeps them alive in
+// what it returns (objects of the running scene and objects kept across loads point into them, for
+// the life of the process). Restore puts them back after a reload failed, so the running scene's
+// copies go on reading what they read before.
+std::shared_ptr<const void> ForgetKeeping();
+void Restore(const std::shared_ptr<const void>& kept);
+
+// While set, told every content file a load reads or takes from what was read before: scene files,
+// templates each time one is copied, assets with everything reading them took. Empty: no one.
+void SetFileObserver(std::function<void(const std::string& file)> observer);
+// The files a scene uses: its file, the templates it copies, the assets it refers to and theirs,
+// found by a trial build in the current engine (leaving nothing behind); sorted, without repeats.
+// Files with faults are listed as far as reading got.
+std::vector<std::string> FilesUsed(std::string_view scene);
+// The file a scene's content path names.
+std::string SceneFile(std::string_view scene);
+
 // Checks one file (scene, template or asset) as fully as loading would, inside the current engine,
 // leaving nothing behind; scenes also go through the game's playability checks. Every fault found.
 std::vector<ContentIssue> Check(const std::string& file);

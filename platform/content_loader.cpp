@@ -66,11 +66,15 @@ struct State {
     struct Asset {
         std::type_index type = typeid(void);
         std::shared_ptr<void> data;
+        std::vector<std::string> files;  // every file reading it took, told again on each use
     };
     std::map<std::string, Asset, std::less<>> assets;
     std::vector<std::string> loading;  // templates and assets being read, outermost first
     SceneCheck sceneCheck;
     std::vector<SceneSummary::Call>* wiredLog = nullptr;  // while a check runs
+    std::function<void(const std::string&)> observer;
+    std::vector<std::vector<std::string>*> assetFiles;  // of the assets being read, outermost first
+    std::vector<std::shared_ptr<const void>> retired;  // caches a reload replaced; objects may point into them
 };
 
 State& S() {
@@ -87,6 +91,13 @@ std::string Canonical(std::string_view path) {
 }
 
 std::string FileOf(std::string_view path) { return Storage::JoinPath(S().root, Canonical(path) + ".json"); }
+
+// Tells the observer, and every asset being read, that a load uses this file.
+void Used(const std::string& file) {
+    State& s = S();
+    if (s.observer) s.observer(file);
+    for (std::vector<std::string>* files : s.assetFiles) files->push_back(file);
+}
 
 // A file's name as messages give it: relative to the working folder when inside it.
 std::string Display(const std::string& file) {
@@ -708,6 +719,7 @@ std::string LayerNames() {
 bool HasScene(std::string_view name) { return !Canonical(name).empty() && Exists(FileOf(name)); }
 
 SceneBuilder PrepareSceneFile(const std::string& file) {
+    Used(file);
     std::shared_ptr<const Doc> doc = ReadKind(file, Kind::Scene, "scene");
     return [doc](Engine& engine, Scene&) {
         std::vector<ContentIssue> issues;
@@ -726,8 +738,9 @@ void InstallSceneSource() {
 const Template& LoadTemplate(std::string_view pathIn) {
     const std::string path = Canonical(pathIn);
     State& s = S();
-    if (auto it = s.templates.find(path); it != s.templates.end()) return *it->second;
     const std::string file = FileOf(path);
+    Used(file);
+    if (auto it = s.templates.find(path); it != s.templates.end()) return *it->second;
     if (!Exists(file)) throw ContentError({ContentIssue{Display(file), 0, 0, "", "there is no file " + Display(file)}});
     std::shared_ptr<const Doc> doc = ReadKind(file, Kind::Template, "template");
     auto t = std::make_shared<Template>();
@@ -755,14 +768,22 @@ void* LoadAsset(std::type_index type, std::string_view pathIn) {
     const std::string file = FileOf(path);
     const RecordInfo* wanted = Registry::Get().FindRecord(type);
     const std::string wantedName = ContentContext::TypeName(type);
+    Used(file);
     auto it = s.assets.find(path);
-    if (it == s.assets.end()) {
+    if (it != s.assets.end()) {
+        for (const std::string& f : it->second.files) Used(f);
+    } else {
         if (!Exists(file))
             throw ContentError({ContentIssue{Display(file), 0, 0, "", "there is no file " + Display(file)}});
         std::string chain;
         if (LoadingMark::Cycle(path, chain))
             throw ContentError({ContentIssue{Display(file), 0, 0, "", "the asset includes itself (" + chain + ")"}});
         LoadingMark mark(path);
+        std::vector<std::string> files;
+        s.assetFiles.push_back(&files);
+        struct Pop {
+            ~Pop() { S().assetFiles.pop_back(); }
+        } pop;
         std::shared_ptr<const Doc> doc = ReadKind(file, Kind::Asset, "asset");
         std::vector<ContentIssue> issues;
         const JsonValue& name = *doc->root.Find("asset");
@@ -784,7 +805,7 @@ void* LoadAsset(std::type_index type, std::string_view pathIn) {
         detail::ReadRecord(*info, data.get(), doc->root, b, "");
         if (!issues.empty()) throw ContentError(std::move(issues));
         if (info->loaded) info->loaded(data.get());
-        it = s.assets.emplace(path, State::Asset{info->type, std::move(data)}).first;
+        it = s.assets.emplace(path, State::Asset{info->type, std::move(data), std::move(files)}).first;
     }
     if (it->second.type != type) {
         const RecordInfo* have = Registry::Get().FindRecord(it->second.type);
@@ -804,6 +825,48 @@ void Forget() {
     S().templates.clear();
     S().assets.clear();
 }
+
+namespace {
+struct Caches {
+    std::map<std::string, std::shared_ptr<Template>, std::less<>> templates;
+    std::map<std::string, State::Asset, std::less<>> assets;
+};
+}  // namespace
+
+std::shared_ptr<const void> ForgetKeeping() {
+    auto kept = std::make_shared<Caches>();
+    kept->templates.swap(S().templates);
+    kept->assets.swap(S().assets);
+    S().retired.push_back(kept);
+    return kept;
+}
+
+void Restore(const std::shared_ptr<const void>& kept) {
+    const auto* caches = static_cast<const Caches*>(kept.get());
+    if (!caches) return;
+    // What the failed reload read may still be pointed at by nothing, but keeping it costs little.
+    auto failed = std::make_shared<Caches>();
+    failed->templates.swap(S().templates);
+    failed->assets.swap(S().assets);
+    S().retired.push_back(failed);
+    S().templates = caches->templates;
+    S().assets = caches->assets;
+}
+
+void SetFileObserver(std::function<void(const std::string& file)> observer) { S().observer = std::move(observer); }
+
+std::vector<std::string> FilesUsed(std::string_view scene) {
+    const std::string file = FileOf(scene);
+    std::vector<std::string> files{file};
+    auto previous = std::exchange(S().observer, [&](const std::string& f) { files.push_back(f); });
+    Check(file);
+    S().observer = std::move(previous);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+std::string SceneFile(std::string_view scene) { return FileOf(scene); }
 
 void SetSceneCheck(SceneCheck check) { S().sceneCheck = std::move(check); }
 
