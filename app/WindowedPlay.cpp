@@ -293,9 +293,10 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
             case LevelWatch::Outcome::None:
                 break;
             }
-            // The overlay's letters are about a 48th of the height tall and half as wide.
+            // The overlay's letters are a 48th of the height tall and under half as wide.
             const int letterPx = std::max(14, window->drawableHeight() / 48);
-            const auto columns = static_cast<std::size_t>(std::max(16, window->drawableWidth() * 2 / letterPx - 2));
+            const auto columns =
+                static_cast<std::size_t>(std::max(16, window->drawableWidth() * 20 / (9 * letterPx) - 2));
             panel = watch.PanelLines(columns);
             if (!options.dev) renderer->SetOverlayLines(panel);
         }
