@@ -10,7 +10,8 @@
 
 LevelWatch::Outcome LevelWatch::Poll(phx::Engine& engine, double now) {
     const phx::Scene* active = engine.activeScene();
-    const std::string name = active ? active->name() : std::string();
+    static const std::string none;
+    const std::string& name = active ? active->name() : none;
     if (!started_ || name != scene_) {
         started_ = true;
         scene_ = name;

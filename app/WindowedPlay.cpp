@@ -255,6 +255,7 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
     LevelWatch watch;
     const auto opened = std::chrono::steady_clock::now();
     std::vector<std::string> panel;  // the watch's errors, on screen until the next good load
+    std::size_t panelColumns = 0;
     // Every level's result as it concludes; the window then plays on.
     auto onConcluded = [&](const HeadlessRunResult& result) {
         concluded = true;
@@ -277,7 +278,8 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
         renderer->SetWindowOutput(window->drawableWidth(), window->drawableHeight());
         if (options.watch) {
             const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
-            switch (watch.Poll(engine, now)) {
+            const LevelWatch::Outcome outcome = watch.Poll(engine, now);
+            switch (outcome) {
             case LevelWatch::Outcome::Watching:
                 if (!watch.sceneIsFile())
                     std::cerr << "phalanx play: --watch: the scene " << cli::Quoted(watch.scene())
@@ -297,8 +299,11 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
             const int letterPx = std::max(14, window->drawableHeight() / 48);
             const auto columns =
                 static_cast<std::size_t>(std::max(16, window->drawableWidth() * 20 / (9 * letterPx) - 2));
-            panel = watch.PanelLines(columns);
-            if (!options.dev) renderer->SetOverlayLines(panel);
+            if (outcome != LevelWatch::Outcome::None || columns != panelColumns) {
+                panelColumns = columns;
+                panel = watch.PanelLines(columns);
+                if (!options.dev) renderer->SetOverlayLines(panel);
+            }
         }
         const auto start = std::chrono::steady_clock::now();
         engine.RunFrame(length);
