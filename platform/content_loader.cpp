@@ -90,7 +90,26 @@ std::string Canonical(std::string_view path) {
     return p;
 }
 
-std::string FileOf(std::string_view path) { return Storage::JoinPath(S().root, Canonical(path) + ".json"); }
+// A content path names a file under the content folder and nothing else: a ".." part could reach
+// any file on the machine through a level or a command line.
+bool LeavesContent(std::string_view path) {
+    const std::string p = Canonical(path);
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        const std::size_t end = std::min(p.find('/', start), p.size());
+        if (p.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string FileOf(std::string_view path) {
+    if (LeavesContent(path))
+        throw ContentError(
+            {ContentIssue{std::string(path), 0, 0, "",
+                          "the content path \"" + std::string(path) + "\" leaves the content folder (no '..' parts)"}});
+    return Storage::JoinPath(S().root, Canonical(path) + ".json");
+}
 
 // Tells the observer, and every asset being read, that a load uses this file.
 void Used(const std::string& file) {
@@ -716,7 +735,9 @@ std::string LayerNames() {
     return out;
 }
 
-bool HasScene(std::string_view name) { return !Canonical(name).empty() && Exists(FileOf(name)); }
+bool HasScene(std::string_view name) {
+    return !Canonical(name).empty() && !LeavesContent(name) && Exists(FileOf(name));
+}
 
 SceneBuilder PrepareSceneFile(const std::string& file) {
     Used(file);

@@ -236,6 +236,8 @@ TEST_F(ContentFiles, EveryFaultNamesTheFileTheLineAndThePlace) {
          "/template/components/0/copy", "the template \"templates/self\" includes itself"},
         {"missing template", R"({"scene": [{"template": "templates/none"}]})", 1, 25, "/scene/0/template",
          "there is no file"},
+        {"template outside the content folder", R"({"scene": [{"template": "templates/../../secret"}]})", 1, 25,
+         "/scene/0/template", "leaves the content folder"},
         {"duplicate key", R"({"scene": [{"name": "A",
             "name": "B"}]})",
          2, 13, "/scene/0/name", "not JSON: the key \"name\" appears twice (first at line 1, column 13)"},
@@ -327,3 +329,10 @@ TEST_F(ContentFiles, ASceneWithFaultsLeavesTheRunningSceneAsItWas) {
 }
 
 }  // namespace
+
+TEST_F(ContentFiles, APathWithADotDotPartIsNoSceneEvenWhenTheFileExists) {
+    Write("scenes/inside", R"({"scene": [{"name": "A"}]})");
+    EXPECT_TRUE(Content::HasScene("scenes/inside"));
+    EXPECT_FALSE(Content::HasScene("scenes/../scenes/inside"));
+    EXPECT_FALSE(Content::HasScene(".."));
+}

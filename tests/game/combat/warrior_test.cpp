@@ -92,7 +92,9 @@ TEST_F(WarriorTest, AttackersTakeUnclaimedEnemiesInListOrderThenDoubleUpAtRandom
                 EXPECT_TRUE(target == e[0] || target == e[1]) << "attacker " << i;
             }
             // The target's health is what the fists aim at.
-            if (target) EXPECT_EQ(a[i]->DamageSource()->Target(), target->GetHealth());
+            if (target) {
+                EXPECT_EQ(a[i]->DamageSource()->Target(), target->GetHealth());
+            }
         }
         for (Character* enemy : e) EXPECT_TRUE(enemy->IsTargeted);
         // Only the enemies' own group clears their marks.

@@ -40,8 +40,9 @@ void ExpectSame(const GameObject& code, const GameObject& file, const std::strin
         EXPECT_EQ(f->color, i->color) << at;
         EXPECT_EQ(f->raycastTarget, i->raycastTarget) << at;
     }
-    if (const Button* b = code.GetComponent<Button>())
+    if (const Button* b = code.GetComponent<Button>()) {
         EXPECT_EQ(file.GetComponent<Button>()->onClick.callCount(), b->onClick.callCount()) << at;
+    }
     ASSERT_EQ(file.childCount(), code.childCount()) << at;
     for (std::size_t i = 0; i < code.childCount(); ++i) ExpectSame(*code.child(i), *file.child(i), at);
 }
@@ -64,7 +65,9 @@ TEST(PanelFiles, BuildTheSamePanelsAsTheCode) {
         panel->Initialize([&] { ++pressed; }, 7);
         UiLayout::FindShownButton(engine, won ? "Next" : "Retry")->Press();
         EXPECT_GE(pressed, 1);
-        if (won) EXPECT_EQ(panel->coinsText->text, "7");
+        if (won) {
+            EXPECT_EQ(panel->coinsText->text, "7");
+        }
         BackManager::ResetForNextEngine();
     }
 }
