@@ -6,7 +6,20 @@
 #include "app/LevelWatch.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
+
+namespace {
+
+// A file as the loader's messages name it: relative to the working folder when inside it.
+std::string Shown(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path rel = std::filesystem::relative(file, std::filesystem::current_path(ec), ec);
+    if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+    return file;
+}
+
+}  // namespace
 
 LevelWatch::Outcome LevelWatch::Poll(phx::Engine& engine, double now) {
     const phx::Scene* active = engine.activeScene();
@@ -29,12 +42,17 @@ LevelWatch::Outcome LevelWatch::Reload(phx::Engine& engine, double now) {
     std::shared_ptr<const void> before = phx::Content::ForgetKeeping();
     phx::Content::SetFileObserver([&](const std::string& file) { used.push_back(file); });
     std::vector<phx::ContentIssue> issues;
-    try {
-        engine.LoadSceneNow(scene_);
-    } catch (const phx::ContentError& e) {
-        issues = e.issues();
-    } catch (const std::exception& e) {
-        issues.push_back(phx::ContentIssue{phx::Content::SceneFile(scene_), 0, 0, "", e.what()});
+    if (!phx::Content::HasScene(scene_)) {
+        issues.push_back(phx::ContentIssue{Shown(phx::Content::SceneFile(scene_)), 0, 0, "",
+                                           "the scene file is gone; the level reloads when it is back"});
+    } else {
+        try {
+            engine.LoadSceneNow(scene_);
+        } catch (const phx::ContentError& e) {
+            issues = e.issues();
+        } catch (const std::exception& e) {
+            issues.push_back(phx::ContentIssue{Shown(phx::Content::SceneFile(scene_)), 0, 0, "", e.what()});
+        }
     }
     phx::Content::SetFileObserver({});
     if (!issues.empty()) {

@@ -72,6 +72,7 @@ TEST(CommandLine, EveryBadValueExitsWithTwoAndOneLineNamingTheOptionAndTheValue)
         {"play --headless --data-dir /dev/null/save", "--data-dir", "'/dev/null/save' is not a folder"},
         {"save reset --data-dir /dev/null", "--data-dir", "'/dev/null' is not a folder"},
         {"play --headless --record run.txt", "--record", "'run.txt'"},
+        {"play --headless --watch", "--watch", "a headless run takes no --watch"},
         {"shot --level 1 --at 1 -o .", "--output", "'.' is a folder"},
         {"shot --level 1 --at 1 -o -x.png", "--output", "'-x.png'"},
         {"shot --level 1 --at 1 -o missing/x.png", "--output", "'missing/x.png'"},

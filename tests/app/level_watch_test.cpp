@@ -181,6 +181,23 @@ TEST_F(LevelWatchTest, ABrokenEditKeepsTheLastGoodLevelAndGivesItsFaultsUntilThe
     EXPECT_TRUE(watch.PanelLines(30).empty());
 }
 
+TEST_F(LevelWatchTest, ASceneFileRemovedKeepsTheLevelUntilItIsBack) {
+    engine.LoadSceneNow("levels/test");
+    watch.Poll(engine, now);
+    const ObjectRef base = *engine.FindObject("Base");
+    fs::remove(Content::SceneFile("levels/test"));
+    EXPECT_EQ(Poll(), LevelWatch::Outcome::Failed);
+    EXPECT_TRUE(base);
+    ASSERT_EQ(watch.issues().size(), 1u);
+    EXPECT_NE(watch.issues()[0].ToString().find("test.json: the scene file is gone"), std::string::npos)
+        << watch.issues()[0].ToString();
+
+    Write("levels/test", kScene);
+    EXPECT_EQ(Poll(), LevelWatch::Outcome::Reloaded);
+    EXPECT_FALSE(base);
+    EXPECT_EQ(Size("Base"), 1);
+}
+
 TEST_F(LevelWatchTest, ANewSceneIsTakenUpAndClearsTheFaultsAndACodeBuiltOneIsNotWatched) {
     engine.LoadSceneNow("levels/test");
     watch.Poll(engine, now);
