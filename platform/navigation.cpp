@@ -3,6 +3,18 @@
 
 #include "platform/navigation.h"
 
+// Algorithm. Bake (Recast): the surfaces' world-space box triangles are rasterised into voxels,
+// walkable by slope, filtered for ledges and low ceilings, eroded by the agent radius, split into
+// watershed regions, traced into contours and convex polygons with a height detail mesh, and stored
+// as one Detour tile. Crowd (DetourCrowd): a destination that moved a little from the agent's current
+// target moves the end of its existing corridor (no new search); a new or far destination is a path
+// request (a destination still inside the corridor's last polygon only moves the end point). Agents
+// keep apart by separation and DetourCrowd's collision resolution over neighbours within 2.4 radii;
+// sampled obstacle avoidance is a setting, off by default (soldiers walk to their own formation
+// slots, so separation keeps them apart, and the sampling costs half as much again). Remaining
+// distance: when the crowd's corner list already ends at the destination it is the length of that
+// short polyline, otherwise a straight path along the whole corridor, cached until the next move.
+//
 // Data: NavMesh owns the Detour mesh and a query; NavCrowd owns the DetourCrowd and mirrors each
 // slot's parameters; the Navigation system keeps a dense list of agents (each knows its index in the
 // list and its crowd slot) and the list of surfaces. Library types stay inside the .cpp files.

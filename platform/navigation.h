@@ -30,18 +30,6 @@
 //
 // Assumes: one mesh for every agent, baked for one agent size (an agent larger than the bake's radius
 // may brush edges); surfaces are static level geometry.
-//
-// Algorithm. Bake (Recast): the surfaces' world-space box triangles are rasterised into voxels,
-// walkable by slope, filtered for ledges and low ceilings, eroded by the agent radius, split into
-// watershed regions, traced into contours and convex polygons with a height detail mesh, and stored
-// as one Detour tile. Crowd (DetourCrowd): a destination that moved a little from the agent's current
-// target moves the end of its existing corridor (no new search); a new or far destination is a path
-// request (a destination still inside the corridor's last polygon only moves the end point). Agents
-// keep apart by separation and DetourCrowd's collision resolution over neighbours within 2.4 radii;
-// sampled obstacle avoidance is a setting, off by default (soldiers walk to their own formation
-// slots, so separation keeps them apart, and the sampling costs half as much again). Remaining
-// distance: when the crowd's corner list already ends at the destination it is the length of that
-// short polyline, otherwise a straight path along the whole corridor, cached until the next move.
 
 #include "platform/engine.h"
 #include "platform/service_list.h"
