@@ -244,10 +244,11 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
         GameAction::StartFollowingPath.Raise();
         GameAction::OnLevelStart.Raise();  // fire walls start their timers
         for (int i = 0; i < kWarmUpSteps; ++i) engine.RunFrame(kStep);
-        // Steps in which objects come or go are counted apart, since building and freeing objects
-        // allocates: soldiers spawned (the gate's step, and the next, when they start), a cannon's
-        // shot (it copies a ball) and blast (it leaves its explosion and crater), the step in which
-        // a dead soldier's object is removed, 0.6 s after its death, and steps with deaths.
+        // Soldiers spawned (the gate's step, and the next, when they start) are the only steps
+        // allowed to allocate. Every other step is counted, in all and by what happened in it, to
+        // show where an allocation comes from: a cannon's shot or blast (it reuses its ball,
+        // explosion and crater), the step in which a dead soldier's object is removed, 0.6 s after
+        // its death, steps with deaths, and the rest.
         const CharactersSpawner* spawner = crowd->spawner();
         std::uint64_t quietAllocs = 0, quietSteps = 0, spawnSteps = 0, deaths = 0;
         std::uint64_t cannonAllocs = 0, cannonSteps = 0, removalAllocs = 0, removalSteps = 0, deathAllocs = 0,
@@ -321,6 +322,8 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
             auto per = [](std::uint64_t allocs, std::uint64_t steps) {
                 return steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0.0;
             };
+            state.counters["allocs/unspawned step"] = per(quietAllocs + cannonAllocs + removalAllocs + deathAllocs,
+                                                          quietSteps + cannonSteps + removalSteps + deathSteps);
             state.counters["allocs/quiet step"] = per(quietAllocs, quietSteps);
             state.counters["allocs/cannon step"] = per(cannonAllocs, cannonSteps);
             state.counters["allocs/removal step"] = per(removalAllocs, removalSteps);

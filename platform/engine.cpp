@@ -151,6 +151,7 @@ Engine::Engine(EngineConfig config) : config_(config) {
     // Room for the destructions of a busy frame (a fight's dead), so they allocate nothing.
     destroyQueue_.reserve(kDestroyRoom);
     destroyBatch_.reserve(kDestroyRoom);
+    AddSubtreeList();  // and for the subtree of the first object removed, at the usual depth
     auto regs = SystemRegistrations();
     std::stable_sort(regs.begin(), regs.end(), [](auto& a, auto& b) { return a.order < b.order; });
     for (auto& r : regs) {
@@ -604,10 +605,15 @@ void Engine::ProcessDestroyQueue() {
     for (auto& s : scenes_) s->Compact();
 }
 
+void Engine::AddSubtreeList() {
+    subtrees_.push_back(std::make_unique<std::vector<GameObject*>>());
+    subtrees_.back()->reserve(kDestroyRoom);
+}
+
 void Engine::DestroyNow(GameObject& root) {
     if (root.dying_) return;
     // A scratch list per nesting depth (a destruction moment may end a scene), kept for the next.
-    if (subtreeDepth_ == subtrees_.size()) subtrees_.push_back(std::make_unique<std::vector<GameObject*>>());
+    if (subtreeDepth_ == subtrees_.size()) AddSubtreeList();
     std::vector<GameObject*>& sub = *subtrees_[subtreeDepth_];
     struct Release {
         std::size_t& depth;

@@ -367,6 +367,7 @@ private:
     std::vector<Ref<Component>> componentDestroyBatch_;
     std::vector<std::unique_ptr<std::vector<GameObject*>>> subtrees_;  // DestroyNow's lists, by depth
     std::size_t subtreeDepth_ = 0;
+    void AddSubtreeList();
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* activeScene_ = nullptr;
     Scene* kept_ = nullptr;

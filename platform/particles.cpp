@@ -40,10 +40,14 @@ void ParticleEffect::Play(bool withChildren) {
     ForFamily(*this, withChildren, [](ParticleEffect& e) { e.PlaySelf(); });
 }
 
-void ParticleEffect::PlaySelf() {
-    if (emitting_) return;  // already playing: the cycle goes on
+void ParticleEffect::Reserve() {
     if (particles_.capacity() < static_cast<std::size_t>(std::max(0, maxParticles)))
         particles_.reserve(static_cast<std::size_t>(std::max(0, maxParticles)));
+}
+
+void ParticleEffect::PlaySelf() {
+    if (emitting_) return;  // already playing: the cycle goes on
+    Reserve();
     if (rng_ == 0) rng_ = static_cast<std::uint32_t>(seed) * 2654435761u + 0x9e3779b9u;
     if (rng_ == 0) rng_ = 1;
     emitting_ = true;
@@ -156,6 +160,7 @@ void ParticleEffect::Simulate(float dt) {
 
 void ParticleEffect::OnEnable() {
     if (ParticleSystem* s = ParticleSystem::Of(engine())) s->Add(*this);
+    Reserve();  // now, while objects are made, rather than at a first play in the middle of play
     if (playOnAwake) {
         particles_.clear();
         emitting_ = false;

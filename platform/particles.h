@@ -20,8 +20,8 @@
 // `startSpeed` along the effect's up axis turned by up to `spreadAngle` degrees, and fall with
 // `gravity`; each frame ages, moves and removes them (unordered swap removal), then emits.
 //
-// Data: one vector of particles per effect, reserved to maxParticles at the first play, so frames
-// allocate nothing; the service keeps the list of enabled effects.
+// Data: one vector of particles per effect, reserved to maxParticles when the effect is enabled (and
+// again at a play if maxParticles grew), so frames allocate nothing; the service keeps the list of enabled effects.
 
 #include "platform/engine.h"
 #include "platform/service_list.h"
@@ -83,6 +83,7 @@ public:
 private:
     friend class ParticleSystem;
     void PlaySelf();
+    void Reserve();
     void Emit(int count);
     float Random01();
 

@@ -118,6 +118,7 @@ World::World(Engine& e, Physics& o) : engine(e), owner(o) {
     previous.reserve(kInitialCapacity);
     purgedSerials.reserve(kInitialCapacity);
     entriesOut.reserve(kInitialCapacity);
+    found.reserve(kInitialCapacity);
 }
 
 World::~World() {

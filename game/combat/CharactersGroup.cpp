@@ -75,10 +75,10 @@ void CharactersGroup::RefreshAveragePos() {
 
 void CharactersGroup::RefreshCharacters() {
     Characters.clear();
-    std::vector<Character*> found;
-    gameObject().GetComponentsInChildren<Character>(found, false);
+    found_.clear();
+    gameObject().GetComponentsInChildren<Character>(found_, false);
     // A member whose death has begun does not come back: it no longer fights or counts.
-    for (Character* c : found)
+    for (Character* c : found_)
         if (Stands(c)) Characters.emplace_back(c);
 }
 

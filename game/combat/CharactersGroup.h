@@ -60,6 +60,8 @@ public:
     void Update() override;
 
 private:
+    std::vector<Character*> found_;  // RefreshCharacters' scratch, kept so a death allocates nothing
+
     void OnCharacterKilled(Character& character);
     template <class F>
     void ForEachMember(F&& act);

@@ -2,6 +2,7 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/Health.h"
+#include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 
@@ -18,10 +19,35 @@ void CannonBallBehaviour::Initiliaze(float radius, phx::LayerMask enemyLayer) {
     _enemyLayer = enemyLayer;
 }
 
+namespace {
+
+// What a fresh copy does on waking: effects that play on awake start, through the whole hierarchy.
+void Replay(phx::GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (phx::ParticleEffect* p = o.GetComponent<phx::ParticleEffect>(); p && p->playOnAwake) p->Play(false);
+    for (phx::GameObject* c : o.children()) Replay(*c);
+}
+
+// The leftover kept in `kept`, moved to `at`; copied from `t` when there is none yet.
+phx::GameObject* Leave(phx::Engine& e, const phx::Template& t, phx::ObjectRef& kept, phx::Vec3 at) {
+    phx::GameObject* o = kept.get();
+    if (o && !o->destroyRequested()) {
+        o->SetPosition(at);
+        o->SetRotation(phx::IdentityRotation());
+        return o;
+    }
+    kept = e.Instantiate(t, at, phx::IdentityRotation());
+    return nullptr;
+}
+
+}  // namespace
+
 void CannonBallBehaviour::Explode() {
     const phx::Vec3 at = gameObject().position();
-    if (ExplosionParts) engine().Instantiate(ExplosionParts, at, phx::IdentityRotation());
-    if (Crater) engine().Instantiate(Crater, at, phx::IdentityRotation());
+    if (ExplosionParts) {
+        if (phx::GameObject* again = Leave(engine(), ExplosionParts, explosion_, at)) Replay(*again);
+    }
+    if (Crater) Leave(engine(), Crater, crater_, at);
     std::array<phx::Collider*, kMaxVictims> found{};
     const int n = phx::Physics::Of(engine()).OverlapSphere(at, _radius, _enemyLayer, found);
     for (int i = 0; i < n; ++i) {
@@ -29,5 +55,8 @@ void CannonBallBehaviour::Explode() {
         if (!c || c->IsDying()) continue;
         if (Health* h = c->GetHealth(); h && !h->IsDead()) h->Kill();
     }
-    engine().Destroy(gameObject());
+    if (reusable)
+        gameObject().SetActive(false);
+    else
+        engine().Destroy(gameObject());
 }

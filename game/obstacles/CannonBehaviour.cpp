@@ -29,9 +29,28 @@ phx::GameObject* CannonBehaviour::Fire() {
     const phx::GameObject* muzzle = Muzzle.get();
     const phx::GameObject* target = Target.get();
     if (!muzzle || !target || !projectileTemplate) return nullptr;
-    phx::GameObject& ball = engine().Instantiate(projectileTemplate, muzzle->position(), phx::IdentityRotation());
-    if (CannonBallBehaviour* b = ball.GetComponent<CannonBallBehaviour>()) b->Initiliaze(explosionRadius, enemylayer);
-    if (ProjectileMovement* m = ball.GetComponent<ProjectileMovement>())
+    phx::GameObject* ball = nullptr;
+    std::size_t kept = 0;
+    for (phx::ObjectRef& r : balls_) {  // drops balls removed meanwhile, picks an exploded one
+        phx::GameObject* o = r.get();
+        if (!o || o->destroyRequested()) continue;
+        balls_[kept++] = r;
+        if (!ball && !o->activeSelf()) ball = o;
+    }
+    balls_.resize(kept);
+    if (ball) {
+        ball->SetPosition(muzzle->position());
+        ball->SetRotation(phx::IdentityRotation());
+        ball->SetActive(true);
+    } else {
+        ball = &engine().Instantiate(projectileTemplate, muzzle->position(), phx::IdentityRotation());
+        balls_.push_back(*ball);
+    }
+    if (CannonBallBehaviour* b = ball->GetComponent<CannonBallBehaviour>()) {
+        b->Initiliaze(explosionRadius, enemylayer);
+        b->reusable = true;
+    }
+    if (ProjectileMovement* m = ball->GetComponent<ProjectileMovement>())
         m->Initialize(muzzle->position(), target->position(), height, time);
-    return &ball;
+    return ball;
 }

@@ -7,6 +7,7 @@
 #include "obstacle_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace phx;
 using phx::test::LevelOptions;
@@ -77,7 +78,56 @@ TEST_F(CannonTest, AFlightOfTwoSecondsRisesToItsTopAtOneAndArrivesOnceAtTwo) {
     EXPECT_EQ(arrivals, 0);
     engine.StepFrames(1);  // 2 s
     EXPECT_EQ(arrivals, 1);
-    EXPECT_FALSE(ballRef);  // it exploded on arrival
+    ASSERT_TRUE(ballRef);
+    EXPECT_FALSE(ballRef->activeInHierarchy());  // it exploded on arrival and left play
+}
+
+// A ball taken again after its blast flies and strikes as a fresh one, leaving no second crater;
+// while one is in the air the next shot needs another.
+TEST_F(CannonTest, AReusedBallFliesAndStrikesAsAFreshOne) {
+    BuildLevel(LevelOptions{.crowd = false});
+    engine.SetHeadlessFrameTime(0.25f);
+    const Vec3 muzzle(-8, 2, 20), target(0, 0, 20);
+    CannonBehaviour& cannon = Cannon(muzzle, target, 1.0f);
+    static int craterCopies = 0;
+    craterCopies = 0;
+    static const Template crater{"Crater", [](Engine& e, GameObject* parent) -> GameObject& {
+                                     ++craterCopies;
+                                     return e.CreateObject("Crater", parent);
+                                 }};
+    engine.StepFrames(1);
+    std::vector<Vec3> arcs[2];
+    GameObject* balls[2] = {};
+    for (int shot = 0; shot < 2; ++shot) {
+        Character& victim =
+            *engine.Instantiate(BuiltinContent::SoldierTemplate(false), target + Vec3(0.5f, 0, 0), IdentityRotation())
+                 .GetComponent<Character>();
+        engine.StepFrames(1);
+        GameObject* ball = cannon.Fire();
+        ASSERT_NE(ball, nullptr);
+        ball->GetComponent<CannonBallBehaviour>()->Crater = crater;
+        balls[shot] = ball;
+        for (int i = 0; i < 4; ++i) {
+            arcs[shot].push_back(ball->position());
+            engine.StepFrames(1);
+        }
+        EXPECT_EQ(ball->position(), target) << shot;
+        EXPECT_FALSE(ball->activeInHierarchy()) << shot;
+        EXPECT_TRUE(victim.IsDead()) << shot;
+        engine.StepSeconds(1.0);  // the dead soldier is removed
+    }
+    EXPECT_EQ(balls[0], balls[1]);
+    for (std::size_t i = 0; i < arcs[0].size(); ++i)
+        EXPECT_NEAR(glm::length(arcs[0][i] - arcs[1][i]), 0.0f, 1e-5f) << i;
+    EXPECT_EQ(craterCopies, 1);
+    ASSERT_NE(engine.FindObject("Crater"), nullptr);
+    EXPECT_EQ(engine.FindObject("Crater")->position(), target);
+
+    GameObject* first = cannon.Fire();
+    GameObject* second = cannon.Fire();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->activeInHierarchy());
+    EXPECT_TRUE(second->activeInHierarchy());
 }
 
 TEST_F(CannonTest, ALongFrameOrNoFlightTimeLandsExactlyOnTheTargetWithoutNaN) {
