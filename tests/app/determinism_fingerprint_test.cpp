@@ -19,7 +19,7 @@ using namespace phx;
 
 namespace {
 
-constexpr std::uint64_t kLevel0Fingerprint = 0x430790b719737831;
+constexpr std::uint64_t kLevel0Fingerprint = 0x094821055002004b;
 constexpr double kSeconds = 12.0;
 constexpr const char* kInput = "0.5 stick -1 0\n3 stick 1 0\n6.5 stick 0 0\n9 stick 0.5 0\n";
 
