@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -58,6 +59,18 @@ inline bool Mismatch(ContentContext& ctx, const JsonValue& v, const std::string&
 }
 bool ReadFloats(const JsonValue& v, float* out, std::size_t min, std::size_t max, std::size_t& count,
                 ContentContext& ctx, const std::string& pointer, const std::string& what);
+// A reference field: null clears it (true) and anything but a string is a mismatch (false); a string
+// is left to the caller to resolve (nullopt).
+template <class T>
+std::optional<bool> NullOrMismatch(const JsonValue& v, T& out, ContentContext& ctx, const std::string& pointer,
+                                   const std::string& what) {
+    if (v.IsNull()) {
+        out = T{};
+        return true;
+    }
+    if (!v.IsString()) return Mismatch(ctx, v, pointer, what);
+    return std::nullopt;
+}
 template <class T>
 struct IsVector : std::false_type {};
 template <class E, class A>
@@ -184,11 +197,7 @@ struct ContentCodec<ObjectRef> {
     static constexpr ValueType type = ValueType::Object;
     static std::string Expected() { return "a path to an object, or null"; }
     static bool Read(const JsonValue& v, ObjectRef& out, ContentContext& ctx, const std::string& p) {
-        if (v.IsNull()) {
-            out = {};
-            return true;
-        }
-        if (!v.IsString()) return detail::Mismatch(ctx, v, p, Expected());
+        if (auto done = detail::NullOrMismatch(v, out, ctx, p, Expected())) return *done;
         GameObject* o = ctx.ResolveObject(v, p);
         if (!o) return false;
         out = *o;
@@ -203,11 +212,7 @@ struct ContentCodec<Ref<T>> {
         return "a path to an object with a " + ContentContext::TypeName(typeid(T)) + ", or null";
     }
     static bool Read(const JsonValue& v, Ref<T>& out, ContentContext& ctx, const std::string& p) {
-        if (v.IsNull()) {
-            out = {};
-            return true;
-        }
-        if (!v.IsString()) return detail::Mismatch(ctx, v, p, Expected());
+        if (auto done = detail::NullOrMismatch(v, out, ctx, p, Expected())) return *done;
         GameObject* o = ctx.ResolveObject(v, p);
         if (!o) return false;
         T* c = o->GetComponent<T>();
@@ -227,11 +232,7 @@ struct ContentCodec<Template> {
     static constexpr ValueType type = ValueType::Template;
     static std::string Expected() { return "the content path of a template (\"templates/tree\"), or null"; }
     static bool Read(const JsonValue& v, Template& out, ContentContext& ctx, const std::string& p) {
-        if (v.IsNull()) {
-            out = {};
-            return true;
-        }
-        if (!v.IsString()) return detail::Mismatch(ctx, v, p, Expected());
+        if (auto done = detail::NullOrMismatch(v, out, ctx, p, Expected())) return *done;
         const Template* t = ctx.ResolveTemplate(v, p);
         if (!t) return false;
         out = *t;
@@ -277,11 +278,7 @@ struct ContentCodec<P,
         return "the content path of a " + ContentContext::TypeName(typeid(T)) + " asset, or null";
     }
     static bool Read(const JsonValue& v, P& out, ContentContext& ctx, const std::string& p) {
-        if (v.IsNull()) {
-            out = nullptr;
-            return true;
-        }
-        if (!v.IsString()) return detail::Mismatch(ctx, v, p, Expected());
+        if (auto done = detail::NullOrMismatch(v, out, ctx, p, Expected())) return *done;
         void* a = ctx.ResolveAsset(typeid(T), v, p);
         if (!a) return false;
         out = static_cast<T*>(a);

@@ -196,26 +196,14 @@ public:
     // When `fn` throws, the objects it made are discarded without any moment and the error goes on.
     template <class F>
     void Build(F&& fn) {
-        BeginBuild();
-        try {
-            fn();
-        } catch (...) {
-            AbortBuild();
-            throw;
-        }
+        RunBuilding(fn);
         EndBuild();
     }
     // Runs `fn` as Build does, then discards everything it made without any moment (a dry run
     // that shows what building would find); an error of `fn` goes on after the discard.
     template <class F>
     void TrialBuild(F&& fn) {
-        BeginBuild();
-        try {
-            fn();
-        } catch (...) {
-            AbortBuild();
-            throw;
-        }
+        RunBuilding(fn);
         AbortBuild();
     }
     // At the end of the frame (or the first frame step 4 after the delay): OnDisable, then
@@ -317,6 +305,17 @@ private:
     void BeginBuild();
     void EndBuild();
     void AbortBuild();  // ends the innermost build, discarding what it made
+    // Opens a build and runs `fn` in it; when `fn` throws, the build is discarded and the error goes on.
+    template <class F>
+    void RunBuilding(F& fn) {
+        BeginBuild();
+        try {
+            fn();
+        } catch (...) {
+            AbortBuild();
+            throw;
+        }
+    }
     void RunCreation(GameObject& root);
     void CreateComponent(Component& c);
     void RefreshLive(Component& c);
