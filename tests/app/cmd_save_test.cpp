@@ -139,6 +139,10 @@ TEST_F(SaveCommandTest, AnUnreadableSaveIsReportedWithItsReasonAndKeptAsideBefor
     ASSERT_EQ(::chmod(data.path().c_str(), 0777), 0);  // the other user may still add and rename files
     const std::string err = scratch.File("err.txt");
     ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
+    // A checkout inside a private folder (a fresh clone under mktemp -d) keeps the other user from the
+    // binary itself, which says nothing about the save.
+    if (RunWithoutReadPermission({"--help"}, err) == 91)
+        GTEST_SKIP() << "another user cannot run " << PHALANX_BINARY << " here (a folder above it is private)";
 
     EXPECT_EQ(RunWithoutReadPermission({"save", "show", "--data-dir", data.path()}, err), 1);
     EXPECT_NE(phx::Storage::ReadFile(err).find(SaveFile() + ": cannot open for reading: Permission denied"),
