@@ -10,19 +10,22 @@
 //                   a block nine wide at 1 unit running up and down the strip. It is sparser than the
 //                   crowd's rings (about one soldier per 0.9 square units against one per 0.3), so
 //                   the crowd library has fewer neighbours to keep apart.
-// BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers made from the soldier template
-//                   following the level path (slots, following characters, agents, physics, triggers).
+// BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers, a copy of the crowd template
+//                   made of soldier templates, following the level path (slots, following characters,
+//                   agents, physics, triggers). Its anchor's sensor and threat scanner meet nothing
+//                   on the bare strip.
 //                   Like the floor's, its soldiers stand at their slots before the warm-up, so both
 //                   measure a crowd that has formed up.
 // BM_CrowdThroughObstacles/N  the same crowd running through gates, zones, fire walls and cannons
 //                   (see RunCrowd), with the allocations of steps without spawning counted apart.
+// Sizes, speeds and the formation's spacing are read from the content files' templates.
 // All count heap allocations per step with the benchmark's counting operator new.
 
 #include "bench/alloc_counter.h"
 #include "bench/strip.h"
 #include "game/combat/Character.h"
 #include "game/combat/CharactersContainer.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/content/ObstacleTemplates.h"
 #include "game/crowd/CharactersSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
@@ -33,6 +36,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
 #include "game/progress/UserPreferences.h"
+#include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/level_path.h"
 #include "platform/navigation.h"
@@ -79,6 +83,42 @@ using namespace phx::bench;
 // A point on the strip: a slot beyond its side moved in to its edge.
 Vec3 OnStrip(Vec3 at) { return Vec3(std::clamp(at.x, -kStripWidth * 0.47f, kStripWidth * 0.47f), at.y, at.z); }
 
+// What the floor copies from the content files: the Blue soldier's capsule and agent, and the
+// crowd's formation spacing. Read from copies in an engine of its own, once, before the benchmark's.
+struct SoldierShape {
+    float capsuleRadius = 0.0f, capsuleHeight = 0.0f;
+    Vec3 capsuleCenter{0.0f};
+    float agentRadius = 0.0f, agentHeight = 0.0f, agentSpeed = 0.0f, agentAcceleration = 0.0f;
+    float crowdSpacing = 0.0f;
+};
+
+const SoldierShape& Shape() {
+    static const SoldierShape shape = [] {
+        GameContent::Install();
+        SoldierShape s;
+        {
+            phx::Engine probe;
+            probe.Build([&] {
+                const auto& soldier = probe.Instantiate(phx::Content::LoadTemplate("templates/soldier-blue"));
+                const auto& capsule = *soldier.GetComponent<phx::CapsuleCollider>();
+                s.capsuleRadius = capsule.radius;
+                s.capsuleHeight = capsule.height;
+                s.capsuleCenter = capsule.center;
+                const auto& agent = *soldier.GetComponent<phx::NavigationAgent>();
+                s.agentRadius = agent.radius;
+                s.agentHeight = agent.height;
+                s.agentSpeed = agent.speed;
+                s.agentAcceleration = agent.acceleration;
+                const auto& crowd = probe.Instantiate(phx::Content::LoadTemplate("templates/crowd"));
+                s.crowdSpacing = crowd.GetComponent<SpotFinder>()->betweenSpace;
+            });
+        }
+        UserPreferences::ResetForNextEngine();
+        return s;
+    }();
+    return shape;
+}
+
 // A soldier's body as the template has it (capsule on a kinematic body, agent), without the game's
 // components; the caller sets up the agent.
 phx::NavigationAgent& SoldierBody(phx::Engine& engine, Vec3 at) {
@@ -86,9 +126,9 @@ phx::NavigationAgent& SoldierBody(phx::Engine& engine, Vec3 at) {
     o.SetLayer(Layers::Character);
     o.SetPosition(at);
     auto& capsule = o.AddComponent<phx::CapsuleCollider>();
-    capsule.radius = BuiltinContent::kSoldierCapsuleRadius;
-    capsule.height = BuiltinContent::kSoldierHeight;
-    capsule.center = Vec3(0.0f, BuiltinContent::kSoldierHeight * 0.5f, 0.0f);
+    capsule.radius = Shape().capsuleRadius;
+    capsule.height = Shape().capsuleHeight;
+    capsule.center = Shape().capsuleCenter;
     auto& body = o.AddComponent<phx::RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
@@ -105,6 +145,7 @@ constexpr int kWarmUpSteps = 300;
 
 void BM_EngineFloor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const SoldierShape& shape = Shape();
     phx::Engine engine;
     engine.SetHeadlessFrameTime(kStep);
     std::vector<phx::NavigationAgent*> agents;
@@ -114,7 +155,7 @@ void BM_EngineFloor(benchmark::State& state) {
         BuildStrip(engine);
         anchor = &engine.CreateObject("Anchor");
         rings = &anchor->AddComponent<SpotFinder>();
-        rings->betweenSpace = BuiltinContent::kCrowdSpacing;
+        rings->betweenSpace = shape.crowdSpacing;
     });
     // The anchor runs up the strip from where the whole formation stands on it, as the crowd does.
     float z = FormationRadius(*rings, n) + 1.0f;
@@ -123,10 +164,10 @@ void BM_EngineFloor(benchmark::State& state) {
         for (int i = 0; i < n; ++i) {
             // Slots of a large crowd reach past the strip's sides; the soldiers start at its edge.
             auto& agent = SoldierBody(engine, OnStrip(rings->GetSpot(i)));
-            agent.radius = BuiltinContent::kSoldierAgentRadius;
-            agent.height = BuiltinContent::kSoldierHeight;
-            agent.speed = BuiltinContent::kSoldierSpeed;
-            agent.acceleration = BuiltinContent::kSoldierAcceleration;
+            agent.radius = shape.agentRadius;
+            agent.height = shape.agentHeight;
+            agent.speed = shape.agentSpeed;
+            agent.acceleration = shape.agentAcceleration;
             agents.push_back(&agent);
         }
     });
@@ -152,6 +193,7 @@ BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->U
 
 void BM_EngineFloorBlock(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const SoldierShape& shape = Shape();
     phx::Engine engine;
     engine.SetHeadlessFrameTime(kStep);
     std::vector<phx::NavigationAgent*> agents;
@@ -163,7 +205,7 @@ void BM_EngineFloorBlock(benchmark::State& state) {
     engine.Build([&] {
         for (int i = 0; i < n; ++i) {
             auto& agent = SoldierBody(engine, slot(i));
-            agent.radius = BuiltinContent::kSoldierAgentRadius;
+            agent.radius = shape.agentRadius;
             agents.push_back(&agent);
         }
     });
@@ -186,12 +228,14 @@ void BM_EngineFloorBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFloorBlock)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// The crowd of BM_CrowdFollow; with `obstacles`, also the anchor as levels have it (kinematic body,
-// sensor, threat scanner), a head-count cap of n, and a stretch repeated every 60 units: a gate that
+// The crowd of BM_CrowdFollow, a copy of the crowd template (the anchor as levels have it: kinematic
+// body, sensor, threat scanner); with `obstacles`, also a head-count cap of n, and a stretch repeated
+// every 60 units: a gate that
 // takes a tenth of the crowd, a shield zone across the strip, a fire wall at the left edge, a cannon
 // firing every 2 s at the crowd's path and a gate of +1000 that the cap brings back to n.
 void RunCrowd(benchmark::State& state, bool obstacles) {
     const int n = static_cast<int>(state.range(0));
+    GameContent::Install();
     UserPreferences::ResetForNextEngine();
     {
         phx::Engine engine;
@@ -199,10 +243,8 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
         FollowerBehaviour* crowd = nullptr;
         engine.Build([&] {
             BuildStrip(engine);
-            auto& anchor = engine.CreateObject("Crowd");
-            anchor.SetLayer(Layers::Crowd);
-            auto& rings = anchor.AddComponent<SpotFinder>();
-            rings.betweenSpace = BuiltinContent::kCrowdSpacing;
+            auto& anchor = engine.Instantiate(phx::Content::LoadTemplate("templates/crowd"));
+            const auto& rings = *anchor.GetComponent<SpotFinder>();
             // The path starts where the whole formation stands on the strip.
             const float start = FormationRadius(rings, n) + 1.0f;
             anchor.SetPosition(Vec3(0.0f, 0.0f, start));
@@ -211,15 +253,12 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
             auto& controller = engine.CreateObject("Game Controller");
             controller.AddComponent<CharactersContainer>();
             controller.AddComponent<GameController>();
-            auto& spawner = anchor.AddComponent<CharactersSpawner>();
-            spawner.characterTemplate = BuiltinContent::SoldierTemplate(false);
-            crowd = &anchor.AddComponent<FollowerBehaviour>();
+            crowd = anchor.GetComponent<FollowerBehaviour>();
             crowd->StartingAmount = n;
             crowd->movementSpeed = kCrowdSpeed;
             crowd->lookAt = engine.CreateObject("Look At");
             if (!obstacles) return;
             crowd->maxWarriors = n;
-            BuiltinContent::MakeCrowdAnchor(engine, anchor);
             using namespace ObstacleTemplates;
             const Vec3 ahead(0.0f, 0.0f, 1.0f);
             for (float z = start + 20.0f; z + 50.0f < kStripLength; z += 60.0f) {

@@ -1,13 +1,14 @@
 // The cost of a fight per physics step, against the engine floor at the same number of soldiers.
 //
-// BM_Fight/N  N Blue soldiers against N Red, from the game's templates, on the floor's strip: each
-//             Blue soldier stands a unit from a Red one, in rows nine wide, so from the first steps
-//             every soldier has a target, strikes, takes blows and, its hit points drawn between 20
-//             and 1500, dies and is removed at its own time: deaths go on through the measurement,
-//             which covers a fixed 3 s of the fight (150 steps) after 2 s of it, while most still
-//             stand. One physics step and one frame per iteration; heap allocations counted per
-//             step once the fight has started. Compare with BM_EngineFloor/2N in the same (interleaved) run:
-//               phalanx_bench --benchmark_filter='BM_Fight|BM_EngineFloor/' \
+// BM_Fight/N  N Blue soldiers against N Red, from the content files' templates, on the floor's
+//             strip: each Blue soldier stands a unit from a Red one, in rows nine wide, so from the
+//             first steps every soldier has a target, strikes, takes blows and, its hit points drawn
+//             between 20 and 1500, dies and is removed at its own time: deaths go on through the
+//             measurement, which covers a fixed 3 s of the fight (150 steps) after 2 s of it, while
+//             most still stand. One physics step and one frame per iteration; heap allocations
+//             counted per step once the fight has started. Compare with BM_EngineFloor/2N in the
+//             same (interleaved) run, with the options on one line:
+//               phalanx_bench --benchmark_filter='BM_Fight|BM_EngineFloor/'
 //                             --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 
 #include "bench/alloc_counter.h"
@@ -16,9 +17,10 @@
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/CharactersGroup.h"
 #include "game/combat/Health.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/crowd/CharactersSpawner.h"
 #include "game/progress/UserPreferences.h"
+#include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/random.h"
 
@@ -35,6 +37,7 @@ constexpr int kMeasuredSteps = 150;
 
 void BM_Fight(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    GameContent::Install();
     UserPreferences::ResetForNextEngine();
     phx::Random::Seed(11);
     {
@@ -46,9 +49,9 @@ void BM_Fight(benchmark::State& state) {
             BuildStrip(engine);
             engine.CreateObject("Registry").AddComponent<CharactersContainer>();
             blue = &engine.CreateObject("Blue").AddComponent<CharactersSpawner>();
-            blue->characterTemplate = BuiltinContent::SoldierTemplate(false);
+            blue->characterTemplate = phx::Content::LoadTemplate("templates/soldier-blue");
             red = &engine.CreateObject("Red").AddComponent<CharactersSpawner>();
-            red->characterTemplate = BuiltinContent::SoldierTemplate(true);
+            red->characterTemplate = phx::Content::LoadTemplate("templates/soldier-red");
         });
         blue->Spawn(n, -1.0f);
         red->Spawn(n, -1.0f);

@@ -1,15 +1,20 @@
 #pragma once
 // A small level built in code for the crowd and flow tests: a straight track along +z with its
-// level path, the game controller with its registry, and the crowd's anchor.
+// level path, the game controller with its registry, the panels and catalogue of the content files,
+// and the crowd, its soldiers and the enemy squads from the content files' templates. The game's
+// content is installed, so scenes load from the content folder (the catalogue's levels).
 
 #include "game/combat/CharactersContainer.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/crowd/CharactersSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/SpotFinder.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
+#include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
+#include "game/ui/InterfaceFactory.h"
+#include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/level_path.h"
 #include "platform/navigation.h"
@@ -25,13 +30,18 @@ struct LevelOptions {
     int startingAmount = 4;
     bool controller = true;
     bool crowd = true;
-    // The anchor as levels have it: kinematic body, gate sensor and threat scanner (fights start).
+    // The crowd as levels have it, a copy of the crowd template: its spacing and speeds, and the
+    // anchor's kinematic body, gate sensor and threat scanner (fights start). Otherwise a bare crowd
+    // with the components' own settings.
     bool anchor = false;
 };
 
 class LevelFixture : public ::testing::Test {
 protected:
-    LevelFixture() { UserPreferences::ResetForNextEngine(); }
+    LevelFixture() {
+        UserPreferences::ResetForNextEngine();
+        GameContent::Install();
+    }
     ~LevelFixture() override { UserPreferences::ResetForNextEngine(); }
 
     void BuildLevel(const LevelOptions& o = {}) {
@@ -50,20 +60,26 @@ protected:
                 GameObject& c = engine.CreateObject("Game Controller");
                 registry = &c.AddComponent<CharactersContainer>();
                 controller = &c.AddComponent<GameController>();
-                controller->interfaceFactory = &BuiltinContent::Panels();
-                controller->levelsLibrary = &BuiltinContent::Catalogue();
+                controller->interfaceFactory = &Content::LoadAsset<InterfaceFactory>("assets/panels");
+                controller->levelsLibrary = &Content::LoadAsset<LevelsLibrary>("assets/catalogue");
             }
             if (o.crowd) {
-                GameObject& a = engine.CreateObject("Crowd");
-                a.SetLayer(Layers::Crowd);
-                spots = &a.AddComponent<SpotFinder>();
-                spawner = &a.AddComponent<CharactersSpawner>();
-                spawner->characterTemplate = BuiltinContent::SoldierTemplate(false);
-                crowd = &a.AddComponent<FollowerBehaviour>();
+                GameObject* a = nullptr;
+                if (o.anchor) {
+                    a = &engine.Instantiate(Content::LoadTemplate("templates/crowd"));
+                } else {
+                    a = &engine.CreateObject("Crowd");
+                    a->SetLayer(Layers::Crowd);
+                    a->AddComponent<SpotFinder>();
+                    a->AddComponent<CharactersSpawner>().characterTemplate = BlueSoldier();
+                    a->AddComponent<FollowerBehaviour>();
+                }
+                spots = a->GetComponent<SpotFinder>();
+                spawner = a->GetComponent<CharactersSpawner>();
+                crowd = a->GetComponent<FollowerBehaviour>();
                 crowd->StartingAmount = o.startingAmount;
                 lookAt = &engine.CreateObject("Look At");
                 crowd->lookAt = *lookAt;
-                if (o.anchor) BuiltinContent::MakeCrowdAnchor(engine, a);
             }
         });
     }
@@ -76,15 +92,20 @@ protected:
             o.SetPose(Vec3(0, 0, z), LookRotation(Vec3(0, 0, -1)));
             o.AddComponent<SpotFinder>();
             s = &o.AddComponent<CharactersSpawner>();
-            s->characterTemplate = countForVictory ? BuiltinContent::SoldierTemplate(true) : NonCountingEnemy();
+            s->characterTemplate = countForVictory ? RedSoldier() : NonCountingEnemy();
             o.AddComponent<EnemiesSpawner>().spawnsAmount = n;
         });
         return *s;
     }
 
+    static const Template& BlueSoldier() { return Content::LoadTemplate("templates/soldier-blue"); }
+    static const Template& RedSoldier() { return Content::LoadTemplate("templates/soldier-red"); }
+    static const Template& Archer() { return Content::LoadTemplate("templates/soldier-archer"); }
+
+    // A Red soldier that does not count for the win.
     static const Template& NonCountingEnemy() {
         static const Template t{"Decoy", [](Engine& e, GameObject* parent) -> GameObject& {
-                                    GameObject& o = BuiltinContent::SoldierTemplate(true).build(e, parent);
+                                    GameObject& o = RedSoldier().build(e, parent);
                                     o.GetComponent<Character>()->CountForVictoryConditions = false;
                                     return o;
                                 }};

@@ -62,8 +62,8 @@ TEST_F(CharacterTest, OneDestroyedBeforeItsFirstFrameNeverRegistersNorAnnouncesI
     int spawned = 0;
     auto count = [&](Character&) { ++spawned; };
     GameAction::OnCharacterSpawned.SubscribeCallable(&count);
-    GameObject& gone = engine.Instantiate(BuiltinContent::SoldierTemplate(false));
-    engine.Instantiate(BuiltinContent::SoldierTemplate(false));
+    GameObject& gone = engine.Instantiate(BlueSoldier());
+    engine.Instantiate(BlueSoldier());
     engine.Destroy(gone);
     engine.StepFrames(1);
     GameAction::OnCharacterSpawned.UnsubscribeCallable(&count);

@@ -11,6 +11,7 @@
 #include "game/combat/WarriorBehaviour.h"
 #include "game/flow/Layers.h"
 #include "platform/animation.h"
+#include "platform/content.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
             bow = &o.AddComponent<BowDamageSource>();
             bow->damage = 10.0f;
             bow->ArrowLimit = limit;
-            bow->projectileTemplate = BuiltinContent::ArrowTemplate();
+            bow->projectileTemplate = Content::LoadTemplate("templates/arrow");
             bow->OnOutOfAmmo.AddListener([this] { ++outOfAmmo; });
         });
         return *bow;
@@ -213,9 +214,10 @@ TEST_F(WeaponsTest, AnAreaBlowHurtsEachNeighbourOnceAndTheTargetOnce) {
         hammer->numberOfTargets = 4;
         hammer->enemyLayer = Layers::Mask(Layers::Enemy);
     });
+    const float full = struck.GetHealth()->maxHealth;
+    ASSERT_FLOAT_EQ(struck.GetHealth()->CurrentHealth(), full);
     hammer->SetTarget(struck.GetHealth());
     hammer->ApplyDamage();
-    const float full = BuiltinContent::kEnemyHealth;
     int hurt = 0;
     for (const auto& m : group.Characters)
         if (m.get() != &struck && m->GetHealth()->CurrentHealth() < full) {
@@ -265,8 +267,7 @@ TEST_F(WeaponsTest, CloseTargetsAskForAtLeastOneSlotAndListACharacterOnceForAllI
 TEST_F(WeaponsTest, TheRackSwitchesModelAnimationAndRangeOnlyWhenTheWeaponChanges) {
     // A soldier template: no bow, so it starts with fists.
     GameObject* o = nullptr;
-    engine.Build(
-        [&] { o = &engine.Instantiate(BuiltinContent::SoldierTemplate(false), Vec3(0, 0, 5), IdentityRotation()); });
+    engine.Build([&] { o = &engine.Instantiate(BlueSoldier(), Vec3(0, 0, 5), IdentityRotation()); });
     engine.StepFrames(1);
     auto& rack = *o->GetComponent<SwitchableDamageSource>();
     auto& warrior = *o->GetComponent<WarriorBehaviour>();
@@ -297,21 +298,26 @@ TEST_F(WeaponsTest, TheRackSwitchesModelAnimationAndRangeOnlyWhenTheWeaponChange
 
     // Every source aims at the rack's target; the blow comes from the current weapon only.
     Character& foe = Dummy(Vec3(0, 0, 6));
+    // The fist's blow must tell apart from the others' for the health left to show which one struck.
+    const float fist = rack.fistDamageSource->damage;
+    ASSERT_GT(fist, 0.0f);
+    ASSERT_NE(fist, rack.hammerDamageSource->damage);
+    ASSERT_NE(fist, rack.spearDamageSource->damage);
     rack.SetTarget(foe.GetHealth());
     EXPECT_EQ(rack.hammerDamageSource->Target(), foe.GetHealth());
     EXPECT_EQ(rack.spearDamageSource->Target(), foe.GetHealth());
     rack.ApplyDamage();
-    EXPECT_FLOAT_EQ(foe.GetHealth()->CurrentHealth(), 100.0f - BuiltinContent::kFistDamage);
+    EXPECT_FLOAT_EQ(foe.GetHealth()->CurrentHealth(), 100.0f - fist);
     // A weapon whose source is missing deals nothing.
     rack.SwitchOnSpear();
     rack.spearDamageSource = nullptr;
     rack.ApplyDamage();
-    EXPECT_FLOAT_EQ(foe.GetHealth()->CurrentHealth(), 100.0f - BuiltinContent::kFistDamage);
+    EXPECT_FLOAT_EQ(foe.GetHealth()->CurrentHealth(), 100.0f - fist);
 }
 
 TEST_F(WeaponsTest, AnArcherStartsWithTheBowItsTemplateShows) {
     GameObject* o = nullptr;
-    engine.Build([&] { o = &engine.Instantiate(BuiltinContent::ArcherTemplate(), Vec3(0, 0, 5), IdentityRotation()); });
+    engine.Build([&] { o = &engine.Instantiate(Archer(), Vec3(0, 0, 5), IdentityRotation()); });
     engine.StepFrames(1);
     auto& rack = *o->GetComponent<SwitchableDamageSource>();
     EXPECT_EQ(rack.WeaponIndex(), 1);

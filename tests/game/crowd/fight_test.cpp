@@ -268,11 +268,13 @@ TEST_F(FightTest, TheFinaleSendsOnlyTheCountedBlueSoldiersAndTheyLeaveTheirFight
     CharactersSpawner& squad = Squad(2, 60.0f);
     Character* uncounted = nullptr;
     engine.Build([&] {
-        GameObject& o = BuiltinContent::SoldierTemplate(false).build(engine, spawner->objectsHandler());
+        GameObject& o = BlueSoldier().build(engine, spawner->objectsHandler());
         o.SetPosition(Vec3(-2, 0, 3));
         uncounted = o.GetComponent<Character>();
         uncounted->CountForVictoryConditions = false;
     });
+    const float size = uncounted->Body()->NavigationAgent()->radius;
+    ASSERT_GT(size, GameCompletedSequence::kFinaleAgentRadius);  // else keeping it would show nothing
     Start();
     engine.StepFrames(2);
     CharactersGroup& own = *spawner->group();
@@ -289,7 +291,7 @@ TEST_F(FightTest, TheFinaleSendsOnlyTheCountedBlueSoldiersAndTheyLeaveTheirFight
     EXPECT_EQ(registry->TeamCharacterLeft(Team::Blue), 5);
     // The one that does not count is not in the registry: it fights on and keeps its size.
     EXPECT_TRUE(uncounted->GetComponent<WarriorBehaviour>()->enabled());
-    EXPECT_FLOAT_EQ(uncounted->Body()->NavigationAgent()->radius, BuiltinContent::kSoldierAgentRadius);
+    EXPECT_FLOAT_EQ(uncounted->Body()->NavigationAgent()->radius, size);
     for (const auto& red : squad.group()->Characters) {
         EXPECT_TRUE(red->GetComponent<WarriorBehaviour>()->enabled());
         EXPECT_FLOAT_EQ(red->Body()->NavigationAgent()->speed, redSpeed);

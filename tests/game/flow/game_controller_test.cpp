@@ -84,6 +84,7 @@ protected:
         return out;
     }
     UI_CompletedPanel* Panel() { return engine.FindFirst<UI_CompletedPanel>(); }
+    static LevelsLibrary& Catalogue() { return Content::LoadAsset<LevelsLibrary>("assets/catalogue"); }
 
     Recorder rec;
 };
@@ -260,34 +261,41 @@ TEST_F(GameControllerTest, TheCrowdsLastSoldierDyingLosesWithoutSaving) {
     ASSERT_NE(Panel(), nullptr);
 }
 
-TEST_F(GameControllerTest, TheCompletedPanelLoadsTheLevelOfTheNextIndex) {
+// The parameter: whether the level won is the catalogue's last listed (after it the repeatable ones
+// come round) rather than its first.
+class NextLevel : public GameControllerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NextLevel, TheCompletedPanelLoadsTheLevelOfTheNextIndex) {
+    const int saved = GetParam() ? static_cast<int>(Catalogue().levels.size()) - 1 : 0;
+    const std::string next = Catalogue().GetLevel(saved + 1)->scene;
+    ASSERT_NE(next, Catalogue().GetLevel(saved)->scene);  // else a reload would pass for the next level
     BuildLevel(LevelOptions{.startingAmount = 1});
     CharactersSpawner& squad = Squad(1, 20.0f);
-    StartLevel(0);
+    StartLevel(saved);
     GameAction::OnDoorsDestroyed.Raise();
     Reds(squad)[0]->GetHealth()->Kill();
     engine.StepSeconds(2.5);
     ASSERT_NE(Panel(), nullptr);
-    EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 1);
-    BuiltinContent::Register();
-    // Index 1 is past the one-level catalogue: its repeatable level comes round again.
+    EXPECT_EQ(UserPreferences::instance()->playerData.levelId, saved + 1);
     ASSERT_NE(phx::UiLayout::FindShownButton(engine, "Next"), nullptr);
     phx::UiLayout::FindShownButton(engine, "Next")->Click();
     engine.StepFrames(2);
-    EXPECT_EQ(engine.activeScene()->name(), "level-0");
+    EXPECT_EQ(engine.activeScene()->name(), next);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstAndLast, NextLevel, ::testing::Bool());
 
 TEST_F(GameControllerTest, TheFailedPanelReloadsTheSameLevel) {
     BuildLevel(LevelOptions{.startingAmount = 1});
     Squad(1, 20.0f);
     StartLevel(0);
     spawner->SpawnedCharacters()[0]->GetHealth()->Kill();
-    BuiltinContent::Register();
+    const std::string played = Catalogue().GetLevel(0)->scene;
     ASSERT_NE(Panel(), nullptr);
     ASSERT_NE(phx::UiLayout::FindShownButton(engine, "Retry"), nullptr);
     phx::UiLayout::FindShownButton(engine, "Retry")->Click();
     engine.StepFrames(2);
-    EXPECT_EQ(engine.activeScene()->name(), "level-0");
+    EXPECT_EQ(engine.activeScene()->name(), played);
     EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 0);
 }
 

@@ -100,8 +100,7 @@ TEST_F(CannonTest, AReusedBallFliesAndStrikesAsAFreshOne) {
     GameObject* balls[2] = {};
     for (int shot = 0; shot < 2; ++shot) {
         Character& victim =
-            *engine.Instantiate(BuiltinContent::SoldierTemplate(false), target + Vec3(0.5f, 0, 0), IdentityRotation())
-                 .GetComponent<Character>();
+            *engine.Instantiate(BlueSoldier(), target + Vec3(0.5f, 0, 0), IdentityRotation()).GetComponent<Character>();
         engine.StepFrames(1);
         GameObject* ball = cannon.Fire();
         ASSERT_NE(ball, nullptr);
@@ -161,7 +160,7 @@ TEST_F(CannonTest, TheBlastKillsCharactersWithinItsRadiusOnItsLayersOnce) {
     const Vec3 target(0, 0, 20);
     CannonBehaviour& cannon = Cannon(Vec3(-8, 2, 20), target, 0.5f);
     auto soldier = [&](Vec3 at, bool enemy) -> Character& {
-        return *engine.Instantiate(BuiltinContent::SoldierTemplate(enemy), at, IdentityRotation())
+        return *engine.Instantiate(enemy ? RedSoldier() : BlueSoldier(), at, IdentityRotation())
                     .GetComponent<Character>();
     };
     Character& near = soldier(target + Vec3(0.8f, 0, 0), false);

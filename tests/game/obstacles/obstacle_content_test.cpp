@@ -63,6 +63,7 @@ TEST(ObstacleContent, ASceneFileSetsGatesTriggersAndTimers) {
         EXPECT_EQ(timer.OnTrapEnabled.callCount(), 1u);
     }
     Content::SetRoot(PHALANX_CONTENT_DIR);
+    Content::SetLayerNames({});  // the layer table's again, for what runs after in this process
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
     void Level() { BuildLevel(LevelOptions{.crowd = false}); }
 
     Character& Soldier(Vec3 at, bool enemy = false) {
-        GameObject& o = engine.Instantiate(BuiltinContent::SoldierTemplate(enemy), at, IdentityRotation());
+        GameObject& o = engine.Instantiate(enemy ? RedSoldier() : BlueSoldier(), at, IdentityRotation());
         return *o.GetComponent<Character>();
     }
     static RigidBody& BodyOf(Character& c) { return *c.GetComponent<RigidBody>(); }

@@ -93,9 +93,9 @@ TEST_F(ZoneTest, ShieldsForTheWholeCrowdAndTheZoneShrinksAwayAndGoes) {
 TEST_F(ZoneTest, ACharacterWithoutAGroupOrDyingLeavesTheZoneForTheNext) {
     BuildLevel(LevelOptions{.crowd = false});
     CountingZone& zone = Zone<CountingZone>(30.0f, nullptr, nullptr);
-    GameObject& loose = engine.Instantiate(BuiltinContent::SoldierTemplate(false), Vec3(0, 0, 0), IdentityRotation());
-    GameObject& dying = engine.Instantiate(BuiltinContent::SoldierTemplate(false), Vec3(2, 0, 0), IdentityRotation());
-    GameObject& member = engine.Instantiate(BuiltinContent::SoldierTemplate(false), Vec3(4, 0, 0), IdentityRotation());
+    GameObject& loose = engine.Instantiate(BlueSoldier(), Vec3(0, 0, 0), IdentityRotation());
+    GameObject& dying = engine.Instantiate(BlueSoldier(), Vec3(2, 0, 0), IdentityRotation());
+    GameObject& member = engine.Instantiate(BlueSoldier(), Vec3(4, 0, 0), IdentityRotation());
     CharactersGroup* group = nullptr;
     engine.Build([&] { group = &engine.CreateObject("Group").AddComponent<CharactersGroup>(); });
     dying.GetComponent<Character>()->assignedGroup = group;
