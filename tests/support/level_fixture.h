@@ -40,6 +40,10 @@ class LevelFixture : public ::testing::Test {
 protected:
     LevelFixture() {
         UserPreferences::ResetForNextEngine();
+        // The game's own content, whatever folder or layer list a test before this one in the
+        // process left set.
+        Content::SetLayerNames({});
+        if (Content::Root() != PHALANX_CONTENT_DIR) Content::SetRoot(PHALANX_CONTENT_DIR);
         GameContent::Install();
     }
     ~LevelFixture() override { UserPreferences::ResetForNextEngine(); }
