@@ -307,7 +307,7 @@ int TweenSystem::KillAll() {
 int TweenSystem::ActiveCount() const {
     int count = 0;
     for (const TweenId& id : order_)
-        if (Record* r = Find(id); r && !r->nested()) ++count;
+        if (Record* r = Find(id); r && !r->nested() && TargetsAlive(*r)) ++count;
     return count;
 }
 
@@ -391,11 +391,13 @@ bool TweenSystem::TargetsAlive(const Record& r) const {
 }
 
 void TweenSystem::Step(Record& r, float gameDelta, float realDelta) {
-    if (r.nested() || !r.playing || r.complete) return;
-    if (!TargetsAlive(r)) {  // its object is gone: stop without a word
+    if (r.nested()) return;
+    // Its object is gone: stop without a word, paused or complete ones too, or they would stay forever.
+    if (!TargetsAlive(r)) {
         Kill(r);
         return;
     }
+    if (!r.playing || r.complete) return;
     float dt = r.realTime ? realDelta : gameDelta;
     if (r.hold == stepSerial_) dt = 0.0f;
     if (r.delayElapsed < r.delay) {

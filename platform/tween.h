@@ -11,7 +11,8 @@
 //   loops at most, the rest of its time dropped, so no loop length can freeze a frame.
 // - After its last loop a tween completes: its callback runs, then with auto-kill (the default) it
 //   is killed. Kill stops it where it is, without the callback; Restart rewinds and plays again.
-// - A tween whose target or linked object (SetLink) is gone is killed silently at its next step.
+// - A tween whose target or linked object (SetLink) is gone is killed silently at the next step,
+//   paused and complete ones too, and ActiveCount no longer counts it.
 // - A handle of a killed tween is inert, also after its slot has been reused. Callbacks may make,
 //   kill, pause and restart tweens, their own included. Advancing allocates nothing.
 //
@@ -157,7 +158,8 @@ public:
     static int Kill(const Component& target);
     static int KillAll();
 
-    // Live top-level tweens and sequences (tweens inside sequences are not counted).
+    // Live top-level tweens and sequences whose targets are all there (tweens inside sequences are
+    // not counted).
     static int ActiveCount();
 };
 

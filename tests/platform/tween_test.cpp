@@ -424,16 +424,26 @@ TEST_F(TweenTest, TweensOfDestroyedObjectsStopSilently) {
         Tweens::NewSequence().Append(Tweens::Scale(model, 2.0f, 1.0f)).OnComplete([&] { ++completions; });
     Sequence linked =
         Tweens::NewSequence().AppendInterval(0.25f).AppendCallback([&] { ++ticks; }).SetLoops(-1).SetLink(owner);
+    // Neither paused nor complete ones outlive what they move.
+    Tween paused = Tweens::Scale(model, 3.0f, 1.0f).Pause();
+    Tween kept = Tweens::Scale(owner, 1.0f, 0.25f).SetAutoKill(false);
     Run(0.5);
     EXPECT_EQ(ticks, 2);
+    ASSERT_TRUE(kept.IsComplete());
+    EXPECT_EQ(Tweens::ActiveCount(), 5);
     e.Destroy(*box);
     e.Destroy(model);
     e.Destroy(owner);
+    e.StepFrames(1);  // the objects go at the end of the frame, before the tweens' next step
+    EXPECT_EQ(Tweens::ActiveCount(), 0) << "none has anything left to move";
     log::LogCapture capture;
     Run(2.0);
     EXPECT_FALSE(shrink.IsActive());
     EXPECT_FALSE(withModel.IsActive());
     EXPECT_FALSE(linked.IsActive());
+    EXPECT_FALSE(paused.IsActive());
+    EXPECT_FALSE(kept.IsActive());
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
     EXPECT_EQ(completions, 0);
     EXPECT_LE(ticks, 3) << "at most the frame in which the owner was still there";
     EXPECT_TRUE(capture.lines().empty());
