@@ -1,10 +1,10 @@
-// A fingerprint of the simulation: level 1 (level-0) played headless for a fixed time with a fixed
-// seed and input, hashed over every object's world transform and the characters' registry counts.
+// A fingerprint of the simulation: level 1 (content/levels/level-01) played headless for a fixed
+// time with a fixed seed and input, hashed over every object's world transform and the characters'
+// registry counts.
 // A change that alters what the game simulates shows here at once. When the change is meant, put
-// the value the failure prints into kLevel0Fingerprint and say why in the commit message.
+// the value the failure prints into kLevelOneFingerprint and say why in the commit message.
 
 #include "app/HeadlessRun.h"
-#include "game/content/BuiltinContent.h"
 #include "game/combat/CharactersContainer.h"
 #include "platform/input.h"
 
@@ -19,8 +19,8 @@ using namespace phx;
 
 namespace {
 
-constexpr std::uint64_t kLevel0Fingerprint = 0x094821055002004b;
-constexpr double kSeconds = 12.0;
+constexpr std::uint64_t kLevelOneFingerprint = 0xa11e43954acfeebb;
+constexpr double kSeconds = 18.0;  // through the gates and into the fight with the squad
 constexpr const char* kInput = "0.5 stick -1 0\n3 stick 1 0\n6.5 stick 0 0\n9 stick 0.5 0\n";
 
 struct Hash {
@@ -61,7 +61,6 @@ std::uint64_t Fingerprint(Engine& e) {
 
 std::uint64_t PlayAndFingerprint() {
     HeadlessRunOptions options;
-    options.startScene = BuiltinContent::kStartupScene;
     options.level = 1;
     options.seed = 7;
     options.maxSeconds = kSeconds + 5.0;
@@ -86,13 +85,13 @@ std::string Hex(std::uint64_t v) {
     return text;
 }
 
-TEST(DeterminismFingerprint, Level0PlaysToTheRecordedFingerprint) {
+TEST(DeterminismFingerprint, LevelOnePlaysToTheRecordedFingerprint) {
     const std::uint64_t first = PlayAndFingerprint();
     const std::uint64_t second = PlayAndFingerprint();
     ASSERT_EQ(Hex(first), Hex(second))
         << "two runs with the same seed and input differ: the simulation is not deterministic";
-    EXPECT_EQ(Hex(first), Hex(kLevel0Fingerprint))
-        << "what level-0 simulates has changed. If that is meant, set kLevel0Fingerprint in " << __FILE__ << " to "
+    EXPECT_EQ(Hex(first), Hex(kLevelOneFingerprint))
+        << "what level 1 simulates has changed. If that is meant, set kLevelOneFingerprint in " << __FILE__ << " to "
         << Hex(first) << " and say why in the commit message.";
 }
 
