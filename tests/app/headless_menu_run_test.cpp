@@ -1,7 +1,7 @@
-// Headless runs that start as a player does: through the main menu, the tutorial and the result panel.
+// Headless runs that start as a player does: through the main menu, the tutorial and the result panel,
+// on level 1 and level 2 of the level files.
 
 #include "app/HeadlessRun.h"
-#include "game/content/BuiltinContent.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "support/temp_data_dir.h"
@@ -14,7 +14,6 @@ namespace {
 
 HeadlessRunOptions ByHand(const char* input, double maxSeconds) {
     HeadlessRunOptions o;
-    o.startScene = BuiltinContent::kStartupScene;
     o.autoStart = false;
     o.seed = 5;
     o.maxSeconds = maxSeconds;
@@ -29,10 +28,9 @@ constexpr const char* kBuyAndStart =
 constexpr const char* kJustStart =
     "1.0 tap Tap To Play\n"
     "1.5 tap\n";
+// Kept to the left, the side that grows the crowd on both levels.
 constexpr const char* kSteerAndGoOn =
     "2.0 stick -1 0\n"
-    "7.0 stick 1 0\n"
-    "13.0 stick 0 0\n"
     "40.0 tap Next\n"
     "45.0 tap Tap To Play\n"
     "45.5 tap\n";

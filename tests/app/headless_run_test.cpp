@@ -1,8 +1,8 @@
-// Headless runs of the first level, called directly and through the built binary, and the rules of
-// a run on a small level whose enemies die on cue.
+// Headless runs of level 1 (content/levels/level-01: three gates whose left halves grow the crowd,
+// then one squad), called directly and through the built binary, and the rules of a run on a small
+// level whose enemies die on cue.
 
 #include "app/HeadlessRun.h"
-#include "game/content/BuiltinContent.h"
 #include "game/combat/Character.h"
 #include "game/combat/Health.h"
 #include "game/flow/GameAction.h"
@@ -35,32 +35,31 @@ void WriteSave(const std::string& folder, std::int32_t levelId) {
 
 HeadlessRunOptions Short(std::string dataDir = "") {
     HeadlessRunOptions o;
-    o.startScene = BuiltinContent::kStartupScene;
     o.maxSeconds = 2;
     o.dataDir = std::move(dataDir);
     return o;
 }
 
+// Left through every gate, then back to the middle for the fight.
 HeadlessRunOptions Steering() {
     HeadlessRunOptions o;
-    o.startScene = BuiltinContent::kStartupScene;
     o.seed = 7;
     o.maxSeconds = 40;
-    o.input = ParseInputScript("0.5 stick -1 0\n6 stick 1 0\n12 stick 0 0\n", "steer.txt");
+    o.input = ParseInputScript("0.5 stick -1 0\n14 stick 1 0\n15.5 stick 0 0\n", "steer.txt");
     return o;
 }
 }  // namespace
 
-TEST(HeadlessRun, SteersAlongLevel0AndRepeatsToTheLastSoldier) {
+TEST(HeadlessRun, SteersThroughLevelOneAndRepeatsToTheLastSoldier) {
     test::TempDataDir dir;
     const HeadlessRunResult a = RunLevelHeadless(Steering());
     const HeadlessRunResult b = RunLevelHeadless(Steering());
     EXPECT_EQ(a.level, 1);
-    // The crowd beats both squads; the last falls before the castle, short of the track's end.
+    // The crowd beats the squad four fifths along the track, short of its end.
     EXPECT_EQ(a.outcome, "won");
     EXPECT_GE(a.soldiers, 1);
     EXPECT_EQ(a.enemiesLeft, 0);
-    EXPECT_GT(a.progress, 0.8f);
+    EXPECT_GT(a.progress, 0.7f);
     EXPECT_LT(a.progress, 1.0f);
     EXPECT_LT(a.seconds, 40.0);
     // The doors fell and the prize was paid on top of the starting coins.
@@ -68,15 +67,14 @@ TEST(HeadlessRun, SteersAlongLevel0AndRepeatsToTheLastSoldier) {
     EXPECT_EQ(a.ToJson(), b.ToJson());
 }
 
-TEST(HeadlessRun, Level0IsWonKeepingRightAndLostAlongTheLeftWallTheSameEachTime) {
+TEST(HeadlessRun, LevelOneIsWonKeepingLeftAndLostKeepingRightTheSameEachTime) {
     struct Case {
         const char* script;
         const char* outcome;
     };
-    // Along the left side the traps and a gate leave too few for the squad past the bend.
-    for (const Case& c : {Case{"1 stick 1 0\n", "won"}, Case{"1 stick -1 0\n", "lost"}}) {
+    // The right halves of the gates (+1, -2, +2) leave too few for the squad; the left ones multiply.
+    for (const Case& c : {Case{"1 stick -1 0\n", "won"}, Case{"1 stick 1 0\n", "lost"}}) {
         HeadlessRunOptions o;
-        o.startScene = BuiltinContent::kStartupScene;
         o.seed = 1;
         o.maxSeconds = 60;
         o.input = ParseInputScript(c.script, "side.txt");
@@ -100,7 +98,7 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
     const std::string input = dir.File("steer.txt");
     {
         std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(input.c_str(), "w"), &std::fclose);
-        std::fputs("0.5 stick -1 0\n6 stick 1 0\n", f.get());
+        std::fputs("0.5 stick -1 0\n14 stick 1 0\n15.5 stick 0 0\n", f.get());
     }
     // A win saves the next level: each run plays in a data folder of its own, as a new player would.
     int runs = 0;
@@ -108,8 +106,8 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
         std::string out;
         const std::string folder = dir.File("player" + std::to_string(++runs));
         std::filesystem::create_directories(folder);
-        const std::string cmd = std::string(PHALANX_BINARY) + " play --headless --start start-up --data-dir " + folder +
-            " " + args + " 2>&1";
+        const std::string cmd =
+            std::string(PHALANX_BINARY) + " play --headless --data-dir " + folder + " " + args + " 2>&1";
         std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), &pclose);
         char buf[512];
         while (std::fgets(buf, sizeof buf, p.get())) out += buf;
@@ -168,24 +166,19 @@ TEST(HeadlessRun, ReportsTheLevelPlayedForAnySavedIndex) {
     }
 }
 
-TEST(HeadlessRun, TheSavedLevelPicksALevelFileUnlessTheCodeBuiltStartIsAskedFor) {
+TEST(HeadlessRun, TheSavedLevelPicksALevelFile) {
     test::TempDataDir dir;
     const struct {
         std::int32_t saved;
-        const char* start;  // nullptr: the default
         const char* scene;
     } cases[] = {
-        {0, nullptr, "levels/level-01"},
-        {2, nullptr, "levels/level-03"},
-        {9, nullptr, "levels/level-10"},
-        {10, nullptr, "levels/level-09"},  // past the list, the repeatable levels take turns
-        {11, nullptr, "levels/level-10"},
-        {2, BuiltinContent::kStartupScene, BuiltinContent::kFirstLevel},
+        {0, "levels/level-01"},  {2, "levels/level-03"},
+        {9, "levels/level-10"},  {10, "levels/level-09"},  // past the list, the repeatable levels take turns
+        {11, "levels/level-10"},
     };
     for (const auto& c : cases) {
         WriteSave(dir.path(), c.saved);
         HeadlessRunOptions o;
-        if (c.start) o.startScene = c.start;
         o.dataDir = dir.path();
         o.maxSeconds = 2;
         std::string scene;

@@ -1,9 +1,10 @@
-// A short soak: levels played one after another in one engine through the result panel's button
+// A short soak: levels played one after another in one engine through the result panel's buttons
 // leave the same live objects, components, routines, delayed calls, tweens and subscribers in every
-// level's first frame.
+// first frame of the same level. Kept to the left, the crowd wins levels 1 and 2 and then falls into
+// level 3's left hole, again and again: level 3 is reached once through "Next" and then through
+// "Retry".
 
 #include "app/Soak.h"
-#include "game/content/BuiltinContent.h"
 #include "platform/input.h"
 #include "support/temp_data_dir.h"
 
@@ -14,18 +15,19 @@ namespace {
 TEST(Soak, LevelAfterLevelLeavesNothingBehind) {
     phx::test::TempDataDir dir;
     SoakOptions o;
-    o.levels = 4;
-    o.sampleAt = {1, 2, 3};
-    o.play.startScene = BuiltinContent::kStartupScene;
+    o.levels = 5;
+    o.sampleAt = {2, 3, 4};
     o.play.dataDir = dir.path();
     o.play.maxSeconds = 120;
-    o.play.input = phx::ParseInputScript("0.5 stick -1 0\n5 stick 1 0\n10 stick 0 0\n", "bot.txt");
+    o.play.input = phx::ParseInputScript("0.5 stick -1 0\n", "bot.txt");
     const SoakResult r = RunSoak(o);
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.levelsPlayed, 4);
-    EXPECT_EQ(r.won + r.lost, 4);
+    EXPECT_EQ(r.levelsPlayed, 5);
+    EXPECT_EQ(r.won, 2);
+    EXPECT_EQ(r.lost, 3);
     ASSERT_EQ(r.samples.size(), 4u);
     const SoakSample& first = r.samples.front();
+    EXPECT_EQ(first.scene, "levels/level-03");
     EXPECT_GT(first.objects, 0u);
     EXPECT_GT(first.subscribers, 0u);
     for (const SoakSample& s : r.samples) {

@@ -43,21 +43,20 @@ TEST(WindowPlay, ALevelPlayedByMouseEndsTheWindowClosesAndTheRecordingReplaysThe
     phx::test::TempDataDir windowData;
     phx::test::TempDataDir replayData;
     const std::string events = scratch.File("events.txt");
-    // After the loading fade (which takes no presses), as a player would.
-    std::ofstream(events) << "# the menu's button, the tutorial's tap, a drag to the left and back\n"
+    // After the loading fade (which takes no presses), as a player would; level 1's gates grow the
+    // crowd on their left halves.
+    std::ofstream(events) << "# the menu's button, the tutorial's tap, a drag to the left\n"
                              "1.5 click Tap To Play\n"
                              "2.5 down 108 300\n"
                              "2.6 up 108 300\n"
                              "3.5 down 108 300\n"
-                             "4.0 move 90 300\n"
-                             "7.0 move 125 300\n"
-                             "10.0 up 125 300\n"
+                             "4.0 move 60 300\n"
+                             "10.0 up 60 300\n"
                              "33 close\n";
     const std::string record = scratch.File("record.txt");
-    const CommandResult played =
-        Phalanx(scratch,
-                "play --start start-up --size 216x384 --frame-time 0.1 --json --events '" + events + "' --record '" +
-                    record + "' --data-dir '" + windowData.path() + "'");
+    const CommandResult played = Phalanx(scratch,
+                                         "play --size 216x384 --frame-time 0.1 --json --events '" + events +
+                                             "' --record '" + record + "' --data-dir '" + windowData.path() + "'");
     ASSERT_EQ(played.status, 0) << played.err;
     const std::string result = LastLine(played.out);
     EXPECT_NE(result.find("\"outcome\": \"won\""), std::string::npos) << result;
@@ -67,9 +66,8 @@ TEST(WindowPlay, ALevelPlayedByMouseEndsTheWindowClosesAndTheRecordingReplaysThe
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_NE(saved.out.find("\"levelId\": 1"), std::string::npos) << saved.out;
 
-    const CommandResult replay = Phalanx(
-        scratch,
-        "play --headless --start start-up --json --input '" + record + "' --data-dir '" + replayData.path() + "'");
+    const CommandResult replay =
+        Phalanx(scratch, "play --headless --json --input '" + record + "' --data-dir '" + replayData.path() + "'");
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(LastLine(replay.out), result);
 }

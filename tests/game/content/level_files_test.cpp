@@ -3,7 +3,6 @@
 // a fixture, and kept equal to the text of FORMAT.md) loads and plays to a win.
 
 #include "app/HeadlessRun.h"
-#include "game/content/BuiltinContent.h"
 #include "game/content/GameContent.h"
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
@@ -21,7 +20,7 @@ namespace {
 const std::string kFixture = std::string(PHALANX_SOURCE_DIR) + "/tests/game/content/fixtures/format-example.json";
 
 TEST(LevelFiles, EveryContentFileChecksClean) {
-    BuiltinContent::Register();
+    GameContent::Install();
     Engine engine;
     const std::vector<std::string> files = Content::FilesUnder(Content::Root());
     EXPECT_GE(files.size(), 30u);
@@ -32,7 +31,7 @@ TEST(LevelFiles, EveryContentFileChecksClean) {
 }
 
 TEST(LevelFiles, TheCatalogueListsTenLevelFilesAndCyclesThroughTheLastTwo) {
-    BuiltinContent::Register();
+    GameContent::Install();
     Engine engine;
     LevelsLibrary& catalogue = Content::LoadAsset<LevelsLibrary>("assets/catalogue");
     ASSERT_GE(catalogue.levels.size(), 10u);
@@ -56,7 +55,7 @@ TEST(LevelFiles, TheFormatDocumentsExampleIsTheFixture) {
 }
 
 TEST(LevelFiles, TheLevelWrittenFromTheFormatPlaysToAWin) {
-    BuiltinContent::Register();
+    GameContent::Install();
     RegisterSceneBuilder("format example", Content::PrepareSceneFile(kFixture));
     test::TempDataDir dir;
     UserPreferences::ResetForNextEngine();

@@ -1,9 +1,13 @@
-// The first level's obstacles: one of each, and a headless run through the gate, the zone, the hole
-// and the cannon whose head-count is what their arithmetic and kills make it.
+// A course of one of each obstacle (tests/game/content/fixtures/obstacle-course.json): what it builds,
+// and a headless run through the gate, the zone, the hole and the cannon whose head-count is what
+// their arithmetic and kills make it. Along a straight track: a double gate (x2 on the left, +3 on
+// the right) at z 12, shields across the track at 20, a hole at the left edge at 27, a cannon whose
+// balls land at 41 right of the centre line, the first squad at 58; past it a fire wall and a
+// catapult on the left half, two guards and an archer before the castle.
 
 #include "app/HeadlessRun.h"
 #include "game/combat/Character.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/flow/GameAction.h"
 #include "game/obstacles/ActionGate.h"
 #include "game/obstacles/CannonBehaviour.h"
@@ -12,6 +16,7 @@
 #include "game/obstacles/Trap_Catapult.h"
 #include "game/obstacles/Trap_FireWall.h"
 #include "game/progress/UserPreferences.h"
+#include "platform/content.h"
 #include "platform/input.h"
 #include "support/temp_data_dir.h"
 
@@ -23,9 +28,18 @@ using namespace phx;
 
 namespace {
 
+constexpr const char* kCourse = "obstacle course";
+
+void RegisterCourse() {
+    GameContent::Install();
+    RegisterSceneBuilder(kCourse,
+                         Content::PrepareSceneFile(std::string(PHALANX_SOURCE_DIR) +
+                                                   "/tests/game/content/fixtures/obstacle-course.json"));
+}
+
 HeadlessRunOptions SteerLeftThenRight(double maxSeconds) {
     HeadlessRunOptions o;
-    o.startScene = BuiltinContent::kStartupScene;
+    o.startScene = kCourse;
     o.seed = 7;
     o.maxSeconds = maxSeconds;
     o.input = ParseInputScript("0.5 stick -1 0\n6 stick 1 0\n12 stick 0 0\n", "steer.txt");
@@ -34,13 +48,13 @@ HeadlessRunOptions SteerLeftThenRight(double maxSeconds) {
 
 }  // namespace
 
-TEST(Level0Obstacles, HoldsOneOfEachObstacle) {
+TEST(ObstacleCourse, HoldsOneOfEachObstacle) {
     test::TempDataDir dir;
-    BuiltinContent::Register();
+    RegisterCourse();
     UserPreferences::ResetForNextEngine();
     {
         Engine e;
-        e.LoadSceneNow(BuiltinContent::kFirstLevel);
+        e.LoadSceneNow(kCourse);
         const ActionGate* gate = e.FindFirst<ActionGate>();
         ASSERT_NE(gate, nullptr);
         EXPECT_EQ(gate->gatesAmount, 2);
@@ -55,15 +69,16 @@ TEST(Level0Obstacles, HoldsOneOfEachObstacle) {
     UserPreferences::ResetForNextEngine();
 }
 
-TEST(Level0Obstacles, AHeadlessRunCountsWhatTheGateAddsAndTheTrapsTake) {
+TEST(ObstacleCourse, AHeadlessRunCountsWhatTheGateAddsAndTheTrapsTake) {
     test::TempDataDir dir;
+    RegisterCourse();
     int holeKills = 0, cannonKills = 0, otherKills = 0;
     auto onKilled = [&](Character& c) {
         if (c.team != Team::Blue) return;
         const float z = c.gameObject().position().z;
-        if (std::fabs(z - 26.5f) < 3.0f)
+        if (std::fabs(z - 27.0f) < 3.0f)
             ++holeKills;
-        else if (std::fabs(z - 40.0f) < 3.0f)
+        else if (std::fabs(z - 41.0f) < 3.0f)
             ++cannonKills;
         else
             ++otherKills;

@@ -1,7 +1,8 @@
-// The start-up scene built in code: what it places and what outlives its loading of the level.
+// The start-up scene (content/start.json): what it places and what outlives its loading of the level.
 
 #include "game/analytics/FacebookAnalyticsController.h"
-#include "game/content/BuiltinContent.h"
+#include "app/HeadlessRun.h"
+#include "game/content/GameContent.h"
 #include "game/flow/GameController.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/json.h"
@@ -36,11 +37,11 @@ int SocialEvents(std::string_view event) {
 TEST(StartupScene, ReportsTheAppsActivationAndItsReporterLivesOnInTheLevel) {
     test::TempDataDir dir;
     SocialSdk::ResetForTests();
-    BuiltinContent::Register();
+    GameContent::Install();
     UserPreferences::ResetForNextEngine();
     {
         Engine engine;
-        engine.LoadSceneNow(BuiltinContent::kStartupScene);
+        engine.LoadSceneNow(kFileStartScene);
         EXPECT_EQ(SocialEvents("ActivateApp"), 1);
         for (int i = 0; i < 600 && !engine.FindFirst<GameController>(); ++i) engine.StepFrames(1);
         ASSERT_NE(engine.FindFirst<GameController>(), nullptr);

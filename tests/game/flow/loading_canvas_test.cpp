@@ -1,9 +1,12 @@
 // Scene changes behind the fading screen, the start-up scene and the restart key.
 
-#include "game/content/BuiltinContent.h"
+#include "app/HeadlessRun.h"
+#include "game/content/GameContent.h"
 #include "game/flow/GameController.h"
+#include "game/flow/LevelsLibrary.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "game/progress/UserPreferences.h"
+#include "platform/content.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -137,13 +140,15 @@ TEST(LoadingWithoutCanvas, LoadsAtOnceWithoutAFade) {
 
 TEST(StartupScene, LoadsTheLevelTheSaveNamesAndTheRestartKeyNeedsDevMode) {
     test::TempDataDir dir;
-    BuiltinContent::Register();
+    GameContent::Install();
     UserPreferences::ResetForNextEngine();
     {
         Engine engine;
-        engine.LoadSceneNow(BuiltinContent::kStartupScene);
+        engine.LoadSceneNow(kFileStartScene);
         for (int i = 0; i < 120 && !engine.FindFirst<GameController>(); ++i) engine.StepFrames(1);
-        EXPECT_EQ(LoadingCanvasController::Current(), BuiltinContent::kFirstLevel);
+        // A new save names the first level of the catalogue.
+        EXPECT_EQ(LoadingCanvasController::Current(),
+                  Content::LoadAsset<LevelsLibrary>("assets/catalogue").GetLevel(0)->scene);
         engine.StepFrames(60);  // the fade back is over
         EXPECT_FALSE(LoadingCanvasController::instance()->fading());
 
