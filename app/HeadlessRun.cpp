@@ -6,7 +6,7 @@
 #include "app/HeadlessRun.h"
 
 #include "game/combat/CharactersContainer.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
@@ -227,7 +227,7 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
 HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const LevelConcluded& onConcluded) {
     std::optional<RunDataDir> dataDir;
     if (!options.keepDataDir || !options.dataDir.empty()) dataDir.emplace(options.dataDir);
-    BuiltinContent::Register();
+    GameContent::Install();
     phx::Random::Seed(options.seed);
     phx::EngineConfig config;
     config.headless = !options.windowed;

@@ -41,8 +41,8 @@ struct HeadlessRunOptions {
     // goes on past the outcome until it returns true (or the limit). Pictures of a moment use it.
     std::function<bool(phx::Engine&, double)> onFrame;
     bool autoStart = true;  // the start and the tutorial tap are made for the player
-    // The scene the game starts in: by default the content files' one, which plays the levels of
-    // content/assets/catalogue; BuiltinContent::kStartupScene is the one built in code, with level-0.
+    // The scene file the game starts in (a content path): by default the start-up scene, which plays
+    // the levels of content/assets/catalogue.
     std::string startScene = kFileStartScene;
 
     // Drivers other than the bot's (a window, a replay):

@@ -8,7 +8,7 @@
 
 #include "app/BotPlayer.h"
 
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "game/progress/UserPreferences.h"
@@ -138,7 +138,7 @@ SoakResult RunSoak(const SoakOptions& options) {
     sampleAt.push_back(options.levels);
 
     const SoakDataDir dataDir(options.play.dataDir);
-    BuiltinContent::Register();
+    GameContent::Install();
     phx::Random::Seed(options.play.seed);
     phx::EngineConfig config;
     config.headless = true;

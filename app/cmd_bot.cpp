@@ -9,7 +9,7 @@
 #include "app/BotPlayer.h"
 #include "app/command_line.h"
 #include "app/commands.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/flow/LevelsLibrary.h"
 #include "platform/content.h"
 #include "platform/json.h"
@@ -62,13 +62,15 @@ struct LevelSummary {
     double winRate = 0.0, soldiers = 0.0, seconds = 0.0, coins = 0.0;
 };
 
-// The catalogue the start-up scene plays from: the content file's, else the one built in code.
+// The number of levels in the catalogue the start-up scene plays from; a catalogue that does not read
+// is reported with its faults (status 1).
 int CatalogueLevels() {
     try {
         phx::Engine engine;
         return static_cast<int>(phx::Content::LoadAsset<LevelsLibrary>("assets/catalogue").levels.size());
-    } catch (const phx::ContentError&) {
-        return static_cast<int>(BuiltinContent::Catalogue().levels.size());
+    } catch (const phx::ContentError& e) {
+        std::cerr << "phalanx bot: " << e.what() << "\n";
+        throw CLI::RuntimeError(1);
     }
 }
 
@@ -350,7 +352,7 @@ void AddBotCommand(CLI::App& app) {
     bot->add_option("--max-seconds", o->maxSeconds, "Game seconds before a run gives up (at most 3600)")
         ->check(cli::Number(0.0, 3600.0));
     bot->callback([o] {
-        BuiltinContent::Register();
+        GameContent::Install();
         phx::log::SetConsoleLevel(phx::log::Level::Error);
         int first = 0, last = 0;
         const int max = CatalogueLevels();

@@ -4,7 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/commands.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "platform/content.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -46,7 +46,7 @@ void AddCheckCommand(CLI::App& app) {
     check->add_flag("--quiet", options->quiet, "Print the faults only, not the summary line");
     check->add_flag("--types", options->types, "List every component type and data asset with its fields");
     check->callback([options] {
-        BuiltinContent::Register();
+        GameContent::Install();
         phx::log::SetConsoleLevel(phx::log::Level::Error);
         if (options->types) {
             ListTypes();

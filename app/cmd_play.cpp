@@ -75,8 +75,8 @@ void AddPlayCommand(CLI::App& app) {
                    "Headless: start only when the input taps 'Tap To Play' and the tutorial away, and play on "
                    "through result panels while the input lasts");
     play->add_option("--start", options->start,
-                     "The scene to start in (default \"start\", which plays the level files of content/; "
-                     "\"start-up\" is the start-up scene built in code, with level-0)");
+                     "The scene file to start in, a content path (default \"start\", the start-up scene that plays "
+                     "the levels of content/assets/catalogue)");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level; the window shows an overlay)");
     play->add_flag("--watch", options->watch,
                    "Window: reload the level when one of its files under content/ changes; errors show on screen");

@@ -4,7 +4,7 @@
 #include "app/command_line.h"
 
 #include "app/HeadlessRun.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "platform/engine.h"
 
 #include "platform/log.h"
@@ -139,11 +139,10 @@ int ExitForParseError(const CLI::App& app, const CLI::ParseError& error) {
 }
 
 void RequireStartScene(const std::string& name) {
-    BuiltinContent::Register();
+    GameContent::Install();
     if (!name.empty() && phx::HasSceneBuilder(name)) return;
-    std::cerr << "phalanx: --start: " << Quoted(name) << " is not a scene of the game or of content/ (\""
-              << kFileStartScene << "\" plays the level files, \"" << BuiltinContent::kStartupScene
-              << "\" the start-up scene built in code)\n";
+    std::cerr << "phalanx: --start: " << Quoted(name) << " is not a scene of content/ (\"" << kFileStartScene
+              << "\" plays the level files)\n";
     throw CLI::RuntimeError(2);
 }
 

@@ -38,8 +38,8 @@ CLI::Validator OutputFilePath();
 // command's own failure with its own status, everything else one line on stderr and status 2.
 int ExitForParseError(const CLI::App& app, const CLI::ParseError& error);
 
-// Refuses a --start value that names no scene of the game or of content/, with status 2 and a line
-// naming the option. Registers the scenes built in code first.
+// Refuses a --start value that names no scene of content/, with status 2 and a line naming the
+// option. Installs the game's content (its layers and the scene files) first.
 void RequireStartScene(const std::string& name);
 
 // Writes `text` and a newline to stdout and flushes; a failed write throws CLI::RuntimeError(1)

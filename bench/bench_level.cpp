@@ -2,7 +2,7 @@
 // the load of the largest level file (read, build, bake the navigation mesh).
 
 #include "app/BotPlayer.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/content.h"
 #include "platform/log.h"
@@ -47,7 +47,7 @@ std::string LargestLevel() {
 
 void BM_LoadLevel(benchmark::State& state) {
     phx::log::SetConsoleLevel(phx::log::Level::Error);
-    BuiltinContent::Register();
+    GameContent::Install();
     const std::string level = LargestLevel();
     if (level.empty()) {
         state.SkipWithError("no level files");

@@ -5,7 +5,7 @@
 // The input is the file "fuzz/input.json" of a content folder that also holds the game's own
 // templates and assets, so the input can copy them.
 #include "fuzz/fuzz_target.h"
-#include "game/content/BuiltinContent.h"
+#include "game/content/GameContent.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/BackManager.h"
 #include "platform/content.h"
@@ -49,7 +49,7 @@ const ContentFolder& Folder() {
             std::error_code ignored;
             fs::remove_all(Folder().root, ignored);
         });
-        BuiltinContent::Register();
+        GameContent::Install();
         phx::RegisterSceneBuilder(kEmptyScene, [](phx::Engine&, phx::Scene&) {});
         return made;
     }();
