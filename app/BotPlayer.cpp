@@ -58,6 +58,7 @@ BotPlayer::BotPlayer(float skill, std::uint32_t seed, int level)
     : skill_(std::clamp(skill, 0.0f, 1.0f)), random_(seed * 2654435761u ^ static_cast<std::uint32_t>(level) * 40503u) {
     GameAction::OnLevelCompleted.Subscribe(this, &BotPlayer::Concluded);
     GameAction::OnLevelFailed.Subscribe(this, &BotPlayer::Concluded);
+    UI_CompletedPanel::OnShown.Subscribe(this, &BotPlayer::PanelShown);
 }
 
 BotPlayer::Decision& BotPlayer::Decide(std::uint64_t key, double now) {
@@ -98,11 +99,11 @@ void BotPlayer::Survey(Engine& engine, const SmoothPath& path) {
 BotPlayer::~BotPlayer() {
     GameAction::OnLevelCompleted.Unsubscribe(this, &BotPlayer::Concluded);
     GameAction::OnLevelFailed.Unsubscribe(this, &BotPlayer::Concluded);
+    UI_CompletedPanel::OnShown.Unsubscribe(this, &BotPlayer::PanelShown);
 }
 
 bool BotPlayer::OnFrame(Engine& engine, double) {
-    // A result panel comes only after an outcome: the scene is searched for one only then.
-    if (concluded_ && engine.FindFirst<UI_CompletedPanel>()) return true;
+    if (resultShown_) return true;
     if (skill_ <= 0.0f) return false;
     if (!crowd_) crowd_ = engine.FindFirst<FollowerBehaviour>();
     if (!path_) path_ = engine.FindFirst<LevelPath>();

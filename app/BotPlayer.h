@@ -56,9 +56,13 @@ private:
     void Survey(phx::Engine& engine, const phx::SmoothPath& path);
 
     void Concluded() { concluded_ = true; }
+    void PanelShown() {
+        if (concluded_) resultShown_ = true;
+    }
 
     float skill_;
     bool concluded_ = false;
+    bool resultShown_ = false;  // a result panel showed after the outcome
     phx::Ref<FollowerBehaviour> crowd_;
     phx::Ref<phx::LevelPath> path_;
     std::mt19937 random_;

@@ -33,12 +33,18 @@ struct Outcome {
     bool won = false;
     bool lost = false;
     bool paid = false;  // the balance moved after the win: the prize is in
+    bool panel = false;  // a result panel showed after the outcome
     void Won() { won = true; }
     void Lost() { lost = true; }
     void MoneyChanged(std::int32_t) {
         if (won) paid = true;
     }
+    void PanelShown() {
+        if (Concluded()) panel = true;
+    }
     bool Concluded() const { return won || lost; }
+    // Lost, or won with the prize in (or its panel up).
+    bool Over() const { return lost || (won && (paid || panel)); }
 };
 
 // The run's data folder for its lifetime: the given one, or a fresh temporary one removed at the end.
@@ -151,12 +157,14 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
     GameAction::OnLevelCompleted.Subscribe(&outcome, &Outcome::Won);
     GameAction::OnLevelFailed.Subscribe(&outcome, &Outcome::Lost);
     Currency::OnMoneyChanged.Subscribe(&outcome, &Outcome::MoneyChanged);
+    UI_CompletedPanel::OnShown.Subscribe(&outcome, &Outcome::PanelShown);
     struct Unsubscribe {
         Outcome& o;
         ~Unsubscribe() {
             GameAction::OnLevelCompleted.Unsubscribe(&o, &Outcome::Won);
             GameAction::OnLevelFailed.Unsubscribe(&o, &Outcome::Lost);
             Currency::OnMoneyChanged.Unsubscribe(&o, &Outcome::MoneyChanged);
+            UI_CompletedPanel::OnShown.Unsubscribe(&o, &Outcome::PanelShown);
         }
     } unsubscribe{outcome};
 
@@ -171,7 +179,7 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
     if (in) in->SetScript(std::move(script));
 
     auto finished = [&] {
-        const bool over = outcome.lost || (outcome.won && (outcome.paid || engine.FindFirst<UI_CompletedPanel>()));
+        const bool over = outcome.Over();
         // A player's own run may go on from the result panel into the next level.
         return over && (options.autoStart || !in || in->scriptFinished());
     };
@@ -191,8 +199,7 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
         open = frames.Step(engine);
         if (options.onFrame) stop = options.onFrame(engine, engine.clock().time - levelStart);
         if (outcome.Concluded() && concludedAt < 0.0) concludedAt = engine.clock().time;
-        const bool over = outcome.lost || (outcome.won && (outcome.paid || engine.FindFirst<UI_CompletedPanel>()));
-        if (over && !told) {
+        if (outcome.Over() && !told) {
             told = true;
             if (onConcluded) {
                 report();

@@ -1,8 +1,11 @@
 #pragma once
 // The result panel (level completed or failed): shows the coins won and runs the controller's
-// callback when its button is pressed.
+// callback when its button is pressed. OnShown is raised each time a panel becomes active (made from
+// its template, or switched on again), so that whoever waits for the result (a headless run, the
+// bot) need not search the scene every frame.
 
 #include "platform/engine.h"
+#include "platform/event.h"
 #include "platform/ui.h"
 
 #include <cstdint>
@@ -10,6 +13,8 @@
 
 class UI_CompletedPanel : public phx::Component {
 public:
+    static inline phx::Event<> OnShown{"UI_CompletedPanel::OnShown"};
+
     phx::Ref<phx::Text> coinsText;  // the failed panel's template needs none
     std::function<void()> callback;
 
@@ -18,4 +23,6 @@ public:
     void Initialize(std::function<void()> newCallback, std::int32_t coins);
     // Wired to the panel's button; each press runs the callback once, when one is set.
     void OnButtonPressed();
+
+    void OnEnable() override { OnShown.Raise(); }
 };

@@ -85,3 +85,19 @@ TEST_F(ResultPanelTest, MissingTemplatesGiveNoPanelAndAnError) {
     EXPECT_EQ(empty.CreateLevelFailed([] {}), nullptr);
     EXPECT_TRUE(log.Contains(phx::log::Level::Error, "levelFailedTemplate is not set"));
 }
+
+TEST_F(ResultPanelTest, APanelSaysWhenItShows) {
+    struct Watcher {
+        int shown = 0;
+        Watcher() { UI_CompletedPanel::OnShown.Subscribe(this, &Watcher::Shown); }
+        ~Watcher() { UI_CompletedPanel::OnShown.Unsubscribe(this, &Watcher::Shown); }
+        void Shown() { ++shown; }
+    } watcher;
+    UI_CompletedPanel* panel = factory.CreateLevelFailed([] {});
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(watcher.shown, 1);  // at once, as the copy is made
+    panel->gameObject().SetActive(false);
+    EXPECT_EQ(watcher.shown, 1);
+    panel->gameObject().SetActive(true);
+    EXPECT_EQ(watcher.shown, 2);
+}
