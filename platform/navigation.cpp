@@ -238,11 +238,6 @@ bool Navigation::Bake() {
 void Navigation::FrameMove(float dt) {
     if (surfacesChanged_) Bake();
     if (!crowd_ || dt <= 0.0f) return;  // frozen time freezes the crowd too
-    if (static_cast<int>(agents_.size()) > crowd_->capacity()) {
-        int capacity = crowd_->capacity();
-        while (capacity < static_cast<int>(agents_.size())) capacity *= 2;
-        RebuildCrowd(capacity);
-    }
 
     for (std::size_t i = 0; i < agents_.size(); ++i) {
         detail::PrefetchAhead(agents_.items(), i);

@@ -26,7 +26,9 @@
 //   Farther than that from any mesh, the agent stands.
 // - Agents sent to one point do not squeeze into each other on it: one that reached the point, or
 //   that is held up touching an agent with the same point that did, stands until its point moves.
-// - Agent steps allocate nothing once the crowd has its capacity (2048 agents, doubled when full).
+// - Agent steps allocate nothing once the crowd has its capacity. It starts small (its cost per step
+//   grows with it) and doubles when an agent joins a full crowd; the agents in it carry on as they
+//   were, keeping their paths, velocities and neighbours.
 //
 // Assumes: one mesh for every agent, baked for one agent size (an agent larger than the bake's radius
 // may brush edges); surfaces are static level geometry.
@@ -116,7 +118,7 @@ enum class NavAvoidance {
 };
 
 struct NavCrowdSettings {
-    int capacity = 2048;  // agents before the crowd grows
+    int capacity = 64;  // agents before the crowd grows
     float maxAgentRadius = 0.5f;  // sizes the neighbour grid (cells of 3 × this)
     NavAvoidance avoidance = NavAvoidance::Separation;
     float separationWeight = 2.0f;  // how hard neighbours push apart (speed units)
@@ -150,8 +152,8 @@ public:
     int capacity() const { return settings_.capacity; }
     int count() const { return count_; }
 
-    // A new agent at the mesh point closest to `position` (searched within `searchExtents`);
-    // -1 when the crowd is full or no mesh is near.
+    // A new agent at the mesh point closest to `position` (searched within `searchExtents`); -1 when
+    // no mesh is near. A full crowd doubles first.
     int Add(Vec3 position, const NavAgentParams& params, Vec3 searchExtents = Vec3(2.0f, 4.0f, 2.0f));
     void Remove(int slot);
     bool Valid(int slot) const;
@@ -183,6 +185,7 @@ public:
 
 private:
     void Settle(float dt);
+    void Grow(int capacity);
 
     std::unique_ptr<Impl> impl_;
     NavCrowdSettings settings_;

@@ -4,6 +4,8 @@
 
 #include "platform/navigation.h"
 
+#include "platform/assert.h"
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -413,38 +415,83 @@ struct NavCrowd::Impl {
     }
 };
 
+namespace {
+
+// A DetourCrowd of `capacity` agents with our filter and the sampled avoidance qualities, from cheap
+// to good (adaptive sampling: divisions, rings, depth); nullptr when out of memory.
+dtCrowd* MakeDetourCrowd(int capacity, float maxAgentRadius, dtNavMesh* mesh, const dtQueryFilter& filter) {
+    dtCrowd* crowd = dtAllocCrowd();
+    if (!crowd || !crowd->init(capacity, maxAgentRadius, mesh)) {
+        dtFreeCrowd(crowd);
+        return nullptr;
+    }
+    *crowd->getEditableFilter(0) = filter;
+    dtObstacleAvoidanceParams op = *crowd->getObstacleAvoidanceParams(0);
+    op.velBias = 0.5f;
+    op.adaptiveDivs = 5;
+    op.adaptiveRings = 2;
+    op.adaptiveDepth = 1;
+    crowd->setObstacleAvoidanceParams(kAvoidanceLow, &op);
+    op.adaptiveDivs = 5;
+    op.adaptiveRings = 2;
+    op.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(kAvoidanceMedium, &op);
+    op.adaptiveDivs = 7;
+    op.adaptiveRings = 3;
+    op.adaptiveDepth = 3;
+    crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &op);
+    return crowd;
+}
+
+// Everything an agent carries from one update to the next, from one crowd into the same slot of
+// another (where it was just added with the same parameters).
+void MoveAgentState(const dtCrowdAgent& from, dtCrowdAgent& to) {
+    to.state = from.state;
+    to.partial = from.partial;
+    to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+    if (from.corridor.getPathCount() > 0)
+        to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
+    // Plain arrays and counts only (no pointers), but the library forbids copying it.
+    std::memcpy(static_cast<void*>(&to.boundary), static_cast<const void*>(&from.boundary), sizeof(dtLocalBoundary));
+    to.topologyOptTime = from.topologyOptTime;
+    std::copy_n(from.neis, DT_CROWDAGENT_MAX_NEIGHBOURS, to.neis);
+    to.nneis = from.nneis;
+    to.desiredSpeed = from.desiredSpeed;
+    dtVcopy(to.npos, from.npos);
+    dtVcopy(to.disp, from.disp);
+    dtVcopy(to.dvel, from.dvel);
+    dtVcopy(to.nvel, from.nvel);
+    dtVcopy(to.vel, from.vel);
+    std::copy_n(from.cornerVerts, DT_CROWDAGENT_MAX_CORNERS * 3, to.cornerVerts);
+    std::copy_n(from.cornerFlags, DT_CROWDAGENT_MAX_CORNERS, to.cornerFlags);
+    std::copy_n(from.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, to.cornerPolys);
+    to.ncorners = from.ncorners;
+    to.targetState = from.targetState;
+    to.targetRef = from.targetRef;
+    dtVcopy(to.targetPos, from.targetPos);
+    to.targetPathqRef = DT_PATHQ_INVALID;
+    to.targetReplan = from.targetReplan;
+    to.targetReplanTime = from.targetReplanTime;
+    // A search under way lived in the old crowd's queue: the same search is queued again.
+    if (from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+        to.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;
+}
+
+}  // namespace
+
 NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
     : impl_(std::make_unique<Impl>()), settings_(settings) {
     Impl& c = *impl_;
     settings_.capacity = std::max(1, settings_.capacity);
     c.mesh = &mesh.impl();
-    c.crowd = dtAllocCrowd();
+    c.filter.setIncludeFlags(detail::kWalkFlag);
+    c.filter.setExcludeFlags(0);
+    c.crowd = MakeDetourCrowd(settings_.capacity, settings_.maxAgentRadius, c.mesh->mesh, c.filter);
     c.query = dtAllocNavMeshQuery();
-    if (!c.crowd || !c.query || !c.crowd->init(settings_.capacity, settings_.maxAgentRadius, c.mesh->mesh) ||
-        dtStatusFailed(c.query->init(c.mesh->mesh, detail::kQueryNodes))) {
+    if (!c.crowd || !c.query || dtStatusFailed(c.query->init(c.mesh->mesh, detail::kQueryNodes))) {
         throw std::runtime_error("navigation crowd: out of memory for " + std::to_string(settings_.capacity) +
                                  " agents");
     }
-    c.filter.setIncludeFlags(detail::kWalkFlag);
-    c.filter.setExcludeFlags(0);
-    *c.crowd->getEditableFilter(0) = c.filter;
-
-    // Sampled avoidance qualities, from cheap to good (adaptive sampling: divisions, rings, depth).
-    dtObstacleAvoidanceParams op = *c.crowd->getObstacleAvoidanceParams(0);
-    op.velBias = 0.5f;
-    op.adaptiveDivs = 5;
-    op.adaptiveRings = 2;
-    op.adaptiveDepth = 1;
-    c.crowd->setObstacleAvoidanceParams(kAvoidanceLow, &op);
-    op.adaptiveDivs = 5;
-    op.adaptiveRings = 2;
-    op.adaptiveDepth = 2;
-    c.crowd->setObstacleAvoidanceParams(kAvoidanceMedium, &op);
-    op.adaptiveDivs = 7;
-    op.adaptiveRings = 3;
-    op.adaptiveDepth = 3;
-    c.crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &op);
-
     c.slots.resize(static_cast<std::size_t>(settings_.capacity));
     c.waiting.reserve(static_cast<std::size_t>(settings_.capacity));
     c.straight.resize(detail::kMaxPath * 3);
@@ -453,9 +500,34 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
 
 NavCrowd::~NavCrowd() = default;
 
+void NavCrowd::Grow(int capacity) {
+    Impl& c = *impl_;
+    const int old = settings_.capacity;
+    dtCrowd* bigger = MakeDetourCrowd(capacity, settings_.maxAgentRadius, c.mesh->mesh, c.filter);
+    if (!bigger)
+        throw std::runtime_error("navigation crowd: out of memory for " + std::to_string(capacity) + " agents");
+    // Slot for slot: DetourCrowd fills the lowest free slot, so every old slot is taken in order (a
+    // free one by a stand-in, removed again) and each agent keeps its index, its neighbours' indices
+    // and its place in the crowd's order.
+    const dtCrowdAgentParams standIn = c.ToDetour(NavAgentParams{}, false, settings_);
+    for (int i = 0; i < old; ++i) {
+        const dtCrowdAgent* from = c.crowd->getAgent(i);
+        const int slot = bigger->addAgent(from->npos, from->active ? &from->params : &standIn);
+        PHX_ASSERT(slot == i);
+        if (from->active) MoveAgentState(*from, *bigger->getEditableAgent(slot));
+    }
+    for (int i = 0; i < old; ++i)
+        if (!c.crowd->getAgent(i)->active) bigger->removeAgent(i);
+    dtFreeCrowd(c.crowd);
+    c.crowd = bigger;
+    settings_.capacity = capacity;
+    c.slots.resize(static_cast<std::size_t>(capacity));
+    c.waiting.reserve(static_cast<std::size_t>(capacity));
+}
+
 int NavCrowd::Add(Vec3 position, const NavAgentParams& params, Vec3 searchExtents) {
     Impl& c = *impl_;
-    if (count_ >= settings_.capacity) return -1;
+    if (count_ >= settings_.capacity) Grow(2 * settings_.capacity);
     dtPolyRef ref = 0;
     float nearest[3];
     if (dtStatusFailed(c.query->findNearestPoly(&position.x, &searchExtents.x, &c.filter, &ref, nearest)) || !ref)

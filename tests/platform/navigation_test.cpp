@@ -323,6 +323,49 @@ TEST_F(NavigationTest, MoreAgentsThanTheCrowdHoldsGrowIt) {
     for (NavigationAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
 }
 
+TEST(NavCrowdGrowth, AgentsWalkOnExactlyAsInACrowdThatNeverHadToGrow) {
+    // The same agents, in a crowd that doubles twice while they walk past each other and in one
+    // roomy from the start: every step must agree to the last bit.
+    NavGeometry floor;
+    floor.AddBox(Mat4(1.0f), Vec3(0.0f, -0.5f, 10.0f), Vec3(10.0f, 1.0f, 30.0f));
+    auto mesh = NavMesh::Bake(floor, NavBakeSettings{});
+    ASSERT_NE(mesh, nullptr);
+    NavCrowdSettings small, roomy;
+    small.capacity = 2;
+    roomy.capacity = 64;
+    NavCrowd growing(*mesh, small), steady(*mesh, roomy);
+    std::vector<int> a, b;
+    auto add = [&](Vec3 at, Vec3 to) {
+        a.push_back(growing.Add(at, NavAgentParams{}));
+        b.push_back(steady.Add(at, NavAgentParams{}));
+        ASSERT_GE(a.back(), 0);
+        growing.SetTarget(a.back(), to);
+        steady.SetTarget(b.back(), to);
+    };
+    add(Vec3(-2, 0, 0), Vec3(2, 0, 15));
+    add(Vec3(2, 0, 0), Vec3(-2, 0, 15));
+    for (int step = 0; step < 150; ++step) {
+        if (step == 30) {  // 2 -> 4, while the first two walk and push each other
+            add(Vec3(-1, 0, -3), Vec3(1, 0, 18));
+            add(Vec3(1, 0, -3), Vec3(-1, 0, 18));
+        }
+        if (step == 60) add(Vec3(0, 0, -3), Vec3(0, 0, 12));  // 4 -> 8
+        growing.Update(0.02f);
+        steady.Update(0.02f);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(growing.Position(a[i]), steady.Position(b[i])) << "step " << step << ", agent " << i;
+            ASSERT_EQ(growing.CrowdVelocity(a[i]), steady.CrowdVelocity(b[i])) << "step " << step << ", agent " << i;
+            ASSERT_EQ(growing.RemainingDistance(a[i], growing.Destination(a[i])),
+                      steady.RemainingDistance(b[i], steady.Destination(b[i])))
+                << "step " << step << ", agent " << i;
+        }
+    }
+    EXPECT_EQ(growing.capacity(), 8);
+    EXPECT_EQ(growing.count(), 5);
+    // They did walk: the first agent is well on its way.
+    EXPECT_GT(growing.Position(a[0]).z, 5.0f);
+}
+
 TEST_F(NavigationTest, AnAgentFarFromTheMeshWaitsAndSaysSo) {
     Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
     log::LogCapture capture;
