@@ -57,6 +57,7 @@ void BM_LoadLevel(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         UserPreferences::ResetForNextEngine();
+        phx::NavMesh::ForgetBakes();  // the bake itself is measured, not its reuse
         auto engine = std::make_unique<phx::Engine>();
         state.ResumeTiming();
         engine->LoadSceneNow(level);

@@ -223,7 +223,7 @@ bool Navigation::Bake() {
     mesh_.reset();
     const auto t0 = std::chrono::steady_clock::now();
     std::string error;
-    mesh_ = NavMesh::Bake(geometry, bakeSettings_, &error);
+    mesh_ = NavMesh::BakeOrReuse(geometry, bakeSettings_, &error);
     lastBakeMs_ = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!mesh_) {
         if (!geometry.empty()) log::Warning("Navigation mesh not baked: " + error);

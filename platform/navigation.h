@@ -4,7 +4,8 @@
 //
 // Guarantees:
 // - The mesh is baked from every enabled, active NavigationSurface: at the first navigation step after
-//   the set of surfaces changed (a scene load), or at once with Navigation::Bake(). Slopes up to
+//   the set of surfaces changed (a scene load), or at once with Navigation::Bake(). Surfaces that
+//   this process baked before, exactly as they stand, give the same mesh again without a new bake. Slopes up to
 //   NavBakeSettings::agentMaxSlope (45°) and steps up to agentMaxClimb are walkable; the mesh keeps
 //   at least agentRadius from its edges and lies at most one cellHeight above the surfaces. Moving a
 //   surface changes nothing until the next bake.
@@ -62,6 +63,7 @@ struct NavBakeSettings {
     float regionMergeSize = 20.0f;  // regions smaller than this (cells, squared) merge with neighbours
     float detailSampleDistance = 6.0f;  // height detail sampling, in cells
     float detailSampleMaxError = 1.0f;  // height detail error, in cell heights
+    bool operator==(const NavBakeSettings&) const = default;
 };
 
 // Triangles in world space that a bake rasterises. Only walkable surfaces contribute.
@@ -86,6 +88,15 @@ public:
     // Bakes `geometry`; nullptr with `error` set when nothing walkable results or Recast fails.
     static std::unique_ptr<NavMesh> Bake(const NavGeometry& geometry, const NavBakeSettings& settings,
                                          std::string* error = nullptr);
+    // As Bake, but an input that this process baked before (the same triangles, bit for bit, and the
+    // same settings) is not baked again: the mesh is made from that bake's tile, and is the same. The
+    // last 16 bakes are kept.
+    static std::unique_ptr<NavMesh> BakeOrReuse(const NavGeometry& geometry, const NavBakeSettings& settings,
+                                                std::string* error = nullptr);
+    // Drops the kept bakes (for measuring the bake itself).
+    static void ForgetBakes();
+    // Meshes BakeOrReuse made from a kept bake so far in the process.
+    static std::uint64_t reusedBakes();
 
     const NavBakeSettings& settings() const { return settings_; }
     int polygonCount() const;
@@ -100,8 +111,13 @@ public:
     struct Impl;
     Impl& impl() const { return *impl_; }
 
+    struct Packed;
+
 private:
     NavMesh();
+    static std::shared_ptr<const Packed> Pack(const NavGeometry& geometry, const NavBakeSettings& settings,
+                                              std::string* error);
+    static std::unique_ptr<NavMesh> Load(const Packed& tile, const NavBakeSettings& settings, std::string* error);
     std::unique_ptr<Impl> impl_;
     NavBakeSettings settings_;
     Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};

@@ -122,7 +122,96 @@ struct RecastScratch {
 
 }  // namespace
 
+// A packed tile as Detour's builder made it, before a mesh takes it in (which writes its links).
+struct NavMesh::Packed {
+    std::vector<unsigned char> bytes;
+    int polygons = 0;
+    Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+};
+
+namespace {
+
+// Bakes kept for reuse, by their exact input, newest last.
+struct KeptBake {
+    std::vector<float> vertices;
+    std::vector<int> triangles;
+    NavBakeSettings settings;
+    std::shared_ptr<const NavMesh::Packed> tile;
+};
+constexpr std::size_t kKeptBakes = 16;
+
+struct BakeStore {
+    std::vector<KeptBake> kept;
+    std::uint64_t reused = 0;
+};
+BakeStore& Store() {
+    static BakeStore store;
+    return store;
+}
+
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
 std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBakeSettings& s, std::string* error) {
+    const std::shared_ptr<const Packed> tile = Pack(geometry, s, error);
+    return tile ? Load(*tile, s, error) : nullptr;
+}
+
+std::unique_ptr<NavMesh> NavMesh::BakeOrReuse(const NavGeometry& geometry, const NavBakeSettings& s,
+                                              std::string* error) {
+    BakeStore& store = Store();
+    for (const KeptBake& k : store.kept)
+        if (k.settings == s && SameBits(k.vertices, geometry.vertices) && SameBits(k.triangles, geometry.triangles)) {
+            ++store.reused;
+            return Load(*k.tile, s, error);
+        }
+    std::shared_ptr<const Packed> tile = Pack(geometry, s, error);
+    if (!tile) return nullptr;
+    if (store.kept.size() >= kKeptBakes) store.kept.erase(store.kept.begin());
+    store.kept.push_back({geometry.vertices, geometry.triangles, s, tile});
+    return Load(*tile, s, error);
+}
+
+void NavMesh::ForgetBakes() { Store().kept.clear(); }
+
+std::uint64_t NavMesh::reusedBakes() { return Store().reused; }
+
+std::unique_ptr<NavMesh> NavMesh::Load(const Packed& tile, const NavBakeSettings& s, std::string* error) {
+    const int size = static_cast<int>(tile.bytes.size());
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.bytes.size(), DT_ALLOC_PERM));
+    if (!data) {
+        SetError(error, "out of memory for the navigation tile");
+        return nullptr;
+    }
+    std::memcpy(data, tile.bytes.data(), tile.bytes.size());
+    std::unique_ptr<NavMesh> out(new NavMesh());
+    Impl& m = *out->impl_;
+    m.mesh = dtAllocNavMesh();
+    if (!m.mesh || dtStatusFailed(m.mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        SetError(error, "loading the navigation tile failed");
+        return nullptr;
+    }
+    m.query = dtAllocNavMeshQuery();
+    if (!m.query || dtStatusFailed(m.query->init(m.mesh, detail::kQueryNodes))) {
+        SetError(error, "preparing navigation queries failed");
+        return nullptr;
+    }
+    m.polygons = tile.polygons;
+    m.filter.setIncludeFlags(detail::kWalkFlag);
+    m.filter.setExcludeFlags(0);
+    out->settings_ = s;
+    out->boundsMin_ = tile.boundsMin;
+    out->boundsMax_ = tile.boundsMax;
+    return out;
+}
+
+std::shared_ptr<const NavMesh::Packed> NavMesh::Pack(const NavGeometry& geometry, const NavBakeSettings& s,
+                                                     std::string* error) {
     if (geometry.empty()) {
         SetError(error, "no walkable geometry to bake");
         return nullptr;
@@ -253,26 +342,13 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBak
         SetError(error, "packing the navigation tile failed");
         return nullptr;
     }
-    std::unique_ptr<NavMesh> out(new NavMesh());
-    Impl& m = *out->impl_;
-    m.mesh = dtAllocNavMesh();
-    if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        SetError(error, "loading the navigation tile failed");
-        return nullptr;
-    }
-    m.query = dtAllocNavMeshQuery();
-    if (!m.query || dtStatusFailed(m.query->init(m.mesh, detail::kQueryNodes))) {
-        SetError(error, "preparing navigation queries failed");
-        return nullptr;
-    }
-    m.polygons = r.pmesh->npolys;
-    m.filter.setIncludeFlags(detail::kWalkFlag);
-    m.filter.setExcludeFlags(0);
-    out->settings_ = s;
-    out->boundsMin_ = Vec3(p.bmin[0], p.bmin[1], p.bmin[2]);
-    out->boundsMax_ = Vec3(p.bmax[0], p.bmax[1], p.bmax[2]);
-    return out;
+    auto tile = std::make_shared<Packed>();
+    tile->bytes.assign(data, data + dataSize);
+    dtFree(data);
+    tile->polygons = r.pmesh->npolys;
+    tile->boundsMin = Vec3(p.bmin[0], p.bmin[1], p.bmin[2]);
+    tile->boundsMax = Vec3(p.bmax[0], p.bmax[1], p.bmax[2]);
+    return tile;
 }
 
 int NavMesh::polygonCount() const { return impl_->polygons; }

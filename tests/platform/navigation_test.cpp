@@ -323,6 +323,57 @@ TEST_F(NavigationTest, MoreAgentsThanTheCrowdHoldsGrowIt) {
     for (NavigationAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
 }
 
+TEST(NavBakeReuse, TheSameSurfacesGiveTheSameMeshWithoutABakeAndAnyChangeBakesAgain) {
+    NavMesh::ForgetBakes();
+    NavGeometry g;
+    g.AddBox(Mat4(1.0f), Vec3(0.0f, -0.5f, 10.0f), Vec3(10.0f, 1.0f, 30.0f));
+    g.AddBox(Mat4(1.0f), Vec3(1.0f, 0.5f, 8.0f), Vec3(2.0f, 1.0f, 2.0f));  // a block to walk round
+    const NavBakeSettings settings;
+    const std::uint64_t reused = NavMesh::reusedBakes();
+    ASSERT_NE(NavMesh::BakeOrReuse(g, settings), nullptr);
+    EXPECT_EQ(NavMesh::reusedBakes(), reused);
+    auto again = NavMesh::BakeOrReuse(g, settings);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(NavMesh::reusedBakes(), reused + 1);
+
+    // The reused mesh answers as a fresh bake does.
+    auto fresh = NavMesh::Bake(g, settings);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(again->polygonCount(), fresh->polygonCount());
+    EXPECT_EQ(again->boundsMin(), fresh->boundsMin());
+    EXPECT_EQ(again->boundsMax(), fresh->boundsMax());
+    for (Vec3 p : {Vec3(4.9f, 0, 0), Vec3(1, 0, 8), Vec3(-3, 0, 20)}) {
+        Vec3 a, b;
+        ASSERT_TRUE(again->ClosestPoint(p, Vec3(2, 2, 2), a));
+        ASSERT_TRUE(fresh->ClosestPoint(p, Vec3(2, 2, 2), b));
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(again->PathLength(Vec3(1, 0, 4), Vec3(1, 0, 12)), fresh->PathLength(Vec3(1, 0, 4), Vec3(1, 0, 12)));
+
+    // Anything different bakes anew: one coordinate a hair off, another setting; nothing after a forget.
+    NavGeometry nudged = g;
+    nudged.vertices[0] = std::nextafter(nudged.vertices[0], 1e9f);
+    NavBakeSettings narrower = settings;
+    narrower.agentRadius = 0.4f;
+    ASSERT_NE(NavMesh::BakeOrReuse(nudged, settings), nullptr);
+    ASSERT_NE(NavMesh::BakeOrReuse(g, narrower), nullptr);
+    NavMesh::ForgetBakes();
+    ASSERT_NE(NavMesh::BakeOrReuse(g, settings), nullptr);
+    EXPECT_EQ(NavMesh::reusedBakes(), reused + 1);
+}
+
+TEST_F(NavigationTest, ALevelBakedBeforeInTheProcessIsNotBakedAgain) {
+    NavMesh::ForgetBakes();
+    Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
+    const std::uint64_t reused = NavMesh::reusedBakes();
+    Frames(1);  // the first bake
+    ASSERT_NE(nav->mesh(), nullptr);
+    const int polygons = nav->mesh()->polygonCount();
+    ASSERT_TRUE(nav->Bake());  // the same surfaces again, as a reload of the level would give
+    EXPECT_EQ(NavMesh::reusedBakes(), reused + 1);
+    EXPECT_EQ(nav->mesh()->polygonCount(), polygons);
+}
+
 TEST(NavCrowdGrowth, AgentsWalkOnExactlyAsInACrowdThatNeverHadToGrow) {
     // The same agents, in a crowd that doubles twice while they walk past each other and in one
     // roomy from the start: every step must agree to the last bit.
