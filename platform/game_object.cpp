@@ -124,8 +124,11 @@ void GameObject::SetActiveInHierarchy(bool now) {
 }
 
 void GameObject::RecomputeWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-        glm::scale(Mat4(1.0f), localScale_);
+    // Translation × rotation × scale written out: the rotation's columns scaled, the position last.
+    // The same numbers as the three 4×4 products give, for a third of the work.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Mat4 local(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f),
+                     Vec4(r[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
     if (parent_) {
         world_ = parent_->localToWorld() * local;
         worldRotation_ = parent_->worldRotation_ * localRotation_;
