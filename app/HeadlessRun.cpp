@@ -50,17 +50,19 @@ struct Outcome {
 // The run's data folder for its lifetime: the given one, or a fresh temporary one removed at the end.
 class RunDataDir {
 public:
-    explicit RunDataDir(const std::string& given) : previous_(phx::Storage::ConfiguredDataDir()) {
+    explicit RunDataDir(const std::string& given)
+        : previous_(phx::Storage::ConfiguredDataDir()), previousScratch_(phx::Storage::DataDirIsScratch()) {
         if (given.empty()) {
             std::string pattern = (std::filesystem::temp_directory_path() / "phalanx-run-XXXXXX").string();
             if (!mkdtemp(pattern.data()))
                 throw phx::StorageError(pattern + ": cannot make the run's temporary data folder");
             temporary_ = pattern;
         }
-        phx::Storage::SetDataDir(given.empty() ? temporary_ : given);
+        // A folder of the run's own goes with it: nothing written there needs to reach the disk.
+        phx::Storage::SetDataDir(given.empty() ? temporary_ : given, given.empty());
     }
     ~RunDataDir() {
-        phx::Storage::SetDataDir(previous_);
+        phx::Storage::SetDataDir(previous_, previousScratch_);
         if (temporary_.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(temporary_, ec);
@@ -70,6 +72,7 @@ public:
 
 private:
     std::string previous_;
+    bool previousScratch_ = false;
     std::string temporary_;
 };
 

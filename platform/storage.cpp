@@ -26,6 +26,11 @@ std::string& ConfiguredDir() {
     return dir;
 }
 
+bool& Scratch() {
+    static bool scratch = false;
+    return scratch;
+}
+
 std::function<void(const std::string&)>& BeforeRenameHook() {
     static std::function<void(const std::string&)> hook;
     return hook;
@@ -83,9 +88,22 @@ void SyncFolder(const std::string& path) {
 
 }  // namespace
 
-void SetDataDir(std::string dir) {
+void SetDataDir(std::string dir, bool scratch) {
     std::lock_guard lock(Mutex());
     ConfiguredDir() = dir.empty() ? std::string() : Trimmed(std::move(dir));
+    Scratch() = scratch && !ConfiguredDir().empty();
+}
+
+bool DataDirIsScratch() {
+    std::lock_guard lock(Mutex());
+    return Scratch();
+}
+
+bool InScratch(std::string_view path) {
+    std::lock_guard lock(Mutex());
+    const std::string& dir = ConfiguredDir();
+    return Scratch() && path.size() > dir.size() + 1 && path.substr(0, dir.size()) == dir &&
+        (dir == "/" || path[dir.size()] == '/');
 }
 
 std::string ConfiguredDataDir() {
@@ -184,7 +202,8 @@ void WriteFileAtomic(const std::string& path, std::string_view content) {
         ::unlink(temp.c_str());
         Fail(path, "cannot write the temporary file " + temp, e);
     }
-    if (::fsync(fd) != 0) {
+    const bool durable = !InScratch(path);
+    if (durable && ::fsync(fd) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -215,7 +234,7 @@ void WriteFileAtomic(const std::string& path, std::string_view content) {
         ::unlink(temp.c_str());
         Fail(path, "cannot replace the file", e);
     }
-    SyncFolder(path);
+    if (durable) SyncFolder(path);
 }
 
 void AppendToFile(const std::string& path, std::string_view text) {

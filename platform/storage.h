@@ -7,6 +7,9 @@
 //   $HOME/.local/share/phalanx (./phalanx-data when HOME is unset too). It has no trailing separator.
 // - WriteFileAtomic replaces a file as a whole or not at all: a crash, a full disk or a failed write
 //   leaves the previous file as it was. Readers see either the old bytes or the new ones.
+// - A data folder set as scratch (a headless run's temporary folder, removed when the run ends): writes
+//   into it are not flushed to the disk. Readers and crashes of the process still see whole files,
+//   old or new; only a power cut may lose what the run wrote, which it would not have kept anyway.
 // - Every failure throws StorageError, whose text names the file and says what went wrong.
 // Assumes: a POSIX file system, where rename() within one folder atomically replaces the target.
 //
@@ -39,8 +42,13 @@ public:
 
 namespace Storage {
 
-// The folder given on the command line; an empty text goes back to the default folder.
-void SetDataDir(std::string dir);
+// The folder given on the command line; an empty text goes back to the default folder. `scratch`:
+// a folder made for one run and removed after it (see above).
+void SetDataDir(std::string dir, bool scratch = false);
+// Whether the folder set is a scratch one.
+bool DataDirIsScratch();
+// Whether `path` lies inside a scratch data folder.
+bool InScratch(std::string_view path);
 // The persistent data folder, without a trailing separator. It may not exist yet; writes create it.
 std::string DataDir();
 // The folder given with SetDataDir; empty when none is set (DataDir() is then the default).

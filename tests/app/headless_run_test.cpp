@@ -140,6 +140,7 @@ TEST(HeadlessRun, WithoutAFolderItPlaysInATemporaryOneAndLeavesTheSettingAlone) 
     EXPECT_EQ(fresh.coins, PlayerData{}.Coins);
     EXPECT_EQ(dir.Names(), before);
     EXPECT_EQ(Storage::ConfiguredDataDir(), dir.path());
+    EXPECT_FALSE(Storage::DataDirIsScratch());  // the player's folder is flushed to disk again
 
     const HeadlessRunResult given = RunLevelHeadless(Short(dir.path()));
     EXPECT_EQ(given.level, 3);

@@ -67,6 +67,31 @@ TEST(StorageDataDir, CommandLineFolderThenXdgThenHome) {
     Storage::SetDataDir("");
 }
 
+TEST(StorageDataDir, AScratchFolderCoversThePathsInsideItOnly) {
+    struct Case {
+        std::string dir;
+        bool scratch;
+        std::string path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"/tmp/run-1", true, "/tmp/run-1/save.dat", true},
+        {"/tmp/run-1/", true, "/tmp/run-1/logs/a.log", true},
+        {"/tmp/run-1", true, "/tmp/run-10/save.dat", false},  // a sibling that shares the prefix
+        {"/tmp/run-1", true, "/tmp/run-1", false},  // the folder itself
+        {"/tmp/run-1", true, "save.dat", false},
+        {"/tmp/run-1", false, "/tmp/run-1/save.dat", false},  // a player's folder is never scratch
+        {"", true, "./phalanx-data/save.dat", false},  // nor the default one
+    };
+    for (const Case& c : cases) {
+        Storage::SetDataDir(c.dir, c.scratch);
+        EXPECT_EQ(Storage::InScratch(c.path), c.inside) << c.dir << (c.scratch ? " (scratch) " : " ") << c.path;
+        EXPECT_EQ(Storage::DataDirIsScratch(), c.scratch && !c.dir.empty()) << c.dir;
+    }
+    Storage::SetDataDir("");
+    EXPECT_FALSE(Storage::DataDirIsScratch());
+}
+
 TEST(StorageJoinPath, OneSeparatorBetweenNonEmptyParts) {
     EXPECT_EQ(Storage::JoinPath("/data", "f.dat"), "/data/f.dat");
     EXPECT_EQ(Storage::JoinPath("/data/", "/f.dat"), "/data/f.dat");
@@ -105,6 +130,23 @@ TEST(StorageFiles, FailedWriteLeavesThePreviousFileAndNoTemporaryFile) {
     EXPECT_EQ(seenTemp.rfind(path, 0), 0u) << "the temporary file lies beside the target: " << seenTemp;
     EXPECT_EQ(Storage::ReadFile(path), "good");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"save.dat"});
+}
+
+TEST(StorageFiles, WritesIntoAScratchFolderStillReplaceWholeFilesOrNothing) {
+    test::TempDataDir dir;
+    Storage::SetDataDir(dir.path(), true);
+    const std::string path = dir.File("save.dat");
+    Storage::WriteFileAtomic(path, "good");
+    Storage::SetBeforeRenameHookForTests([&](const std::string& temp) {
+        EXPECT_EQ(Storage::ReadFile(temp), "new bytes");
+        throw StorageError(temp + ": simulated failure");
+    });
+    EXPECT_THROW(Storage::WriteFileAtomic(path, "new bytes"), StorageError);
+    Storage::SetBeforeRenameHookForTests(nullptr);
+    EXPECT_EQ(Storage::ReadFile(path), "good");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"save.dat"});
+    Storage::WriteFileAtomic(path, "replaced");
+    EXPECT_EQ(Storage::ReadFile(path), "replaced");
 }
 
 TEST(StorageFiles, ErrorsNameTheFile) {
