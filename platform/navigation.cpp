@@ -315,8 +315,10 @@ void Navigation::WritePose(NavigationAgent& a, float dt) {
     }
     if (turned)
         o.SetPose(p, glm::angleAxis(a.yaw_, kVec3Up));
-    else
+    else if (p != a.written_)
         o.SetPosition(p);
+    else
+        return;  // standing: the object is where it was, and nothing needs to hear of a move
     a.written_ = p;
     a.writtenVersion_ = o.transformVersion();
 }
