@@ -1,5 +1,8 @@
 #include "platform/path.h"
 
+#include "platform/engine.h"
+#include "platform/level_path.h"
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -234,4 +237,38 @@ TEST(SmoothPath, DegenerateInputsGiveNoNaN) {
         const SmoothPath loop(Winding(10, 3.0f), true);
         ExpectFrameSound(loop.FrameAtDistance(-std::numeric_limits<float>::infinity()));
     }
+}
+
+TEST(LevelPathSharing, TheSameWorldPointsShareOnePathAndAnyDifferenceBuildsItsOwn) {
+    phx::Engine engine;
+    const std::vector<Vec3> points = Winding(12, 5.0f);
+    auto make = [&](Vec3 at, bool closed) -> phx::LevelPath& {
+        phx::GameObject& o = engine.CreateObject("Path");
+        o.SetPosition(at);
+        auto& p = o.AddComponent<phx::LevelPath>();
+        p.points = points;
+        p.closed = closed;
+        p.Rebuild();
+        return p;
+    };
+    phx::LevelPath& a = make(Vec3(0.0f), false);
+    phx::LevelPath& b = make(Vec3(0.0f), false);  // a reload of the same level
+    EXPECT_EQ(&a.path(), &b.path());
+    const SmoothPath fresh(points, false);
+    EXPECT_EQ(a.path().length(), fresh.length());
+    EXPECT_EQ(a.path().FindClosest(Vec3(3, 0, 20)).point, fresh.FindClosest(Vec3(3, 0, 20)).point);
+
+    phx::LevelPath& moved = make(Vec3(0.0f, 0.0f, 1e-3f), false);
+    phx::LevelPath& closed = make(Vec3(0.0f), true);
+    EXPECT_NE(&moved.path(), &a.path());
+    EXPECT_NE(&closed.path(), &a.path());
+    EXPECT_TRUE(closed.path().closed());
+
+    // Edited points rebuild that path only; the one it shared stays as it was.
+    const float length = a.path().length();
+    b.points.push_back(Vec3(0.0f, 0.0f, 80.0f));
+    b.Rebuild();
+    EXPECT_NE(&b.path(), &a.path());
+    EXPECT_GT(b.path().length(), length);
+    EXPECT_EQ(a.path().length(), length);
 }
