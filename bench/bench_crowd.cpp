@@ -18,7 +18,8 @@
 //                   measure a crowd that has formed up.
 // BM_CrowdThroughObstacles/N  the same crowd running through gates, zones, fire walls and cannons
 //                   (see RunCrowd), with the allocations of steps without spawning counted apart.
-// Sizes, speeds and the formation's spacing are read from the content files' templates.
+// Sizes, speeds and the formation's spacing are read from the content files' templates, and the
+// obstacles are copies of theirs.
 // All count heap allocations per step with the benchmark's counting operator new.
 
 #include "bench/alloc_counter.h"
@@ -26,12 +27,14 @@
 #include "game/combat/Character.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/content/GameContent.h"
-#include "game/content/ObstacleTemplates.h"
 #include "game/crowd/CharactersSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/SpotFinder.h"
+#include "game/obstacles/ActionGate.h"
 #include "game/obstacles/CannonBehaviour.h"
+#include "game/obstacles/GateData.h"
 #include "game/obstacles/TimedIntervalEventPlayer.h"
+#include "game/obstacles/TrapTimer.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
@@ -40,7 +43,9 @@
 #include "platform/engine.h"
 #include "platform/level_path.h"
 #include "platform/navigation.h"
+#include "platform/particles.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 
 #include <benchmark/benchmark.h>
 
@@ -230,9 +235,9 @@ BENCHMARK(BM_EngineFloorBlock)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(b
 
 // The crowd of BM_CrowdFollow, a copy of the crowd template (the anchor as levels have it: kinematic
 // body, sensor, threat scanner); with `obstacles`, also a head-count cap of n, and a stretch repeated
-// every 60 units: a gate that
-// takes a tenth of the crowd, a shield zone across the strip, a fire wall at the left edge, a cannon
-// firing every 2 s at the crowd's path and a gate of +1000 that the cap brings back to n.
+// every 60 units of copies of the obstacle templates: a gate that takes a tenth of the crowd, a
+// shield zone across the strip, a fire wall at the left edge, a cannon firing every 2 s at the
+// crowd's path and a gate of +1000 that the cap brings back to n.
 void RunCrowd(benchmark::State& state, bool obstacles) {
     const int n = static_cast<int>(state.range(0));
     GameContent::Install();
@@ -259,14 +264,32 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
             crowd->lookAt = engine.CreateObject("Look At");
             if (!obstacles) return;
             crowd->maxWarriors = n;
-            using namespace ObstacleTemplates;
-            const Vec3 ahead(0.0f, 0.0f, 1.0f);
+            const auto& gateFile = phx::Content::LoadTemplate("templates/gate-single");
+            const auto& zoneFile = phx::Content::LoadTemplate("templates/zone-shields");
+            const auto& wallFile = phx::Content::LoadTemplate("templates/fire-wall");
+            const auto& cannonFile = phx::Content::LoadTemplate("templates/cannon");
+            const phx::Rotation ahead = phx::IdentityRotation();
+            auto gate = [&](float z, Side side, GateData data) {
+                auto& g = *engine.Instantiate(gateFile, Vec3(0, 0, z), ahead).GetComponent<ActionGate>();
+                g.side = side;
+                g.gateData = data;
+            };
             for (float z = start + 20.0f; z + 50.0f < kStripLength; z += 60.0f) {
-                SingleGate(engine, Vec3(0, 0, z), ahead, Side::Left, {GateType::Subtraction, std::max(1, n / 10)});
-                Zone(engine, Vec3(0, 0, z + 12.0f), ahead, ZoneKind::Shields, kStripWidth);
-                FireWall(engine, Vec3(-4.0f, 0, z + 24.0f), ahead, 2.0f, 1.0f, 1.0f);
-                Cannon(engine, Vec3(8.0f, 0, z + 36.0f), Vec3(-1.5f, 0, z + 36.0f), 2.0f, 1.0f, 1.0f);
-                SingleGate(engine, Vec3(0, 0, z + 48.0f), ahead, Side::Right, {GateType::Addition, 1000});
+                gate(z, Side::Left, {GateType::Subtraction, std::max(1, n / 10)});
+                engine.Instantiate(zoneFile, Vec3(0, 0, z + 12.0f), ahead);
+                // Two wide rather than the template's seven: the flames take the crowd's left edge only.
+                auto& wall = engine.Instantiate(wallFile, Vec3(-4.0f, 0, z + 24.0f), ahead);
+                for (auto* box : wall.GetComponentsInChildren<phx::BoxCollider>()) box->size.x = 2.0f;
+                wall.GetComponent<phx::MeshRenderer>()->size.x = 2.0f;
+                wall.GetComponent<phx::ParticleEffect>()->radius = 1.0f;
+                auto& timer = *wall.GetComponent<TrapTimer>();
+                timer.enableTime = 1.0f;
+                timer.disableTime = 1.0f;
+                const Vec3 at(8.0f, 0, z + 36.0f), aim(-1.5f, 0, z + 36.0f);
+                auto& cannon = engine.Instantiate(cannonFile, at, phx::LookRotation(aim - at));
+                cannon.FindChild("Cannon Target")->SetPosition(aim);
+                cannon.GetComponent<TimedIntervalEventPlayer>()->interval = 2.0f;
+                gate(z + 48.0f, Side::Right, {GateType::Addition, 1000});
             }
         });
         engine.StepFrames(1);
