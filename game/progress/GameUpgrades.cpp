@@ -21,23 +21,3 @@ int GameUpgrades::SavedValue(std::string_view id) const {
             if (entry.id == id) level = entry.level;
     return UI_Upgrade::ToInt32(u->upgrade.Calculate(level));
 }
-
-const GameUpgrades& GameUpgrades::Builtin() {
-    static const GameUpgrades asset = [] {
-        GameUpgrades a;
-        auto startingSize = std::make_shared<Upgrade>();
-        startingSize->id = kStartingSize;
-        startingSize->title = "CROWD\nSIZE";
-        // No pictures yet: the buttons show their own colours until content brings icons.
-        startingSize->upgrade = IncrementableVariable{0.0f, 3.0f, {}};  // soldiers added per level
-        startingSize->price = IncrementableVariable{50.0f, 75.0f, {}};  // the first one costs a new save's coins
-        auto prize = std::make_shared<Upgrade>();
-        prize->id = kPrize;
-        prize->title = "LEVEL\nPRIZE";
-        prize->upgrade = IncrementableVariable{0.0f, 50.0f, {}};  // coins added per level
-        prize->price = IncrementableVariable{150.0f, 150.0f, {}};
-        a.upgrades = {startingSize, prize};
-        return a;
-    }();
-    return asset;
-}

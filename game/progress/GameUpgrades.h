@@ -20,7 +20,4 @@ struct GameUpgrades {
     const Upgrade* Find(std::string_view id) const;
     // The value rule of `id` at its saved level, as a whole number; 0 for an id the asset lacks.
     int SavedValue(std::string_view id) const;
-
-    // The upgrades the game ships with, built in code until content files carry them.
-    static const GameUpgrades& Builtin();
 };

@@ -6,8 +6,8 @@
 // keeps the template's size and vertical place. A copy is named after its upgrade's title as a
 // player reads it ("CROWD\nSIZE" gives "Crowd Size"; an empty title gives the id), which is how
 // input files and tests tap it.
-// Assumes: the object carries a RectLayout; a template without a UI_Upgrade gets none added (the copy
-// stays, with an error line).
+// Assumes: the object carries a RectLayout, and the template's root a RectLayout and a UI_Upgrade (a
+// copy without one stays, showing nothing, and an error line says so).
 
 #include "platform/engine.h"
 

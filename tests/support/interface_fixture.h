@@ -1,11 +1,9 @@
 #pragma once
-// The small test level with the level's overlays on it (main menu, tutorial, game menu, HUD), and a
-// finger that presses where the interface lays its buttons out.
+// The small test level with the levels' interface on it (templates/level-interface: main menu,
+// tutorial, game menu, HUD), and a finger that presses where the interface lays its buttons out.
 
 #include "game/combat/Character.h"
-#include "game/content/LevelInterface.h"
 #include "game/flow/GameAction.h"
-#include "game/flow/GameActionListener.h"
 #include "game/progress/GameUpgrades.h"
 #include "game/ui/BackManager.h"
 #include "platform/input.h"
@@ -25,17 +23,14 @@ protected:
         BackManager::ResetForNextEngine();
     }
 
-    // The level and its overlays; the crowd and the controller read the game's upgrades.
+    // The level and the levels' interface; the crowd and the controller read the game's upgrades.
     void BuildLevelWithInterface(const LevelOptions& o = {}) {
         BuildLevel(o);
-        if (crowd) crowd->upgrades = &GameUpgrades::Builtin();
-        if (controller) controller->upgrades = &GameUpgrades::Builtin();
-        engine.Build([&] {
-            GameObject& start = engine.CreateObject("Level Start");
-            start.AddComponent<InvokeStartEvent>();
-            LevelInterface::Build(engine, start, GameUpgrades::Builtin());
-        });
+        if (crowd) crowd->upgrades = &Upgrades();
+        if (controller) controller->upgrades = &Upgrades();
+        engine.Instantiate(Content::LoadTemplate("templates/level-interface"));
     }
+    static const GameUpgrades& Upgrades() { return Content::LoadAsset<GameUpgrades>("assets/upgrades"); }
 
     InputSystem& input() { return *Input::system(); }
     Vec2 CentreOf(const GameObject& o) { return UiLayout::ScreenRect(o, input().screenSize()).center(); }

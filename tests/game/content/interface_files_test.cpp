@@ -1,155 +1,133 @@
-// The level interface's template files build the same overlays as the code the game uses today:
-// the same objects by name and layer, laid out in the same places, with every designer-set field
-// equal (references leading to the matching object), the same wiring, and upgrade buttons for the
-// same upgrades as the code's own list.
+// The levels' interface template as a player meets it: every button is named as the player reads
+// it and takes a press at its middle, on the reference screen and on other shapes; the upper third
+// of the screen, where a bare tap lands, presses no button; the upgrade buttons show what the
+// upgrades asset sells; the texts read as the game says them.
 
-#include "game/combat/Character.h"
-#include "game/content/LevelInterface.h"
-#include "game/flow/GameActionListener.h"
-#include "game/progress/GameUpgrades.h"
 #include "game/progress/UI_Upgrade.h"
-#include "platform/content.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
-#include "platform/wired.h"
-#include "support/level_fixture.h"
+#include "game/ui/UI_MainMenu.h"
+#include "game/ui/UI_Tutorial.h"
+#include "platform/render.h"
+#include "support/interface_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 using namespace phx;
 
 namespace {
 
-const Vec2 kScreen{1170.0f, 2532.0f};  // not the reference shape, so the scaler's choice shows
-
-// Only the file has it: the code lays the upgrade buttons out itself.
-bool FileOnly(const Component& c) { return c.TypeName() == "UpgradeButtons"; }
-
-class InterfaceFilesTest : public test::LevelFixture {
+class InterfaceFileTest : public test::InterfaceFixture {
 protected:
-    // Pairs the code's objects with the file's, by place in the tree.
-    void Pair(const GameObject& code, const GameObject& file, const std::string& where) {
-        const std::string at = where + "/" + code.name();
-        EXPECT_EQ(file.name(), code.name()) << at;
-        EXPECT_EQ(file.layer(), code.layer()) << at;
-        EXPECT_EQ(file.tag(), code.tag()) << at;
-        EXPECT_EQ(file.activeSelf(), code.activeSelf()) << at;
-        EXPECT_EQ(UiLayout::ScreenRect(file, kScreen), UiLayout::ScreenRect(code, kScreen)) << at;
-        pairs[&code] = &file;
-        places[&code] = at;
-        ASSERT_EQ(file.childCount(), code.childCount()) << at;
-        for (std::size_t i = 0; i < code.childCount(); ++i) Pair(*code.child(i), *file.child(i), at);
+    void SetUp() override {
+        BuildLevelWithInterface();
+        engine.StepFrames(1);
     }
-
-    const GameObject* Match(const GameObject* code) const {
-        auto it = pairs.find(code);
-        return it == pairs.end() ? nullptr : it->second;
+    ~InterfaceFileTest() override { Screen::SetSize(1080, 1920); }
+    // The screen the game runs on; the canvases fit themselves to its shape in the next frame.
+    void UseScreen(Vec2 screen) {
+        Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        input().SetScreenSize(screen);
+        engine.StepFrames(1);
     }
-
-    void ExpectSameValue(const Value& code, const Value& file, const std::string& at) {
-        if (const ObjectRef* o = std::get_if<ObjectRef>(&code)) {
-            const ObjectRef* f = std::get_if<ObjectRef>(&file);
-            ASSERT_NE(f, nullptr) << at;
-            EXPECT_EQ(f->get(), Match(o->get())) << at;
-        } else if (const ComponentHandle* c = std::get_if<ComponentHandle>(&code)) {
-            const ComponentHandle* f = std::get_if<ComponentHandle>(&file);
-            ASSERT_NE(f, nullptr) << at;
-            ASSERT_EQ(static_cast<bool>(f->get()), static_cast<bool>(c->get())) << at;
-            if (!c->get()) return;
-            EXPECT_EQ(&f->get()->gameObject(), Match(&c->get()->gameObject())) << at;
-            EXPECT_EQ(std::string(f->get()->TypeName()), c->get()->TypeName()) << at;
-        } else {
-            EXPECT_EQ(file, code) << at << ": " << DescribeValue(file) << " against " << DescribeValue(code);
+    const GameObject* Find(std::string_view path) {
+        const GameObject* at = &engine.FindFirst<UI_MainMenu>()->gameObject();
+        while (at->parent()) at = at->parent();  // the level start, the template's root
+        std::size_t i = 0;
+        while (at && i < path.size()) {
+            std::size_t j = path.find('/', i);
+            if (j == std::string_view::npos) j = path.size();
+            const std::string_view name = path.substr(i, j - i);
+            const GameObject* next = nullptr;
+            for (std::size_t c = 0; c < at->childCount() && !next; ++c)
+                if (at->child(c)->name() == name) next = at->child(c);
+            at = next;
+            i = j + 1;
         }
+        return at;
     }
-
-    void ExpectSameCalls(const WiredEventBase& code, const WiredEventBase& file, const std::string& at) {
-        ASSERT_EQ(file.callCount(), code.callCount()) << at;
-        for (std::size_t i = 0; i < code.callCount(); ++i) {
-            const WiredCall& c = code.calls()[i];
-            const WiredCall& f = file.calls()[i];
-            EXPECT_EQ(f.target.get(), Match(c.target.get())) << at << " call " << i;
-            EXPECT_EQ(f.componentType, c.componentType) << at << " call " << i;
-            EXPECT_EQ(f.operation, c.operation) << at << " call " << i;
-        }
-    }
-
-    void ExpectSameComponents(const GameObject& code, const GameObject& file) {
-        const std::string& at = places[&code];
-        std::vector<const Component*> fileComponents;
-        for (const auto& c : file.components())
-            if (!FileOnly(*c)) fileComponents.push_back(c);
-        ASSERT_EQ(fileComponents.size(), code.components().size()) << at;
-        for (std::size_t i = 0; i < fileComponents.size(); ++i) {
-            const Component& c = *code.components()[i];
-            const Component& f = *fileComponents[i];
-            const std::string where = at + " " + std::string(c.TypeName());
-            ASSERT_EQ(std::string(f.TypeName()), c.TypeName()) << at << " component " << i;
-            EXPECT_EQ(f.enabled(), c.enabled()) << where;
-            const TypeInfo* type = Registry::Get().Find(c.TypeName());
-            ASSERT_NE(type, nullptr) << where;
-            for (const FieldInfo& field : type->fields)
-                if (field.get) ExpectSameValue(field.get(c), field.get(f), where + "." + field.name);
-        }
-        if (const Button* b = code.GetComponent<Button>())
-            ExpectSameCalls(b->onClick, file.GetComponent<Button>()->onClick, at + " onClick");
-        if (const UI_Upgrade* u = code.GetComponent<UI_Upgrade>()) {
-            const UI_Upgrade* f = file.GetComponent<UI_Upgrade>();
-            ASSERT_TRUE(u->upgrade && f->upgrade) << at;
-            EXPECT_EQ(f->upgrade->id, u->upgrade->id) << at;
-        }
-        for (std::size_t i = 0; i < code.childCount(); ++i) ExpectSameComponents(*code.child(i), *file.child(i));
-    }
-
-    std::map<const GameObject*, const GameObject*> pairs;
-    std::map<const GameObject*, std::string> places;
 };
 
-void ExpectSameRule(const IncrementableVariable& file, const IncrementableVariable& code, const std::string& at) {
-    EXPECT_EQ(file.baseValue, code.baseValue) << at;
-    EXPECT_EQ(file.incrementValue, code.incrementValue) << at;
-}
+const Vec2 kScreens[] = {{1080.0f, 1920.0f}, {1080.0f, 2340.0f}, {1536.0f, 2048.0f}, {720.0f, 1280.0f}};
+const char* const kButtons[] = {"Tap To Play", "Crowd Size", "Level Prize"};
 
 }  // namespace
 
-TEST_F(InterfaceFilesTest, TheUpgradesAssetHoldsTheCodesUpgrades) {
-    const GameUpgrades& code = GameUpgrades::Builtin();
-    const GameUpgrades& file = Content::LoadAsset<GameUpgrades>("assets/upgrades");
-    ASSERT_EQ(file.upgrades.size(), code.upgrades.size());
-    for (std::size_t i = 0; i < code.upgrades.size(); ++i) {
-        const Upgrade& c = *code.upgrades[i];
-        const Upgrade& f = *file.upgrades[i];
-        EXPECT_EQ(f.id, c.id);
-        EXPECT_EQ(f.title, c.title);
-        EXPECT_EQ(f.icon.active, c.icon.active);
-        EXPECT_EQ(f.icon.inactive, c.icon.inactive);
-        ExpectSameRule(f.upgrade, c.upgrade, c.id + " upgrade");
-        ExpectSameRule(f.price, c.price, c.id + " price");
+TEST_F(InterfaceFileTest, EveryButtonTakesAPressAtItsMiddleAndTheUpperThirdPressesNone) {
+    for (Vec2 screen : kScreens) {
+        UseScreen(screen);
+        const std::string at = std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
+        for (const char* name : kButtons) {
+            const Button* button = UiLayout::FindShownButton(engine, name);
+            ASSERT_NE(button, nullptr) << name;
+            const UiRect rect = UiLayout::ScreenRect(button->gameObject(), screen);
+            EXPECT_GE(rect.min.x, 0.0f) << at << " " << name;
+            EXPECT_GE(rect.min.y, screen.y / 3.0f) << at << " " << name;
+            EXPECT_LE(rect.max.x, screen.x) << at << " " << name;
+            EXPECT_LE(rect.max.y, screen.y) << at << " " << name;
+            EXPECT_EQ(UiLayout::HitTest(engine, rect.center(), screen).button, button) << at << " " << name;
+        }
+        int pressing = 0;
+        Vec2 first{-1.0f};
+        for (float y = 0.0f; y < screen.y / 3.0f; y += screen.y / 60.0f)
+            for (float x = 0.0f; x < screen.x; x += screen.x / 20.0f)
+                if (UiLayout::HitTest(engine, Vec2(x, y), screen).button && pressing++ == 0) first = Vec2(x, y);
+        EXPECT_EQ(pressing, 0) << at << ": a bare tap at " << first.x << "," << first.y << " presses a button";
     }
 }
 
-TEST_F(InterfaceFilesTest, TheTemplateBuildsTheSameOverlaysAsTheCode) {
-    GameObject* codeStart = nullptr;
-    std::vector<GameObject*> codeOverlays;
-    engine.Build([&] {
-        codeStart = &engine.CreateObject("Level Start");
-        codeStart->AddComponent<InvokeStartEvent>();
-        LevelInterface::Build(engine, *codeStart, GameUpgrades::Builtin());
-    });
-    for (Canvas* c : engine.FindAll<Canvas>()) codeOverlays.push_back(&c->gameObject());
-    GameObject& file = engine.Instantiate(Content::LoadTemplate("templates/level-interface"));
-    engine.StepFrames(1);  // the upgrade buttons show their upgrades from their first frame on
+TEST_F(InterfaceFileTest, TheUpgradeButtonsSitSideBySideInTheAssetsOrderShowingItsUpgrades) {
+    const GameUpgrades& asset = Upgrades();
+    const GameObject* row = Find("Main Menu/Upgrades");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->childCount(), asset.upgrades.size());
+    const Vec2 screen{1080.0f, 1920.0f};
+    const UiRect rowRect = UiLayout::ScreenRect(*row, screen);
+    float right = rowRect.min.x;
+    for (std::size_t i = 0; i < asset.upgrades.size(); ++i) {
+        const Upgrade& upgrade = *asset.upgrades[i];
+        const GameObject& button = *row->child(i);
+        const UI_Upgrade* ui = button.GetComponent<UI_Upgrade>();
+        ASSERT_TRUE(ui && ui->upgrade) << upgrade.id;
+        EXPECT_EQ(ui->upgrade->id, upgrade.id);
+        EXPECT_EQ(ui->upgradeNameText->text, upgrade.title);
+        EXPECT_EQ(ui->priceText->text, std::to_string(static_cast<int>(upgrade.price.Calculate(0))));
+        EXPECT_EQ(ui->upgradeLevelText->text, "1");
+        EXPECT_EQ(&ui->upgradeButton->gameObject(), &button) << "the button that buys it is the copy itself";
+        const UiRect r = UiLayout::ScreenRect(button, screen);
+        EXPECT_GE(r.min.x, right) << upgrade.id << " overlaps the one before it";
+        EXPECT_GE(r.min.y, rowRect.min.y) << upgrade.id;
+        EXPECT_LE(r.max.y, rowRect.max.y) << upgrade.id;
+        right = r.max.x;
+    }
+    EXPECT_LE(right, rowRect.max.x);
+    EXPECT_GE(UiLayout::ScreenRect(*row, screen).min.y,
+              UiLayout::ScreenRect(*Find("Main Menu/Tap To Play"), screen).max.y)
+        << "the upgrades lie below the prompt";
+}
 
-    ASSERT_EQ(file.childCount(), codeOverlays.size());
-    pairs[codeStart] = &file;
-    places[codeStart] = "Level Start";
-    EXPECT_EQ(file.name(), "Level Start");
-    for (std::size_t i = 0; i < codeOverlays.size(); ++i) Pair(*codeOverlays[i], *file.child(i), "");
-    // The level start's own components, then each overlay's.
-    ASSERT_EQ(file.components().size(), codeStart->components().size());
-    EXPECT_EQ(std::string(file.components()[0]->TypeName()), "InvokeStartEvent");
-    for (GameObject* o : codeOverlays) ExpectSameComponents(*o, *pairs[o]);
+TEST_F(InterfaceFileTest, TheOverlaysReadAsTheGameSaysThem) {
+    struct Case {
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"HUD/Level Panel/Level Caption/Text", "LEVEL"},
+        {"Main Menu/Logo/Text", "PHALANX"},
+        {"Main Menu/Tap To Play/Label", "TAP TO PLAY"},
+        {"Tutorial/Hint/Text", "DRAG LEFT AND RIGHT\nTO STEER YOUR CROWD"},
+        {"Tutorial/Tap/Text", "TAP TO START"},
+    };
+    for (const Case& c : cases) {
+        const GameObject* o = Find(c.path);
+        ASSERT_NE(o, nullptr) << c.path;
+        const Text* t = o->GetComponent<Text>();
+        ASSERT_NE(t, nullptr) << c.path;
+        EXPECT_EQ(t->text, c.text) << c.path;
+        EXPECT_FALSE(t->raycastTarget) << c.path << " would swallow presses";
+    }
+    // Only the main menu is up at first: the tutorial waits for the start, the game menu for play.
+    EXPECT_TRUE(Find("Main Menu")->GetComponent<Canvas>()->IsShown());
+    EXPECT_FALSE(Find("Tutorial")->GetComponent<Canvas>()->IsShown());
+    EXPECT_FALSE(Find("Game Menu")->GetComponent<Canvas>()->IsShown());
 }

@@ -1,11 +1,14 @@
-// The result panels' template files build the same panels as the code the game uses today: the
-// same objects by name, laid out in the same places, with the same texts, colours and wiring.
+// The result panels' template files as a player meets them: the panel covers the game so no press
+// reaches it, its one button is named as the player reads it and takes a press at its middle on
+// every screen shape, the button and the back key both end the panel, and the completed panel shows
+// the coins won.
 
-#include "game/content/LevelInterface.h"
+#include "game/ui/BackAction.h"
 #include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
 #include "platform/content.h"
 #include "platform/engine.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
@@ -14,60 +17,52 @@
 
 using namespace phx;
 
-namespace {
-
-const Vec2 kScreen{1170.0f, 2532.0f};  // not the reference shape, so the scaler's choice shows
-
-void ExpectSame(const GameObject& code, const GameObject& file, const std::string& where) {
-    const std::string at = where + "/" + code.name();
-    EXPECT_EQ(file.name(), code.name()) << at;
-    EXPECT_EQ(UiLayout::ScreenRect(file, kScreen), UiLayout::ScreenRect(code, kScreen)) << at;
-    ASSERT_EQ(file.components().size(), code.components().size()) << at;
-    for (std::size_t i = 0; i < code.components().size(); ++i)
-        EXPECT_EQ(file.components()[i]->TypeName(), code.components()[i]->TypeName()) << at << " component " << i;
-    if (const Text* t = code.GetComponent<Text>()) {
-        const Text* f = file.GetComponent<Text>();
-        ASSERT_NE(f, nullptr) << at;
-        EXPECT_EQ(f->text, t->text) << at;
-        EXPECT_EQ(f->fontSize, t->fontSize) << at;
-        EXPECT_EQ(f->color, t->color) << at;
-        EXPECT_EQ(f->alignment, t->alignment) << at;
-        EXPECT_EQ(f->raycastTarget, t->raycastTarget) << at;
-    }
-    if (const Image* i = code.GetComponent<Image>()) {
-        const Image* f = file.GetComponent<Image>();
-        ASSERT_NE(f, nullptr) << at;
-        EXPECT_EQ(f->color, i->color) << at;
-        EXPECT_EQ(f->raycastTarget, i->raycastTarget) << at;
-    }
-    if (const Button* b = code.GetComponent<Button>()) {
-        EXPECT_EQ(file.GetComponent<Button>()->onClick.callCount(), b->onClick.callCount()) << at;
-    }
-    ASSERT_EQ(file.childCount(), code.childCount()) << at;
-    for (std::size_t i = 0; i < code.childCount(); ++i) ExpectSame(*code.child(i), *file.child(i), at);
-}
-
-}  // namespace
-
-TEST(PanelFiles, BuildTheSamePanelsAsTheCode) {
+TEST(PanelFiles, ThePanelsTakeTheirButtonAndTheBackKeyAndLetNothingThrough) {
+    struct Case {
+        const char* file;
+        const char* button;
+        const char* title;
+        bool coins;
+    };
+    const Case cases[] = {
+        {"templates/panel-completed", "Next", "LEVEL COMPLETED", true},
+        {"templates/panel-failed", "Retry", "LEVEL FAILED", false},
+    };
+    const Vec2 screens[] = {{1080.0f, 1920.0f}, {1170.0f, 2532.0f}, {1536.0f, 2048.0f}};
     BackManager::ResetForNextEngine();
-    for (bool won : {true, false}) {
-        Engine engine;
-        GameObject& code = engine.Instantiate(Template{
-            "code", [won](Engine& e, GameObject*) -> GameObject& { return LevelInterface::BuildResultPanel(e, won); }});
-        GameObject& file =
-            engine.Instantiate(Content::LoadTemplate(won ? "templates/panel-completed" : "templates/panel-failed"));
-        ExpectSame(code, file, won ? "completed" : "failed");
-        // The coins text and both wired calls reach the file's own panel.
-        UI_CompletedPanel* panel = file.GetComponent<UI_CompletedPanel>();
-        EXPECT_EQ(static_cast<bool>(panel->coinsText), won);
-        int pressed = 0;
-        panel->Initialize([&] { ++pressed; }, 7);
-        UiLayout::FindShownButton(engine, won ? "Next" : "Retry")->Press();
-        EXPECT_GE(pressed, 1);
-        if (won) {
-            EXPECT_EQ(panel->coinsText->text, "7");
+    for (const Case& c : cases)
+        for (Vec2 screen : screens) {
+            Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+            Engine engine;
+            GameObject& root = engine.Instantiate(Content::LoadTemplate(c.file));
+            UI_CompletedPanel* panel = root.GetComponent<UI_CompletedPanel>();
+            ASSERT_NE(panel, nullptr) << c.file;
+            int pressed = 0;
+            panel->Initialize([&] { ++pressed; }, 7);
+            ASSERT_EQ(static_cast<bool>(panel->coinsText), c.coins) << c.file;
+            if (c.coins) {
+                EXPECT_EQ(panel->coinsText->text, "7");
+            }
+
+            const Button* button = UiLayout::FindShownButton(engine, c.button);
+            ASSERT_NE(button, nullptr) << c.file;
+            const UiRect rect = UiLayout::ScreenRect(button->gameObject(), screen);
+            EXPECT_GE(rect.min.x, 0.0f) << c.file;
+            EXPECT_LE(rect.max.x, screen.x) << c.file;
+            EXPECT_EQ(UiLayout::HitTest(engine, rect.center(), screen).button, button) << c.file;
+            // Beside the window the shade takes the press: the game beneath never sees it.
+            const UiLayout::Hit corner = UiLayout::HitTest(engine, Vec2(2.0f, 2.0f), screen);
+            EXPECT_NE(corner.target, nullptr) << c.file;
+            EXPECT_EQ(corner.button, nullptr) << c.file;
+            bool titled = false;
+            for (const Text* t : engine.FindAll<Text>()) titled = titled || t->text == c.title;
+            EXPECT_TRUE(titled) << c.file << " says " << c.title;
+
+            UiLayout::FindShownButton(engine, c.button)->Press();
+            EXPECT_EQ(pressed, 1) << c.file;
+            root.GetComponent<BackActionListener>()->OnBackAction();
+            EXPECT_EQ(pressed, 2) << c.file << ": back does what the button does";
+            BackManager::ResetForNextEngine();
         }
-        BackManager::ResetForNextEngine();
-    }
+    Screen::SetSize(1080, 1920);
 }

@@ -27,7 +27,7 @@ protected:
 }  // namespace
 
 TEST_F(GameUpgradesTest, TheAssetHasTheStartingSizeAndThePrize) {
-    const GameUpgrades& asset = GameUpgrades::Builtin();
+    const GameUpgrades& asset = Upgrades();
     ASSERT_NE(asset.Find(GameUpgrades::kStartingSize), nullptr);
     ASSERT_NE(asset.Find(GameUpgrades::kPrize), nullptr);
     EXPECT_EQ(asset.Find("speed"), nullptr);
@@ -66,7 +66,7 @@ TEST_F(GameUpgradesTest, TheMainMenuSellsTheStartingSizeForTheSavedCoins) {
     EXPECT_EQ(size.upgradeLevelText->text, "2");
     EXPECT_EQ(size.priceText->text, "125");
     EXPECT_FALSE(size.upgradeButton->IsInteractable());
-    EXPECT_EQ(GameUpgrades::Builtin().SavedValue(GameUpgrades::kStartingSize), 3);
+    EXPECT_EQ(Upgrades().SavedValue(GameUpgrades::kStartingSize), 3);
 
     // Once the crowd is on its way a purchase waits for the next level.
     Currency::Add(125);
@@ -91,7 +91,7 @@ TEST_F(GameUpgradesTest, ABoughtStartingSizeStartsTheLevelWithMoreSoldiers) {
         record().upgradable.SetLevel(GameUpgrades::kStartingSize, c.bought);
         engine.LoadSceneNow("empty for upgrades");
         BuildLevel(test::LevelOptions{.startingAmount = 4});
-        crowd->upgrades = c.withAsset ? &GameUpgrades::Builtin() : nullptr;
+        crowd->upgrades = c.withAsset ? &Upgrades() : nullptr;
         engine.StepFrames(1);
         EXPECT_EQ(crowd->WarriorsAmount(), c.soldiers) << c.bought << (c.withAsset ? "" : " without the asset");
     }
