@@ -5,6 +5,7 @@
 #include "game/content/GameContent.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/content.h"
+#include "platform/level_path.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
 
@@ -57,7 +58,8 @@ void BM_LoadLevel(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         UserPreferences::ResetForNextEngine();
-        phx::NavMesh::ForgetBakes();  // the bake itself is measured, not its reuse
+        phx::NavMesh::ForgetBakes();  // the bake and the path are measured, not their reuse
+        phx::LevelPath::ForgetShared();
         auto engine = std::make_unique<phx::Engine>();
         state.ResumeTiming();
         engine->LoadSceneNow(level);

@@ -34,6 +34,8 @@ bool SameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
 
 }  // namespace
 
+void LevelPath::ForgetShared() { Kept().clear(); }
+
 void LevelPath::Rebuild() {
     std::vector<Vec3> world;
     world.reserve(points.size());

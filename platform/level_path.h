@@ -23,6 +23,8 @@ public:
     const SmoothPath& path() const { return *path_; }
     void Rebuild();
     void OnCreate() override { Rebuild(); }
+    // Drops the kept paths (for measuring a level's build itself); paths in use stay as they are.
+    static void ForgetShared();
 
 private:
     std::shared_ptr<const SmoothPath> path_ = std::make_shared<const SmoothPath>();

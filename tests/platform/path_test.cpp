@@ -271,4 +271,10 @@ TEST(LevelPathSharing, TheSameWorldPointsShareOnePathAndAnyDifferenceBuildsItsOw
     EXPECT_NE(&b.path(), &a.path());
     EXPECT_GT(b.path().length(), length);
     EXPECT_EQ(a.path().length(), length);
+
+    // Forgotten: the next one builds its own, the ones in use keep theirs.
+    phx::LevelPath::ForgetShared();
+    phx::LevelPath& after = make(Vec3(0.0f), false);
+    EXPECT_NE(&after.path(), &a.path());
+    EXPECT_EQ(after.path().length(), length);
 }
