@@ -38,30 +38,43 @@ void CameraPathFollower::OnCreate() {
     path = engine().FindFirst<phx::LevelPath>();
 }
 
-phx::Vec3 CameraPathFollower::GetCameraPosition() const {
-    const phx::LevelPath* lp = path.get();
-    const phx::GameObject* marker = lookAt.get();
-    if (!lp || !marker) return gameObject().position();
-    const float a = lp->path().ClosestDistance(marker->position());
-    phx::Vec3 v = lp->path().DirectionAtDistance(a);
-    v = phx::AngleAxis(angle, phx::kVec3Right) * v;
-    return marker->position() - v * distance;
-}
-
-phx::Rotation CameraPathFollower::GetLookRotation() const {
-    const phx::LevelPath* lp = path.get();
-    const phx::GameObject* marker = lookAt.get();
-    if (!lp || !marker) return gameObject().rotation();
-    const phx::Vec3 c = lp->path().ClosestPoint(marker->position());
-    return phx::LookRotation(c - gameObject().position(), phx::kVec3Up);
-}
-
-bool CameraPathFollower::IsMovementAllowed() const {
+bool CameraPathFollower::Look(View& view) const {
     const phx::LevelPath* lp = path.get();
     const phx::GameObject* marker = lookAt.get();
     if (!lp || !marker) return false;
-    const float a = lp->path().ClosestDistance(marker->position());
-    return !(std::fabs((lp->path().length() - 0.05f) - a) < 0.1f);
+    view.path = &lp->path();
+    view.marker = marker->position();
+    view.closest = view.path->FindClosest(view.marker);
+    return true;
+}
+
+phx::Vec3 CameraPathFollower::CameraPosition(const View& view) const {
+    phx::Vec3 v = view.path->DirectionAtDistance(view.closest.distance);
+    v = phx::AngleAxis(angle, phx::kVec3Right) * v;
+    return view.marker - v * distance;
+}
+
+phx::Rotation CameraPathFollower::LookFor(const View& view) const {
+    return phx::LookRotation(view.closest.point - gameObject().position(), phx::kVec3Up);
+}
+
+bool CameraPathFollower::MovementAllowed(const View& view) const {
+    return !(std::fabs((view.path->length() - 0.05f) - view.closest.distance) < 0.1f);
+}
+
+phx::Vec3 CameraPathFollower::GetCameraPosition() const {
+    View view;
+    return Look(view) ? CameraPosition(view) : gameObject().position();
+}
+
+phx::Rotation CameraPathFollower::GetLookRotation() const {
+    View view;
+    return Look(view) ? LookFor(view) : gameObject().rotation();
+}
+
+bool CameraPathFollower::IsMovementAllowed() const {
+    View view;
+    return Look(view) && MovementAllowed(view);
 }
 
 void CameraPathFollower::Start() {
@@ -71,9 +84,10 @@ void CameraPathFollower::Start() {
 }
 
 void CameraPathFollower::LateUpdate() {
-    if (!path.get() || !IsMovementAllowed()) return;
-    const phx::Vec3 p = GetCameraPosition();
-    const phx::Rotation r = GetLookRotation();
+    View view;
+    if (!Look(view) || !MovementAllowed(view)) return;
+    const phx::Vec3 p = CameraPosition(view);
+    const phx::Rotation r = LookFor(view);
     const float dt = engine().clock().deltaTime;
     const phx::Vec3 current = gameObject().position();
     gameObject().SetPosition(current + (p - current) * std::clamp(cameraSpeed * dt, 0.0f, 1.0f));

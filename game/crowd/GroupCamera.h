@@ -3,6 +3,7 @@
 // fixed sideways position.
 
 #include "platform/engine.h"
+#include "platform/path.h"
 
 class GroupCamera : public phx::Component {
 public:
@@ -42,5 +43,16 @@ public:
     void LateUpdate() override;
 
 private:
+    // The marker and its closest point on the path: one search serves all three answers a frame.
+    struct View {
+        const phx::SmoothPath* path = nullptr;
+        phx::Vec3 marker{0.0f};
+        phx::SmoothPath::Closest closest;
+    };
+    bool Look(View& view) const;  // false without a path or a marker
+    phx::Vec3 CameraPosition(const View& view) const;
+    phx::Rotation LookFor(const View& view) const;
+    bool MovementAllowed(const View& view) const;
+
     phx::Ref<phx::LevelPath> path;
 };
