@@ -16,11 +16,18 @@
 
 namespace {
 
+// With `fresh` each play bakes its navigation mesh and builds its path as a process's first play of the
+// level does; without, they are reused as by a bot worker playing its seeds, or a player's retry.
 void BM_HeadlessLevel(benchmark::State& state) {
     phx::log::SetConsoleLevel(phx::log::Level::Error);
     const int level = static_cast<int>(state.range(0));
+    const bool fresh = state.range(1) != 0;
     double game = 0.0, runs = 0.0;
     for (auto _ : state) {
+        if (fresh) {
+            phx::NavMesh::ForgetBakes();
+            phx::LevelPath::ForgetShared();
+        }
         const HeadlessRunResult r = PlayWithBot({level, 1, 0.5f, 300.0});
         game += r.seconds;
         runs += 1.0;
@@ -30,7 +37,12 @@ void BM_HeadlessLevel(benchmark::State& state) {
     state.counters["game_s"] = benchmark::Counter(game / runs);
     state.counters["x_real_time"] = benchmark::Counter(game, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeadlessLevel)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeadlessLevel)
+    ->ArgNames({"level", "fresh"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The largest level file under content/levels.
 std::string LargestLevel() {
