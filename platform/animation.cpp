@@ -8,6 +8,7 @@
 // moments sorted by time). An Animator holds its graph, its parameter values and its current state
 // and time. A library maps controller names to graphs; the game registers its controllers.
 
+#include "platform/json.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -151,51 +152,65 @@ bool ModeFits(AnimatorConditionMode m, AnimatorParameterType t) {
 std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorController& d) {
     auto g = std::make_shared<AnimatorGraph>();
     const std::string where = "animator controller '" + d.name + "'";
-    auto fail = [&](const std::string& what) { throw std::runtime_error(where + ": " + what); };
+    // The place is a JSON pointer into the description as a controller file writes it.
+    auto fail = [&](const std::string& place, const std::string& what) {
+        throw AnimatorError(where + ": " + what, place);
+    };
+    auto at = [](const char* list, std::size_t i) { return JsonPointer(std::string("/") + list, i); };
     g->name_ = d.name;
 
     for (std::size_t i = 0; i < d.parameters.size(); ++i) {
         const AnimatorParameter& p = d.parameters[i];
-        if (p.name.empty()) fail("parameter " + std::to_string(i) + " has no name");
+        if (p.name.empty()) fail(at("parameters", i), "parameter " + std::to_string(i) + " has no name");
         const int id = Animator::StringToHash(p.name);
         for (const Param& q : g->params_)
-            if (q.id == id) fail("parameter " + std::to_string(i) + " '" + p.name + "' repeats '" + q.name + "'");
+            if (q.id == id)
+                fail(JsonPointer(at("parameters", i), "name"),
+                     "parameter " + std::to_string(i) + " '" + p.name + "' repeats '" + q.name + "'");
         g->params_.push_back(Param{id, p.name, p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
     }
 
     std::map<std::string, const AnimatorClip*, std::less<>> clips;
     for (std::size_t i = 0; i < d.clips.size(); ++i) {
         const AnimatorClip& c = d.clips[i];
-        const std::string at = "clip " + std::to_string(i) + " '" + c.name + "'";
-        if (c.name.empty()) fail("clip " + std::to_string(i) + " has no name");
-        if (!clips.emplace(c.name, &c).second) fail(at + " is named twice");
-        if (!(c.length > 0.0f) || !std::isfinite(c.length)) fail(at + " needs a positive length");
+        const std::string here = "clip " + std::to_string(i) + " '" + c.name + "'";
+        const std::string place = at("clips", i);
+        if (c.name.empty()) fail(place, "clip " + std::to_string(i) + " has no name");
+        if (!clips.emplace(c.name, &c).second) fail(JsonPointer(place, "name"), here + " is named twice");
+        if (!(c.length > 0.0f) || !std::isfinite(c.length))
+            fail(JsonPointer(place, "length"), here + " needs a positive length");
         for (std::size_t k = 0; k < c.moments.size(); ++k) {
             const AnimatorMoment& m = c.moments[k];
-            if (m.operation.empty()) fail(at + ", moment " + std::to_string(k) + " names no operation");
+            const std::string moment = JsonPointer(JsonPointer(place, "moments"), k);
+            if (m.operation.empty()) fail(moment, here + ", moment " + std::to_string(k) + " names no operation");
             if (!(m.time >= 0.0f) || m.time > c.length)
-                fail(at + ", moment " + std::to_string(k) + " '" + m.operation + "' lies outside the clip (time " +
-                     log::FormatFloat(m.time) + " of " + log::FormatFloat(c.length) + ")");
+                fail(JsonPointer(moment, "time"),
+                     here + ", moment " + std::to_string(k) + " '" + m.operation + "' lies outside the clip (time " +
+                         log::FormatFloat(m.time) + " of " + log::FormatFloat(c.length) + ")");
             if (!m.component.empty()) {
                 const TypeInfo* type = Registry::Get().Find(m.component);
                 // Types register at start-up; a type the registry knows must have the operation.
                 if (type && !type->FindOperation(m.operation))
-                    fail(at + ", moment " + std::to_string(k) + ": " + m.component + " has no operation '" +
-                         m.operation + "'");
+                    fail(JsonPointer(moment, "operation"),
+                         here + ", moment " + std::to_string(k) + ": " + m.component + " has no operation '" +
+                             m.operation + "'");
             }
         }
     }
 
     for (std::size_t i = 0; i < d.states.size(); ++i) {
         const AnimatorState& s = d.states[i];
-        const std::string at = "state " + std::to_string(i) + " '" + s.name + "'";
-        if (s.name.empty()) fail("state " + std::to_string(i) + " has no name");
+        const std::string here = "state " + std::to_string(i) + " '" + s.name + "'";
+        const std::string place = at("states", i);
+        if (s.name.empty()) fail(place, "state " + std::to_string(i) + " has no name");
         const int id = Animator::StringToHash(s.name);
         for (const State& q : g->states_)
-            if (q.id == id) fail(at + " repeats '" + q.name + "'");
+            if (q.id == id) fail(JsonPointer(place, "name"), here + " repeats '" + q.name + "'");
         auto c = clips.find(s.clip);
-        if (c == clips.end()) fail(at + " plays clip '" + s.clip + "', which does not exist");
-        if (!std::isfinite(s.speed) || s.speed < 0.0f) fail(at + " needs a speed of 0 or more");
+        if (c == clips.end())
+            fail(JsonPointer(place, "clip"), here + " plays clip '" + s.clip + "', which does not exist");
+        if (!std::isfinite(s.speed) || s.speed < 0.0f)
+            fail(JsonPointer(place, "speed"), here + " needs a speed of 0 or more");
         State st{id, s.name, s.clip, c->second->length, c->second->loop, s.speed, {}, {}};
         for (const AnimatorMoment& m : c->second->moments)
             st.moments.push_back(Moment{m.time, m.operation, m.component, m.argument, 0});
@@ -204,7 +219,7 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
         for (Moment& m : st.moments) m.index = g->momentCount_++;
         g->states_.push_back(std::move(st));
     }
-    if (g->states_.empty()) fail("has no states");
+    if (g->states_.empty()) fail("/states", "has no states");
 
     auto stateIndex = [&](const std::string& name) {
         for (std::size_t i = 0; i < g->states_.size(); ++i)
@@ -214,32 +229,36 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Compile(const AnimatorContro
     g->default_ = 0;
     if (!d.defaultState.empty()) {
         g->default_ = stateIndex(d.defaultState);
-        if (g->default_ < 0) fail("default state '" + d.defaultState + "' does not exist");
+        if (g->default_ < 0) fail("/defaultState", "default state '" + d.defaultState + "' does not exist");
     }
 
     for (std::size_t i = 0; i < d.transitions.size(); ++i) {
         const AnimatorTransition& t = d.transitions[i];
-        const std::string at =
+        const std::string place = at("transitions", i);
+        const std::string here =
             "transition " + std::to_string(i) + " (" + (t.from.empty() ? "any state" : t.from) + " -> " + t.to + ")";
         Transition tr{-1, -1, {}, t.hasExitTime, t.exitTime, t.canTransitionToSelf};
         if (!t.from.empty()) {
             tr.from = stateIndex(t.from);
-            if (tr.from < 0) fail(at + ": state '" + t.from + "' does not exist");
+            if (tr.from < 0) fail(JsonPointer(place, "from"), here + ": state '" + t.from + "' does not exist");
         }
         tr.to = stateIndex(t.to);
-        if (tr.to < 0) fail(at + ": state '" + t.to + "' does not exist");
-        if (t.conditions.empty() && !t.hasExitTime) fail(at + " has neither conditions nor an exit time");
+        if (tr.to < 0) fail(JsonPointer(place, "to"), here + ": state '" + t.to + "' does not exist");
+        if (t.conditions.empty() && !t.hasExitTime) fail(place, here + " has neither conditions nor an exit time");
         if (t.hasExitTime && (!std::isfinite(t.exitTime) || t.exitTime < 0.0f))
-            fail(at + " needs an exit time of 0 or more");
+            fail(JsonPointer(place, "exitTime"), here + " needs an exit time of 0 or more");
         for (std::size_t k = 0; k < t.conditions.size(); ++k) {
             const AnimatorCondition& c = t.conditions[k];
+            const std::string condition = JsonPointer(JsonPointer(place, "conditions"), k);
             const int p = g->FindParam(Animator::StringToHash(c.parameter));
             if (p < 0)
-                fail(at + ", condition " + std::to_string(k) + ": parameter '" + c.parameter + "' does not exist");
+                fail(JsonPointer(condition, "parameter"),
+                     here + ", condition " + std::to_string(k) + ": parameter '" + c.parameter + "' does not exist");
             const AnimatorParameterType type = g->params_[static_cast<std::size_t>(p)].type;
             if (!ModeFits(c.mode, type))
-                fail(at + ", condition " + std::to_string(k) + " does not fit the " + ParamTypeName(type) +
-                     " parameter '" + c.parameter + "'");
+                fail(JsonPointer(condition, "mode"),
+                     here + ", condition " + std::to_string(k) + " does not fit the " + ParamTypeName(type) +
+                         " parameter '" + c.parameter + "'");
             tr.conditions.push_back(Condition{p, c.mode, c.threshold});
         }
         const int index = static_cast<int>(g->transitions_.size());
@@ -626,7 +645,12 @@ void Animator::Fire(const AnimatorGraph::Moment& m) {
 void Animator::OnCreate() {
     // Bound to its object now: every component of a built hierarchy exists.
     if (graph_) BindMoments();
-    if (graph_ || controller.empty()) return;
+    if (graph_) return;
+    if (controllerFile && controllerFile->graph) {
+        SetController(controllerFile->graph);
+        return;
+    }
+    if (controller.empty()) return;
     auto g = FindAnimatorController(controller);
     if (!g) {
         log::Error("Animator on '" + gameObject().name() + "': no animation controller named '" + controller + "'");
@@ -648,7 +672,7 @@ Animator::~Animator() {
 }
 
 PHX_REGISTER_COMPONENT(Animator, [](auto& t) {
-    t.Field("controller", &Animator::controller);
+    t.Field("controller", &Animator::controllerFile);
     t.Field("speed", &Animator::speed);
     t.Operation("Play", &Animator::PlayNamed);
     t.Operation("SetTrigger", &Animator::SetTriggerNamed);

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,18 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The compiled form
 
+// Why a description was refused, and where: `place` is a JSON pointer into the description as a
+// controller file writes it ("/transitions/3/conditions/0/parameter"; "" for the whole).
+class AnimatorError : public std::runtime_error {
+public:
+    AnimatorError(const std::string& message, std::string place)
+        : std::runtime_error(message), place_(std::move(place)) {}
+    const std::string& place() const { return place_; }
+
+private:
+    std::string place_;
+};
+
 class AnimatorGraph {
 public:
     // Checks and compiles; throws std::runtime_error naming the controller and the place.
@@ -209,9 +222,30 @@ private:
     std::size_t momentCount_ = 0;
 };
 
-// Controllers by name, for scene data ("controller": "Door"). Empty until the game registers its own.
+// A controller file ({"asset": "AnimatorController", ...}, content/FORMAT.md): the description as
+// read, compiled once when the file is read (a fault is a content error at its place) and shared by
+// every animator that names the file.
+struct AnimatorControllerAsset : AnimatorController {
+    std::shared_ptr<const AnimatorGraph> graph;
+};
+
+// Controllers by name, for objects made in code. Empty until something registers one.
 void RegisterAnimatorController(const AnimatorController& description);  // compiles; throws when bad
 std::shared_ptr<const AnimatorGraph> FindAnimatorController(std::string_view name);
+
+// Read from content by hand: a parameter's default and a transition's "from" depend on its other keys.
+template <>
+struct ContentCodec<AnimatorParameter> {
+    static constexpr ValueType type = ValueType::Record;
+    static std::string Expected();
+    static bool Read(const JsonValue& v, AnimatorParameter& out, ContentContext& ctx, const std::string& p);
+};
+template <>
+struct ContentCodec<AnimatorTransition> {
+    static constexpr ValueType type = ValueType::Record;
+    static std::string Expected();
+    static bool Read(const JsonValue& v, AnimatorTransition& out, ContentContext& ctx, const std::string& p);
+};
 
 // ---------------------------------------------------------------------------------------------
 // The component
@@ -226,7 +260,10 @@ struct AnimatorStateInfo {
 
 class Animator : public Component {
 public:
-    std::string controller;  // a controller of the library, by name; resolved on creation
+    // The controller file ("controller": "animation/door" in content), else one of the library by
+    // name; resolved on creation.
+    std::shared_ptr<const AnimatorControllerAsset> controllerFile;
+    std::string controller;
     float speed = 1.0f;  // scales every state's speed
 
     static int StringToHash(std::string_view name);

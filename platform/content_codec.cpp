@@ -116,6 +116,7 @@ bool ReadRecord(const RecordInfo& record, void* target, const JsonValue& v, Cont
         }
         if (!f->read(target, m.value, ctx, p)) ok = false;
     }
+    if (ok && record.checked) ok = record.checked(target, v, ctx, pointer);
     return ok;
 }
 

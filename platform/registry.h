@@ -313,6 +313,9 @@ struct RecordInfo {
     // Data assets only: makes one, and runs once it is read (an asset's "loaded" moment).
     std::function<std::shared_ptr<void>()> create;
     std::function<void(void*)> loaded;
+    // Runs once every field read without fault: checks what spans fields (names one field gives and
+    // another refers to), reporting through the context; false when it reported a fault.
+    ContentReader checked;
     bool isAsset = false;
     const FieldInfo* FindField(std::string_view n) const;
 };
@@ -499,6 +502,15 @@ public:
     template <class F>
     RecordBuilder& Field(std::string name, F T::*member) {
         info_.fields.push_back(detail::ContentField<T, F>(std::move(name), member));
+        return *this;
+    }
+    // Checks the record once its fields are read: bool(T&, const JsonValue& record, ContentContext&,
+    // const std::string& pointer), reporting what it finds through the context.
+    template <class F>
+    RecordBuilder& Check(F check) {
+        info_.checked = [check](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
+            return check(*static_cast<T*>(target), v, ctx, pointer);
+        };
         return *this;
     }
     // Data assets: runs once the asset has been read.
