@@ -6,7 +6,8 @@
 // Data: AnimatorController is the plain description (filled by a builder or a loader); it is
 // compiled into an immutable AnimatorGraph shared by every animator that uses it (ids, indices,
 // moments sorted by time). An Animator holds its graph, its parameter values and its current state
-// and time. A library maps controller names to graphs; the game registers its controllers.
+// and time. Controller files (animation_file.cpp) hold their graph; a library maps names to graphs
+// for controllers made in code.
 
 #include "platform/json.h"
 #include "platform/log.h"
@@ -670,14 +671,6 @@ void Animator::OnDisable() {
 Animator::~Animator() {
     if (system_) system_->Remove(*this);
 }
-
-PHX_REGISTER_COMPONENT(Animator, [](auto& t) {
-    t.Field("controller", &Animator::controllerFile);
-    t.Field("speed", &Animator::speed);
-    t.Operation("Play", &Animator::PlayNamed);
-    t.Operation("SetTrigger", &Animator::SetTriggerNamed);
-    t.Operation("ResetTrigger", &Animator::ResetTriggerNamed);
-});
 
 // ---------------------------------------------------------------------------------------------
 // Service

@@ -19,7 +19,10 @@
 //   0 fires in the first step of the state).
 // - Bad controller data (an unknown state, clip or parameter, a condition that does not fit its
 //   parameter's type, a duplicate name, a clip without a positive length) is refused when the
-//   controller is compiled, with an error that names the controller and the place.
+//   controller is compiled, with an error that names the controller and the place (AnimatorError:
+//   the place as a JSON pointer, so that a controller file's fault is a content error at its line).
+// - A controller file is read once per process through the content loader and compiled as it is
+//   read; every animator naming it shares the one graph.
 //
 // Assumes: transitions switch at once (no cross-fades); moments call operations registered with the
 // component registry, resolved once when the animator is bound to its object (a receiver destroyed

@@ -1,6 +1,6 @@
-// Animation controllers as content files: the readers of a controller's parts, and the controller
-// compiled as soon as its file is read, so a fault is a content error at its place. See
-// animation.h; content/FORMAT.md describes the file.
+// Animation controllers as content files: the readers of a controller's parts, the controller
+// compiled as soon as its file is read (so a fault is a content error at its place), and the
+// Animator's fields. See animation.h; content/FORMAT.md describes the file.
 
 #include "platform/animation.h"
 
@@ -205,5 +205,14 @@ static const RecordRegistration<AnimatorControllerAsset> kControllerFile{
             }
         });
     }};
+
+// After the controller file's type, so that its fields' descriptions name it.
+PHX_REGISTER_COMPONENT(Animator, [](auto& t) {
+    t.Field("controller", &Animator::controllerFile);
+    t.Field("speed", &Animator::speed);
+    t.Operation("Play", &Animator::PlayNamed);
+    t.Operation("SetTrigger", &Animator::SetTriggerNamed);
+    t.Operation("ResetTrigger", &Animator::ResetTriggerNamed);
+});
 
 }  // namespace phx

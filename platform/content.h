@@ -75,6 +75,10 @@ template <class T>
 T& LoadAsset(std::string_view path) {
     return *static_cast<T*>(LoadAsset(typeid(T), path));
 }
+template <class T>
+std::shared_ptr<const T> LoadSharedAsset(std::string_view path) {
+    return std::static_pointer_cast<const T>(LoadSharedAsset(typeid(T), path));
+}
 
 // Forgets every template and asset read so far (tests, reloading edited files). Copies already made
 // stay; handles to assets that were forgotten must not be used.

@@ -1,6 +1,7 @@
 // The layers: the engine knows no game (no file of platform/ names a type the game defines, in
 // code or in comments, nor one of the game's operations, component names or animation controllers
-// as text; the names come from the game's own sources, so a new game type is covered at once), and
+// as text; the names come from the game's own sources and controller files, so a new game type is
+// covered at once), and
 // game code includes the platform and the standard library only, never a library header (glm
 // aside: its vectors are the platform's types), directly or through a platform header that does.
 
@@ -66,7 +67,6 @@ GameNames CollectGameNames() {
     const std::regex enumeration(R"((?:^|\n)enum\s+(?:class\s+)?(\w+))");
     const std::regex operation(R"(Operation\(\s*"(\w+)\")");
     const std::regex named(R"(PHX_REGISTER_COMPONENT_NAMED\(\s*\w+\s*,\s*"(\w+)\")");
-    const std::regex controller(R"(AnimatorControllerBuilder\s*\w*\(\s*"(\w+)\"\s*\))");
     GameNames names;
     for (const fs::path& p : SourcesUnder(kRoot / "game")) {
         const std::string text = Read(p);
@@ -79,7 +79,13 @@ GameNames CollectGameNames() {
         collect(enumeration, names.types);
         collect(operation, names.texts);
         collect(named, names.texts);
-        collect(controller, names.texts);
+    }
+    // The game's animation controllers are content files; their names are the game's too.
+    const std::regex controller(R"rx("asset"\s*:\s*"AnimatorController"\s*,\s*"name"\s*:\s*"(\w+)")rx");
+    for (const auto& e : fs::directory_iterator(kRoot / "content" / "animation")) {
+        const std::string text = Read(e.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), controller), end; it != end; ++it)
+            names.texts.emplace((*it)[1].str(), fs::relative(e.path(), kRoot).string());
     }
     return names;
 }

@@ -11,6 +11,7 @@
 #include "game/combat/WarriorBehaviour.h"
 #include "game/flow/Layers.h"
 #include "platform/animation.h"
+#include "platform/content.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "support/level_fixture.h"
@@ -54,7 +55,8 @@ protected:
             warrior.OnTargetFound.AddCall(o, "Character", "OnTargetFound");
             o.AddComponent<TargetFinder>();
             o.AddComponent<CharacterBody>();
-            o.AddComponent<Animator>().controller = "Soldier";
+            o.AddComponent<Animator>().controllerFile =
+                Content::LoadSharedAsset<AnimatorControllerAsset>("animation/soldier");
             o.AddComponent<CharacterAnimator>();
             auto& fist = o.AddComponent<SwordDamageSource>();
             fist.damage = damage;

@@ -1,7 +1,7 @@
-// The catapult's animation controller: registered at start-up, one shot per trigger.
+// The catapult's animation controller file: one shot per trigger.
 
-#include "game/obstacles/CatapultAnimatorController.h"
 #include "platform/animation.h"
+#include "platform/content.h"
 #include "platform/engine.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +10,18 @@ using namespace phx;
 
 namespace {
 
-TEST(CatapultAnimatorController, IsRegisteredAndShootsOncePerTrigger) {
-    auto catapult = AnimatorGraph::Compile(CatapultAnimatorController());
-    EXPECT_EQ(catapult->states()[static_cast<std::size_t>(catapult->defaultState())].name, "Idle");
+TEST(CatapultAnimatorController, IsReadFromItsFileAndShootsOncePerTrigger) {
+    auto file = Content::LoadSharedAsset<AnimatorControllerAsset>("animation/catapult");
+    ASSERT_NE(file->graph, nullptr);
+    EXPECT_EQ(file->graph->states()[static_cast<std::size_t>(file->graph->defaultState())].name, "Idle");
 
     Engine engine;
     Animator* a = nullptr;
     engine.Build([&] {
         a = &engine.CreateObject("Catapult").AddComponent<Animator>();
-        a->controller = "Catapult";
+        a->controllerFile = file;
     });
-    ASSERT_NE(a->graph(), nullptr);
+    ASSERT_EQ(a->graph(), file->graph.get());
     EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
     a->SetTriggerNamed("Shoot");
     engine.StepFrames(1);

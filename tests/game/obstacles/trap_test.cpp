@@ -13,6 +13,7 @@
 #include "game/obstacles/Trap_FireWall.h"
 #include "obstacle_fixture.h"
 #include "platform/animation.h"
+#include "platform/content.h"
 #include "platform/particles.h"
 
 #include <algorithm>
@@ -247,7 +248,8 @@ protected:
             auto& box = plate.AddComponent<BoxCollider>();
             box.isTrigger = true;
             box.center = Vec3(0, 0.5f, 0);
-            o.AddComponent<Animator>().controller = "Catapult";
+            o.AddComponent<Animator>().controllerFile =
+                Content::LoadSharedAsset<AnimatorControllerAsset>("animation/catapult");
             c = &o.AddComponent<Trap_Catapult>();
         });
         return *c;
