@@ -194,6 +194,17 @@ static const RecordRegistration<AnimatorControllerAsset> kControllerFile{
                 ctx.Error(v, p, "an animator controller needs a \"name\"");
                 return false;
             }
+            // Every type has registered by the time a file is read: a type nobody knows is a misspelling.
+            for (std::size_t i = 0; i < c.clips.size(); ++i)
+                for (std::size_t k = 0; k < c.clips[i].moments.size(); ++k) {
+                    const std::string& type = c.clips[i].moments[k].component;
+                    if (type.empty() || Registry::Get().Find(type)) continue;
+                    std::string reached;
+                    const std::string place =
+                        "/clips/" + std::to_string(i) + "/moments/" + std::to_string(k) + "/component";
+                    ctx.Error(Reach(v, p, place, reached), reached, "there is no component type '" + type + "'");
+                    return false;
+                }
             try {
                 c.graph = AnimatorGraph::Compile(c);
                 return true;
