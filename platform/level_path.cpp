@@ -1,11 +1,9 @@
 #include "platform/level_path.h"
 
+#include "platform/kept_results.h"
 #include "platform/registry.h"
 
-#include <cstring>
-
-// Data: the kept paths, newest last, each with the world points and the closed flag it was built
-// from; a lookup compares the points' bytes.
+// Data: the kept paths by the world points and the closed flag they were built from.
 
 namespace phx {
 
@@ -16,39 +14,32 @@ PHX_REGISTER_COMPONENT(LevelPath, [](auto& t) {
 
 namespace {
 
-struct KeptPath {
+struct PathInput {
     std::vector<Vec3> world;
     bool closed = false;
-    std::shared_ptr<const SmoothPath> path;
 };
-constexpr std::size_t kKeptPaths = 16;
 
-std::vector<KeptPath>& Kept() {
-    static std::vector<KeptPath> kept;
+KeptResults<PathInput, std::shared_ptr<const SmoothPath>>& Kept() {
+    static KeptResults<PathInput, std::shared_ptr<const SmoothPath>> kept(16);
     return kept;
-}
-
-bool SameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
 }
 
 }  // namespace
 
-void LevelPath::ForgetShared() { Kept().clear(); }
+void LevelPath::ForgetShared() { Kept().Clear(); }
 
 void LevelPath::Rebuild() {
     std::vector<Vec3> world;
     world.reserve(points.size());
     for (const Vec3& p : points) world.push_back(gameObject().TransformPoint(p));
-    std::vector<KeptPath>& kept = Kept();
-    for (const KeptPath& k : kept)
-        if (k.closed == closed && SameBits(k.world, world)) {
-            path_ = k.path;
-            return;
-        }
+    const auto* shared =
+        Kept().Find([&](const PathInput& k) { return k.closed == closed && SameBits(k.world, world); });
+    if (shared) {
+        path_ = *shared;
+        return;
+    }
     path_ = std::make_shared<const SmoothPath>(world, closed);
-    if (kept.size() >= kKeptPaths) kept.erase(kept.begin());
-    kept.push_back({std::move(world), closed, path_});
+    Kept().Keep({std::move(world), closed}, path_);
 }
 
 }  // namespace phx

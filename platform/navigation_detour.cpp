@@ -5,6 +5,7 @@
 #include "platform/navigation.h"
 
 #include "platform/assert.h"
+#include "platform/kept_results.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -131,27 +132,20 @@ struct NavMesh::Packed {
 
 namespace {
 
-// Bakes kept for reuse, by their exact input, newest last.
-struct KeptBake {
+// Bakes kept for reuse, by their exact input.
+struct BakeInput {
     std::vector<float> vertices;
     std::vector<int> triangles;
     NavBakeSettings settings;
-    std::shared_ptr<const NavMesh::Packed> tile;
 };
-constexpr std::size_t kKeptBakes = 16;
 
 struct BakeStore {
-    std::vector<KeptBake> kept;
+    KeptResults<BakeInput, std::shared_ptr<const NavMesh::Packed>> kept{16};
     std::uint64_t reused = 0;
 };
 BakeStore& Store() {
     static BakeStore store;
     return store;
-}
-
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 }  // namespace
@@ -164,19 +158,20 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBak
 std::unique_ptr<NavMesh> NavMesh::BakeOrReuse(const NavGeometry& geometry, const NavBakeSettings& s,
                                               std::string* error) {
     BakeStore& store = Store();
-    for (const KeptBake& k : store.kept)
-        if (k.settings == s && SameBits(k.vertices, geometry.vertices) && SameBits(k.triangles, geometry.triangles)) {
-            ++store.reused;
-            return Load(*k.tile, s, error);
-        }
+    const auto* kept = store.kept.Find([&](const BakeInput& k) {
+        return k.settings == s && SameBits(k.vertices, geometry.vertices) && SameBits(k.triangles, geometry.triangles);
+    });
+    if (kept) {
+        ++store.reused;
+        return Load(**kept, s, error);
+    }
     std::shared_ptr<const Packed> tile = Pack(geometry, s, error);
     if (!tile) return nullptr;
-    if (store.kept.size() >= kKeptBakes) store.kept.erase(store.kept.begin());
-    store.kept.push_back({geometry.vertices, geometry.triangles, s, tile});
+    store.kept.Keep({geometry.vertices, geometry.triangles, s}, tile);
     return Load(*tile, s, error);
 }
 
-void NavMesh::ForgetBakes() { Store().kept.clear(); }
+void NavMesh::ForgetBakes() { Store().kept.Clear(); }
 
 std::uint64_t NavMesh::reusedBakes() { return Store().reused; }
 
