@@ -13,9 +13,9 @@
 #include "game/obstacles/Trap.h"
 #include "game/obstacles/Trap_Catapult.h"
 #include "game/ui/UI_CompletedPanel.h"
-#include "platform/input.h"
-#include "platform/level_path.h"
-#include "platform/physics.h"
+#include "platform/input/input.h"
+#include "platform/navigation/level_path.h"
+#include "platform/physics/physics.h"
 
 #include <algorithm>
 #include <cmath>

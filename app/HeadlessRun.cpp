@@ -16,9 +16,9 @@
 #include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
 #include "game/ui/UI_Tutorial.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/storage.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/content/storage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -18,8 +18,8 @@
 // the start and the tutorial tap are raised for it, and `seconds` counts from its start. The run's
 // limit counts from the first start.
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
 
 #include <cstdint>
 #include <functional>

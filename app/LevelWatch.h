@@ -15,8 +15,8 @@
 // - Scenes built in code are not watched (nothing on disk to watch); scene() names them all the same.
 // Assumes: the engine is the current one and content files are the scene source.
 
-#include "platform/content.h"
-#include "platform/file_watch.h"
+#include "platform/content/content.h"
+#include "platform/content/file_watch.h"
 
 #include <string>
 #include <vector>

@@ -14,10 +14,10 @@
 #include "game/progress/UserPreferences.h"
 #include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
-#include "platform/event.h"
-#include "platform/random.h"
-#include "platform/storage.h"
-#include "platform/tween.h"
+#include "platform/core/event.h"
+#include "platform/core/random.h"
+#include "platform/content/storage.h"
+#include "platform/animation/tween.h"
 
 #include <unistd.h>
 

@@ -11,11 +11,11 @@
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/Team.h"
 #include "game/flow/GameController.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "platform/render/window.h"
 
 #include <SDL.h>
 

@@ -6,7 +6,7 @@
 // - Frames run through the same run as a headless one (app/HeadlessRun.h) with the menus tapped by the
 //   player, so a recording (`record`) replayed headless steps the very same frames with the very same
 //   input and reaches the same outcome: the file holds every frame's length and the pointer's and
-//   keys' events, timed from the level's load (see platform/input.h).
+//   keys' events, timed from the level's load (see platform/input/input.h).
 // - Closing the window ends the run with status 0; nothing saved is lost (the game saves only at its
 //   own moments, atomically).
 // - `events` feeds SDL events from a file as if a person made them (tests, demos), timed in game

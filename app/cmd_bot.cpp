@@ -11,9 +11,9 @@
 #include "app/commands.h"
 #include "game/content/GameContent.h"
 #include "game/flow/LevelsLibrary.h"
-#include "platform/content.h"
-#include "platform/json.h"
-#include "platform/log.h"
+#include "platform/content/content.h"
+#include "platform/content/json.h"
+#include "platform/core/log.h"
 
 #include <CLI/CLI.hpp>
 

@@ -5,9 +5,9 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "game/content/GameContent.h"
-#include "platform/content.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/content/content.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <CLI/CLI.hpp>
 

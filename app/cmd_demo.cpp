@@ -4,10 +4,10 @@
 #include "app/commands.h"
 #include "game/util/Guideway.h"
 #include "game/util/GuidewayWalker.h"
-#include "platform/engine.h"
-#include "platform/level_path.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/level_path.h"
+#include "platform/core/log.h"
+#include "platform/animation/tween.h"
 
 #include <CLI/CLI.hpp>
 

@@ -9,9 +9,9 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "game/flow/LoadingCanvasController.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/window.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/window.h"
 
 #include <CLI/CLI.hpp>
 

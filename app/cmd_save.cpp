@@ -9,8 +9,8 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/engine.h"
-#include "platform/storage.h"
+#include "platform/core/engine.h"
+#include "platform/content/storage.h"
 
 #include <CLI/CLI.hpp>
 

@@ -8,9 +8,9 @@
 #include "app/commands.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/Team.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/window.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
+#include "platform/render/window.h"
 
 #include <CLI/CLI.hpp>
 

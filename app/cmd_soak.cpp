@@ -7,8 +7,8 @@
 #include "app/Soak.h"
 #include "app/command_line.h"
 #include "app/commands.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
 
 #include <CLI/CLI.hpp>
 

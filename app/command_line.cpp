@@ -5,9 +5,9 @@
 
 #include "app/HeadlessRun.h"
 #include "game/content/GameContent.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <cerrno>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/commands.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <CLI/CLI.hpp>
 

@@ -39,13 +39,13 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/level_path.h"
-#include "platform/navigation.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/level_path.h"
+#include "platform/navigation/navigation.h"
+#include "platform/animation/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // BM_RoutineRunning/N        asking whether each of N waiting routines still runs.
 
 #include "bench/alloc_counter.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // (BM_EventRaise), and components, whose handles each raise checks (BM_EventRaiseComponents).
 
 #include "bench/alloc_counter.h"
-#include "platform/engine.h"
-#include "platform/event.h"
+#include "platform/core/engine.h"
+#include "platform/core/event.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,9 +20,9 @@
 #include "game/content/GameContent.h"
 #include "game/crowd/CharactersSpawner.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/random.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
 
 #include <benchmark/benchmark.h>
 

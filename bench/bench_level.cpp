@@ -4,10 +4,10 @@
 #include "app/BotPlayer.h"
 #include "game/content/GameContent.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/content.h"
-#include "platform/level_path.h"
-#include "platform/log.h"
-#include "platform/navigation.h"
+#include "platform/content/content.h"
+#include "platform/navigation/level_path.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
 
 #include <benchmark/benchmark.h>
 

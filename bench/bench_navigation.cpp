@@ -9,8 +9,8 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/strip.h"
-#include "platform/engine.h"
-#include "platform/navigation.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/navigation.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>

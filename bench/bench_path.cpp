@@ -1,5 +1,5 @@
 // Closest point on a level-sized path: the crowd, both cameras and the progress bar ask every frame.
-#include "platform/path.h"
+#include "platform/navigation/path.h"
 
 #include <benchmark/benchmark.h>
 

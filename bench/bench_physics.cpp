@@ -10,8 +10,8 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/strip.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>

@@ -5,11 +5,11 @@
 // heap allocations per frame. The iteration's own time waits for the GPU, so it is the whole frame.
 
 #include "bench/alloc_counter.h"
-#include "platform/level_path.h"
-#include "platform/render.h"
-#include "platform/render_pipeline.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/navigation/level_path.h"
+#include "platform/render/render.h"
+#include "platform/render/render_pipeline.h"
+#include "platform/ui/ui.h"
+#include "platform/render/window.h"
 
 #include <benchmark/benchmark.h>
 

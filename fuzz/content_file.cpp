@@ -8,10 +8,10 @@
 #include "game/content/GameContent.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/BackManager.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/json.h"
-#include "platform/storage.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/content/json.h"
+#include "platform/content/storage.h"
 
 #include <unistd.h>
 

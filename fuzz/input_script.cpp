@@ -3,7 +3,7 @@
 // points that are finite and not negative, button names without surrounding blanks, known keys) or
 // is refused with an error that names the file and the line, in a message of a few lines at most.
 #include "fuzz/fuzz_target.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 #include <cctype>
 #include <cmath>

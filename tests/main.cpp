@@ -1,5 +1,5 @@
 // Test entry point: the engine log stays off the console (tests read it through LogCapture).
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/analytics/FacebookAnalyticsController.h"
 
-#include "platform/registry.h"
-#include "platform/social_sdk.h"
+#include "platform/content/registry.h"
+#include "platform/kits/social_sdk.h"
 
 void FacebookAnalyticsController::OnCreate() {
     engine().DontDestroyOnLoad(gameObject());

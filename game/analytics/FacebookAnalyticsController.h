@@ -2,7 +2,7 @@
 // Keeps the social network's SDK initialised and reports the app's activation to it: on creation
 // (when it also marks its object to survive scene loads) and on every return to the foreground.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class FacebookAnalyticsController : public phx::Component {
 public:

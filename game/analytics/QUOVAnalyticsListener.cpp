@@ -1,8 +1,8 @@
 #include "game/analytics/QUOVAnalyticsListener.h"
 
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/publisher_kit.h"
+#include "platform/content/json.h"
+#include "platform/core/log.h"
+#include "platform/kits/publisher_kit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/combat/ArrowProjectile.h"
 
 #include "game/combat/Health.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(ArrowProjectile, [](auto& t) {
     t.Field("damage", static_cast<float ArrowProjectile::*>(&ArrowProjectile::damage));

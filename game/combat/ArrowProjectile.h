@@ -8,7 +8,7 @@
 
 #include "game/combat/IProjectile.h"
 #include "game/combat/Parabola.h"
-#include "platform/wired.h"
+#include "platform/content/wired.h"
 
 class ArrowProjectile : public IProjectile {
 public:

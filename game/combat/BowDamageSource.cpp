@@ -2,7 +2,7 @@
 
 #include "game/combat/Health.h"
 #include "game/combat/IProjectile.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(BowDamageSource, [](auto& t) {
     t.Field("damage", static_cast<float BowDamageSource::*>(&BowDamageSource::damage));

@@ -7,7 +7,7 @@
 // The arrow lives at the scene's root (it flies in world space) and goes with the bow.
 
 #include "game/combat/IDamageSource.h"
-#include "platform/wired.h"
+#include "platform/content/wired.h"
 
 class IProjectile;
 

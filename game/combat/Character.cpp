@@ -10,9 +10,9 @@
 #include "game/combat/WarriorBehaviour.h"
 #include "game/crowd/FollowingCharacter.h"
 #include "game/flow/GameAction.h"
-#include "platform/animation.h"
-#include "platform/registry.h"
-#include "platform/tween.h"
+#include "platform/animation/animation.h"
+#include "platform/content/registry.h"
+#include "platform/animation/tween.h"
 
 PHX_REGISTER_ENUM(Team, {{"Blue", Team::Blue}, {"Red", Team::Red}});
 

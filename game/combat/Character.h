@@ -8,7 +8,7 @@
 
 #include "game/combat/ICharacter.h"
 #include "game/combat/Team.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Health;
 class CharactersContainer;

@@ -1,7 +1,7 @@
 #include "game/combat/CharacterAnimator.h"
 
-#include "platform/animation.h"
-#include "platform/registry.h"
+#include "platform/animation/animation.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(CharacterAnimator, [](auto& t) {
     t.Operation("SetSpeed", &CharacterAnimator::SetSpeed);

@@ -1,7 +1,7 @@
 #pragma once
 // The four animation parameters of a soldier's model, addressed by ids hashed once from their names.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "game/combat/CharacterBody.h"
 
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(CharacterBody, [](auto&) {});
 

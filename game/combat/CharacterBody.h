@@ -1,7 +1,7 @@
 #pragma once
 // The soldier's movers: the navigation agent that walks it and the physics body used when pushed.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace phx {
 class NavigationAgent;

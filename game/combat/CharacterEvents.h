@@ -1,7 +1,7 @@
 #pragma once
 // The wired events that carry a soldier's state.
 
-#include "platform/wired.h"
+#include "platform/content/wired.h"
 
 class Character;
 

@@ -1,8 +1,8 @@
 #include "game/combat/CharacterLook.h"
 
-#include "platform/animation.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/animation/animation.h"
+#include "platform/content/registry.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // Assumes: an Animator on the object or below it and a MeshRenderer on the same object; without
 // either it does nothing.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace phx {
 class Animator;

@@ -2,7 +2,7 @@
 
 // Character is defined with the soldier.
 #include "game/combat/Character.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // Lists are returned as they are: a caller that keeps one sees later changes.
 
 #include "game/combat/Team.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <map>
 #include <vector>

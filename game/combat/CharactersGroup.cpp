@@ -6,8 +6,8 @@
 #include "game/combat/TargetFinder.h"
 #include "game/combat/WarriorBehaviour.h"
 #include "game/flow/GameAction.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 

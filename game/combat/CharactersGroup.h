@@ -9,8 +9,8 @@
 // members with a weapon rack, the switch before the health. GetCloseTargets lists each character
 // near a point at most once, the struck one left out.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 #include <vector>
 

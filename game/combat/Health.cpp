@@ -1,6 +1,6 @@
 #include "game/combat/Health.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <cmath>
 #include <limits>

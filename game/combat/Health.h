@@ -2,7 +2,7 @@
 // A soldier's hit points, shield flag and death. Death happens once; nothing revives.
 
 #include "game/combat/CharacterEvents.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Health : public phx::Component {
 public:

@@ -6,8 +6,8 @@
 // A caller may rely on: SetTarget stores the target (none clears it) and a source with no target
 // deals nothing. A target whose object has been destroyed counts as none.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // Something a ranged weapon launches: it is told its damage and its target, and Reset starts a
 // flight from where it stands now.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 class Health;
 

@@ -5,7 +5,7 @@
 // clamped: beyond 1 the curve goes on past the end. The result depends on the arguments alone; the
 // vector fields hold the last call's intermediate values and nothing reads them.
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 class Parabola {
 public:

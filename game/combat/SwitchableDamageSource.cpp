@@ -2,7 +2,7 @@
 
 #include "game/combat/CharacterAnimator.h"
 #include "game/combat/WarriorBehaviour.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(SwitchableDamageSource, [](auto& t) {
     t.Field("bowDamageSource", &SwitchableDamageSource::bowDamageSource);

@@ -3,7 +3,7 @@
 #include "game/combat/Character.h"
 #include "game/combat/CharactersGroup.h"
 #include "game/combat/Health.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(SwordDamageSource, [](auto& t) {
     t.LayerMaskField("enemyLayer", static_cast<phx::LayerMask SwordDamageSource::*>(&SwordDamageSource::enemyLayer));

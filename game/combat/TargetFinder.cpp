@@ -3,10 +3,10 @@
 #include "game/combat/Character.h"
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/CharactersGroup.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/registry.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/random.h"
+#include "platform/content/registry.h"
 
 #include <limits>
 

@@ -9,8 +9,8 @@
 // death; the nearest search skips the dead.
 
 #include "game/combat/ICharacter.h"
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "game/combat/ThreatScanner.h"
 
 #include "game/combat/CharactersGroup.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <array>
 

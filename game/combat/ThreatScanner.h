@@ -13,9 +13,9 @@
 // Assumes: the trigger collider is on the scanner's own object; the groups are found on the entering
 // collider's object or its nearest ancestor.
 
-#include "platform/engine.h"
-#include "platform/types.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
+#include "platform/content/wired.h"
 
 class CharactersGroup;
 

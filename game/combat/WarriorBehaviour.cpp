@@ -9,9 +9,9 @@
 #include "game/combat/CharacterBody.h"
 #include "game/combat/CharactersGroup.h"
 #include "game/combat/TargetFinder.h"
-#include "platform/animation.h"
-#include "platform/navigation.h"
-#include "platform/registry.h"
+#include "platform/animation/animation.h"
+#include "platform/navigation/navigation.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(WarriorBehaviour, [](auto& t) {
     t.Field("attackRange", &WarriorBehaviour::attackRange);

@@ -14,7 +14,7 @@
 //   warrior stops fighting.
 
 #include "game/combat/CharacterEvents.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Character;
 class CharactersGroup;

@@ -5,8 +5,8 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Layers.h"
 #include "game/flow/LevelEnd.h"
-#include "platform/level_path.h"
-#include "platform/registry.h"
+#include "platform/navigation/level_path.h"
+#include "platform/content/registry.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 //   themselves when first asked for.
 // Install is safe to call more than once.
 
-#include "platform/content.h"
+#include "platform/content/content.h"
 
 namespace GameContent {
 

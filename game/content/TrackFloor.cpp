@@ -1,10 +1,10 @@
 #include "game/content/TrackFloor.h"
 
-#include "platform/level_path.h"
-#include "platform/log.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/navigation/level_path.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <glm/geometric.hpp>
 

@@ -4,7 +4,7 @@
 // on and a walkable surface for the navigation bake, on this object's layer. Level files write one
 // object with this component instead of every piece.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class TrackFloor : public phx::Component {
 public:

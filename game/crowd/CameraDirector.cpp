@@ -2,7 +2,7 @@
 
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/flow/GameAction.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 //
 // Assumes: it is created after the cameras it follows, so within a late frame they have moved first.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class FollowerBehaviour;
 

@@ -5,8 +5,8 @@
 #include "game/crowd/FollowingCharacter.h"
 #include "game/crowd/SpotFinder.h"
 #include "game/flow/GameAction.h"
-#include "platform/registry.h"
-#include "platform/tween.h"
+#include "platform/content/registry.h"
+#include "platform/animation/tween.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Creates the characters of one group from a template, keeps them in spawn order, sends each to its
 // formation slot, and removes them newest first, never the first one.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <vector>
 

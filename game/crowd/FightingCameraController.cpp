@@ -1,8 +1,8 @@
 #include "game/crowd/FightingCameraController.h"
 
 #include "game/flow/GameAction.h"
-#include "platform/camera_rig.h"
-#include "platform/registry.h"
+#include "platform/render/camera_rig.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(FightingCameraController, [](auto&) {});
 

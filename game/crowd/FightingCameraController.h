@@ -3,7 +3,7 @@
 // (GameAction::StartFighting). Nothing raises that event today, so the camera director does the
 // switching; this stays for level data that names it.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class FightingCameraController : public phx::Component {
 public:

@@ -8,9 +8,9 @@
 #include "game/crowd/SpotFinder.h"
 #include "game/flow/GameAction.h"
 #include "game/progress/GameUpgrades.h"
-#include "platform/level_path.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/navigation/level_path.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // won or lost it stays where it is.
 
 #include "game/crowd/IInputListener.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/CharacterBody.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Walks a soldier to the point its crowd gives it, slowing down near it; turns it into a free physics
 // body, for good, when a trap pushes it.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class CharacterBody;
 class Character;

@@ -1,8 +1,8 @@
 #include "game/crowd/GroupCamera.h"
 
 #include "game/crowd/FollowerBehaviour.h"
-#include "platform/level_path.h"
-#include "platform/registry.h"
+#include "platform/navigation/level_path.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // The fight camera: follows the crowd group's average-position marker in height and depth, at a
 // fixed sideways position.
 
-#include "platform/engine.h"
-#include "platform/path.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/path.h"
 
 class GroupCamera : public phx::Component {
 public:

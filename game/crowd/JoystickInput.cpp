@@ -1,6 +1,6 @@
 #include "game/crowd/JoystickInput.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(JoystickInput, [](auto&) {});
 

@@ -4,7 +4,7 @@
 // A spacing of 0, or one that is not finite (content refuses those; code may still set one), puts
 // every slot at the anchor, so no spacing can make a search run for ever.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class SpotFinder : public phx::Component {
 public:

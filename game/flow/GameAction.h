@@ -4,7 +4,7 @@
 // user-interface events. The lists live as long as the process; scene loads do not clear them, so
 // every subscriber unsubscribes when it is deactivated.
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "game/flow/GameActionListener.h"
 
 #include "game/flow/GameAction.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(GameActionListener, [](auto& t) {
     t.Field("actionName", &GameActionListener::actionName);

@@ -1,7 +1,7 @@
 #pragma once
 // Level data reacting to a game-play event by name, and raising the start of the game.
 
-#include "platform/wired.h"
+#include "platform/content/wired.h"
 
 #include <string>
 

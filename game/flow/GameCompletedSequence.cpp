@@ -7,8 +7,8 @@
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/flow/GameAction.h"
 #include "game/util/GuidewayWalker.h"
-#include "platform/navigation.h"
-#include "platform/registry.h"
+#include "platform/navigation/navigation.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(GameCompletedSequence, [](auto& t) {
     t.Field("cameraSpeed", &GameCompletedSequence::cameraSpeed);

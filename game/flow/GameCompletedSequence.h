@@ -6,7 +6,7 @@
 //
 // Red characters and soldiers that do not count for victory (not in the registry) are left alone.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class GuidewayWalker;
 

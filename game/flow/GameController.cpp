@@ -11,9 +11,9 @@
 #include "game/progress/GameUpgrades.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/InterfaceFactory.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/storage.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
+#include "platform/content/storage.h"
 
 PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
     t.Field("winPrize", &GameController::winPrize);

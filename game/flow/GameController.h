@@ -5,7 +5,7 @@
 // A save that fails at the win or the prize is logged with the file's name and does not stop either:
 // the record in memory is written by the next save.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <functional>
 

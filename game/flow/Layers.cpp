@@ -1,6 +1,6 @@
 #include "game/flow/Layers.h"
 
-#include "platform/layers.h"
+#include "platform/core/layers.h"
 
 #include <initializer_list>
 

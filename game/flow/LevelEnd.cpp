@@ -1,7 +1,7 @@
 #include "game/flow/LevelEnd.h"
 
 #include "game/flow/GameAction.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 

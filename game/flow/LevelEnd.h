@@ -4,8 +4,8 @@
 // doors are down (GameAction::OnDoorsDestroyed): the prize is paid 2 s after that, once the level is
 // won; it may come before or after the win, and each call raises the event again.
 
-#include "platform/engine.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/content/wired.h"
 
 class LevelCompletedListener : public phx::Component {
 public:

@@ -3,11 +3,11 @@
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
 #include "game/util/DrawableExtension.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/publisher_kit.h"
-#include "platform/registry.h"
+#include "platform/render/display.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/kits/publisher_kit.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(LoadingCanvasController, [](auto& t) {
     t.Field("raycaster", &LoadingCanvasController::raycaster);

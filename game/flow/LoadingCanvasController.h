@@ -3,8 +3,8 @@
 // background while covered, and uncovers it. Fades count real time, so game speed does not touch them.
 
 #include "game/util/Easings.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 #include <string>
 

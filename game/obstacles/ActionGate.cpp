@@ -6,8 +6,8 @@
 // a scanner child (on a layer of its own) from firing the gate early.
 
 #include "game/crowd/FollowerBehaviour.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <glm/geometric.hpp>
 

@@ -16,7 +16,7 @@
 // when the count does not change.
 
 #include "game/obstacles/GateData.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "game/obstacles/ActionGatePlacer.h"
 
-#include "platform/level_path.h"
-#include "platform/registry.h"
+#include "platform/navigation/level_path.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(ActionGatePlacer, [](auto& t) {
     t.Field("isActive", &ActionGatePlacer::isActive);

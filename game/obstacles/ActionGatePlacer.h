@@ -4,7 +4,7 @@
 // UpdateGatePosition does nothing when the placer is off or the scene has no level path; a fraction
 // outside 0..1 follows the path's own end rule, as the crowd's distances do.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class ActionGatePlacer : public phx::Component {
 public:

@@ -4,9 +4,9 @@
 // material, both functions of its GateData alone. The authoring refresh waits on a routine with a
 // real-time wait, which resumes on the main thread, where every object change happens.
 
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/content/registry.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 PHX_REGISTER_COMPONENT(ActionGateView, [](auto& t) {
     t.Field("leftPole", &ActionGateView::leftPole);

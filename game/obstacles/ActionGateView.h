@@ -16,7 +16,7 @@
 // TextLabel3D) below it.
 
 #include "game/obstacles/ActionGate.h"
-#include "platform/material.h"
+#include "platform/content/material.h"
 
 #include <string>
 

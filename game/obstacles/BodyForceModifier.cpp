@@ -1,7 +1,7 @@
 #include "game/obstacles/BodyForceModifier.h"
 
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <glm/geometric.hpp>
 

@@ -2,9 +2,9 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/Health.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/animation/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <array>
 

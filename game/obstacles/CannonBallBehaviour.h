@@ -9,8 +9,8 @@
 // crater stands at the latest blast, the explosion replays there the effects that play on waking
 // (bursts still in the air go on). One removed meanwhile is copied again.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 class CannonBallBehaviour : public phx::Component {
 public:

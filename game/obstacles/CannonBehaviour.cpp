@@ -2,8 +2,8 @@
 
 #include "game/obstacles/CannonBallBehaviour.h"
 #include "game/obstacles/ProjectileMovement.h"
-#include "platform/particles.h"
-#include "platform/registry.h"
+#include "platform/animation/particles.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(CannonBehaviour, [](auto& t) {
     t.LayerMaskField("enemylayer", &CannonBehaviour::enemylayer);

@@ -7,8 +7,8 @@
 // its first frame the cannon turns its model to face away from the target. Without a muzzle, a
 // target or a ball template a shot does nothing but flash.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "game/combat/Character.h"
 #include "game/util/EngineExtensions.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(CharacterTrigger, [](auto& t) {
     t.LayerMaskField("characterLayer", &CharacterTrigger::characterLayer);

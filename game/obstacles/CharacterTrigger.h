@@ -6,8 +6,8 @@
 // lies on a layer of the mask.
 
 #include "game/combat/CharacterEvents.h"
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 class CharacterTrigger : public phx::Component {
 public:

@@ -5,9 +5,9 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/CharactersGroup.h"
-#include "platform/particles.h"
-#include "platform/registry.h"
-#include "platform/tween.h"
+#include "platform/animation/particles.h"
+#include "platform/content/registry.h"
+#include "platform/animation/tween.h"
 
 PHX_REGISTER_COMPONENT(HammerZone, [](auto& t) {
     t.Field("Model", static_cast<phx::ObjectRef HammerZone::*>(&EquipmentZone::Model));

@@ -13,7 +13,7 @@
 //   who may enter.
 // Must assume: the wired call comes from a CharacterTrigger with the entering character.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Character;
 class CharactersGroup;

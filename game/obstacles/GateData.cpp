@@ -3,7 +3,7 @@
 // Every operation is done on 64-bit values, whose range holds any product or sum of two 32-bit
 // values, and the result is saturated back into 32 bits.
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "game/combat/Character.h"
 #include "game/obstacles/PushCharacter.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(Hole, [](auto& t) { t.Operation("Kill", &Hole::Kill); });
 

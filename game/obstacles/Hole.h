@@ -1,7 +1,7 @@
 #pragma once
 // A hole in the track: throws the character that enters it with the PushCharacter on the same object.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Character;
 class PushCharacter;

@@ -2,7 +2,7 @@
 // Something a wired event can do to a physics body: the object passed in is the body's object.
 // Objects without a body are left alone.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class IBodyModifier : public phx::Component {
 public:

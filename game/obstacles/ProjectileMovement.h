@@ -11,8 +11,8 @@
 // - The end points are copied at Initialize: moving the target later changes no flight under way.
 
 #include "game/combat/Parabola.h"
-#include "platform/engine.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/content/wired.h"
 
 class ProjectileMovement : public phx::Component {
 public:

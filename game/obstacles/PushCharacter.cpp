@@ -1,7 +1,7 @@
 #include "game/obstacles/PushCharacter.h"
 
 #include "game/combat/Character.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <glm/geometric.hpp>
 

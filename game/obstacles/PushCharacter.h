@@ -5,7 +5,7 @@
 // `direction` in this object's local space (rotation and scale applied). A direction shorter than
 // 1e-5 gives no force, and a force of 0 kills the character where it stands.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Character;
 

@@ -2,7 +2,7 @@
 
 // A due time, moved on by the interval at each raise, so raises keep exact time across frames.
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // frame; a positive interval shorter than the frames catches up at most kMaxRaisesPerUpdate times in
 // one update and then goes on from now, so no interval can freeze the frame.
 
-#include "platform/engine.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/content/wired.h"
 
 class TimedIntervalEventPlayer : public phx::Component {
 public:

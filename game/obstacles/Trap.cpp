@@ -2,7 +2,7 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/Health.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(Trap, [](auto& t) { t.Operation("Kill", &Trap::Kill); });
 

@@ -6,7 +6,7 @@
 // less) one cycle runs per update, both events together; otherwise at most kMaxChangesPerUpdate changes run, and a timer
 // still behind then goes on from the current time.
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <cmath>
 

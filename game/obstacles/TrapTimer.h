@@ -14,8 +14,8 @@
 // - Events are raised in the frame's update, on game time.
 // Must assume: handlers may stop or restart the timer; the cycle honours that at once.
 
-#include "platform/engine.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/content/wired.h"
 
 #include <cstdint>
 

@@ -6,9 +6,9 @@
 #include "game/combat/Character.h"
 #include "game/flow/Layers.h"
 #include "game/obstacles/PushCharacter.h"
-#include "platform/animation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/animation/animation.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 #include <array>
 

@@ -12,8 +12,8 @@
 // Must assume: the animation controller has a state "Idle" and a trigger "Shoot"; a catapult without
 // an animator counts as idle.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 namespace phx {
 class Animator;

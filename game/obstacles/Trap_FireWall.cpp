@@ -5,9 +5,9 @@
 
 #include "game/flow/GameAction.h"
 #include "game/obstacles/TrapTimer.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/animation/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(Trap_FireWall, [](auto& t) {
     t.Field("trapParticles", &Trap_FireWall::trapParticles);

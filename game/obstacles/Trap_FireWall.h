@@ -5,7 +5,7 @@
 // when it already runs). Characters already inside the volume when it comes on enter it then, so
 // they die too (the volume's trigger reports them as new entries).
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <array>
 

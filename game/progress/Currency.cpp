@@ -1,7 +1,7 @@
 #include "game/progress/Currency.h"
 
 #include "game/progress/UserPreferences.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }

@@ -3,7 +3,7 @@
 // every change made here is announced by OnMoneyChanged (with the new balance). Nothing here saves:
 // callers save when a change must last. Arithmetic wraps like 32-bit two's complement.
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "game/progress/DES.h"
 
-#include "platform/crypto.h"
+#include "platform/kits/crypto.h"
 
 #include <stdexcept>
 

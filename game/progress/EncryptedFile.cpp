@@ -1,6 +1,6 @@
 #include "game/progress/EncryptedFile.h"
 
-#include "platform/storage.h"
+#include "platform/content/storage.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 
 #include "game/progress/UI_Upgrade.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_ASSET(GameUpgrades, [](auto& t) { t.Field("upgrades", &GameUpgrades::upgrades); });
 

@@ -1,6 +1,6 @@
 #include "game/progress/IncrementableVariable.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <cmath>
 

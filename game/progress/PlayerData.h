@@ -4,7 +4,7 @@
 // is part of the save format, so do not reorder, rename or insert fields.
 
 #include "game/progress/QualitySettingsType.h"
-#include "platform/json.h"
+#include "platform/content/json.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A pair of pictures: one for the active state, one for the inactive.
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 struct StateSprite {
     phx::Sprite active;

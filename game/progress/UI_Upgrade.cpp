@@ -3,7 +3,7 @@
 #include "game/flow/GameAction.h"
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <cmath>
 #include <limits>

@@ -4,8 +4,8 @@
 // it announces the id (GameAction::OnUpgradeLeveledUp), upon which every active button refreshes.
 
 #include "game/progress/Upgrade.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "game/progress/Upgrade.h"
 
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/content/registry.h"
+#include "platform/ui/ui.h"
 
 PHX_REGISTER_RECORD(StateSprite, [](auto& t) {
     t.Field("active", &StateSprite::active);

@@ -5,9 +5,9 @@
 
 #include "game/progress/GameUpgrades.h"
 #include "game/progress/UI_Upgrade.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
+#include "platform/ui/ui.h"
 
 PHX_REGISTER_COMPONENT(UpgradeButtons, [](auto& t) {
     t.Field("upgrades", &UpgradeButtons::upgrades);

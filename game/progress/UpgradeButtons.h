@@ -9,7 +9,7 @@
 // Assumes: the object carries a RectLayout, and the template's root a RectLayout and a UI_Upgrade (a
 // copy without one stays, showing nothing, and an error line says so).
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "game/progress/UserPreferences.h"
 
-#include "platform/crypto.h"
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/storage.h"
+#include "platform/kits/crypto.h"
+#include "platform/content/json.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
+#include "platform/content/storage.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "game/ui/BackAction.h"
 
 #include "game/ui/BackManager.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(BackActionListener, [](auto& t) {
     t.Field("onBackAction", &BackActionListener::onBackAction);

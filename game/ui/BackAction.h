@@ -5,8 +5,8 @@
 // (wire its click to InvokeBackAction).
 
 #include "game/ui/IBackAction.h"
-#include "platform/engine.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/content/wired.h"
 
 class BackActionListener : public phx::Component, public IBackAction {
 public:

@@ -1,8 +1,8 @@
 #include "game/ui/BackManager.h"
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "game/ui/IBackAction.h"
 #include "game/util/Singleton.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 
 #include "game/ui/CanvasScalerMatchToAspectRation.h"
 
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/content/registry.h"
+#include "platform/render/render.h"
 
 PHX_REGISTER_COMPONENT(CanvasScalerMatchToAspectRation, [](auto& t) {
     t.Field("inverseScale", &CanvasScalerMatchToAspectRation::inverseScale);

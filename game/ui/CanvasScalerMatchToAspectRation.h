@@ -7,9 +7,9 @@
 // screen with no height (a minimised window) keeps the match it has.
 // Assumes: a CanvasScaler on the same object.
 
-#include "platform/engine.h"
-#include "platform/types.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
+#include "platform/ui/ui.h"
 
 class CanvasScalerMatchToAspectRation : public phx::Component {
 public:

@@ -2,7 +2,7 @@
 
 #include "game/flow/GameAction.h"
 #include "game/progress/Currency.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 // balance before the first frame, then every OnMoneyChanged). Each listens while it is active.
 // Numbers are plain decimals.
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 #include <cstdint>
 

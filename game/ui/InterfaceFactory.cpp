@@ -1,7 +1,7 @@
 #include "game/ui/InterfaceFactory.h"
 
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // reference to the panels' layout. Copies go to the scene's root of the live engine.
 
 #include "game/ui/UI_CompletedPanel.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 #include <functional>

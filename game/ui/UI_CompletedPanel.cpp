@@ -1,6 +1,6 @@
 #include "game/ui/UI_CompletedPanel.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 // its template, or switched on again), so that whoever waits for the result (a headless run, the
 // bot) need not search the scene every frame.
 
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/event.h"
+#include "platform/ui/ui.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "game/ui/UI_GameMenu.h"
 
 #include "game/flow/GameAction.h"
-#include "platform/registry.h"
-#include "platform/tween.h"
+#include "platform/content/registry.h"
+#include "platform/animation/tween.h"
 
 PHX_REGISTER_COMPONENT(UI_GameMenu, [](auto& t) { t.Operation("ShowMenu", &UI_GameMenu::ShowMenu); });
 

@@ -3,8 +3,8 @@
 // then faded in. Nothing here hides it again.
 // Assumes: a Canvas and a GroupOpacity on the same object.
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 class UI_GameMenu : public phx::Component {
 public:

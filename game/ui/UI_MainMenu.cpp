@@ -5,7 +5,7 @@
 #include "game/ui/UI_MainMenu.h"
 
 #include "game/flow/GameAction.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(UI_MainMenu, [](auto& t) {
     t.Field("logo", &UI_MainMenu::logo);

@@ -5,9 +5,9 @@
 // prompt's endless bounce (the level's interface wires it).
 // Assumes: a Canvas and a GroupOpacity on the same object.
 
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/animation/tween.h"
+#include "platform/ui/ui.h"
 
 class UI_MainMenu : public phx::Component {
 public:

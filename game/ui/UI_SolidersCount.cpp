@@ -2,8 +2,8 @@
 
 #include "game/combat/Character.h"
 #include "game/flow/GameAction.h"
-#include "platform/registry.h"
-#include "platform/tween.h"
+#include "platform/content/registry.h"
+#include "platform/animation/tween.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 // faded in; it counts while invisible, and keeps its count across a deactivation.
 // Assumes: a GroupOpacity on the same object.
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "game/flow/GameAction.h"
 #include "game/util/EngineExtensions.h"
-#include "platform/input.h"
-#include "platform/registry.h"
-#include "platform/tween.h"
+#include "platform/input/input.h"
+#include "platform/content/registry.h"
+#include "platform/animation/tween.h"
 
 PHX_REGISTER_COMPONENT(UI_Tutorial, [](auto& t) {
     t.Field("OnStartEvent", &UI_Tutorial::OnStartEvent);

@@ -5,9 +5,9 @@
 // frame. A press before ShowTutorial does nothing.
 // Assumes: a Canvas on the same object; a GroupOpacity is added when there is none.
 
-#include "platform/engine.h"
-#include "platform/ui.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
+#include "platform/content/wired.h"
 
 class UI_Tutorial : public phx::Component {
 public:

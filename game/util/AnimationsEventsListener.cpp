@@ -1,6 +1,6 @@
 #include "game/util/AnimationsEventsListener.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 using AnimationEvent = AnimationsEventsListener::AnimationEvent;
 PHX_REGISTER_RECORD(AnimationEvent, [](auto& t) {

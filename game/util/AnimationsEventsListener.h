@@ -3,8 +3,8 @@
 // authored under that id runs. The first entry of an id wins; later duplicates are ignored, and a
 // name with no entry does nothing.
 
-#include "platform/engine.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/content/wired.h"
 
 #include <map>
 #include <string>

@@ -1,8 +1,8 @@
 #include "game/util/AutomaticGraphicsQualityTester.h"
 
 #include "game/progress/UserPreferences.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 void AutomaticGraphicsQualityTester::Start() {
     UserPreferences* prefs = UserPreferences::instance();

@@ -4,7 +4,7 @@
 
 #include "game/progress/QualitySettingsType.h"
 #include "game/util/GraphicsQualityRenderPipelines.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "game/util/DestroyDelayed.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(DestroyDelayed, [](auto& t) { t.Field("delay", &DestroyDelayed::delay); });
 PHX_REGISTER_COMPONENT(DestroyOnDemand, [](auto& t) { t.Operation("OnDestrou", &DestroyOnDemand::OnDestrou); });

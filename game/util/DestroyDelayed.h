@@ -3,7 +3,7 @@
 // after its first frame (the wait stops, and the object stays, if it is deactivated meanwhile);
 // DestroyOnDemand removes it when its operation is called (at the end of that frame).
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class DestroyDelayed : public phx::Component {
 public:

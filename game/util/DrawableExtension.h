@@ -3,7 +3,7 @@
 
 #include "game/util/ColorExtension.h"
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 #include <concepts>
 

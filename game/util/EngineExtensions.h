@@ -1,8 +1,8 @@
 #pragma once
 // Helpers on engine values: layer masks, safe indexing, component lookups.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "game/util/FPS_CAP.h"
 
-#include "platform/display.h"
-#include "platform/registry.h"
+#include "platform/render/display.h"
+#include "platform/content/registry.h"
 
 void FPS_CAP::OnCreate() { phx::Display::SetTargetFrameRate(CAP_AT); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Sets the platform's target frame rate when it is created.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 

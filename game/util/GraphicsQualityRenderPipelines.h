@@ -1,7 +1,7 @@
 #pragma once
 // Data asset: the render configuration of each chosen quality.
 
-#include "platform/render_pipeline.h"
+#include "platform/render/render_pipeline.h"
 
 struct GraphicsQualityRenderPipelines {
     phx::RenderPipelineAsset lowSettings;

@@ -1,6 +1,6 @@
 #include "game/util/Guideway.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <glm/geometric.hpp>
 

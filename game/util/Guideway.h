@@ -5,7 +5,7 @@
 // 0..MaxDistance give the first or the last point: no wrap-around. A guideway without points answers
 // with its object's own world position.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <utility>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "game/util/MathUtil.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <glm/geometric.hpp>
 

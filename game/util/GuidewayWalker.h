@@ -5,9 +5,9 @@
 
 #include "game/util/Guideway.h"
 
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/event.h"
+#include "platform/physics/physics.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "game/util/InvokeDelayed.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(InvokeDelayed, [](auto& t) {
     t.Field("invokeAction", &InvokeDelayed::invokeAction);

@@ -3,8 +3,8 @@
 // own, so three calls give three invocations; a wait of 0 invokes at the next resumption of waiting
 // routines, never within the call. Waits stop when the object is deactivated or destroyed.
 
-#include "platform/engine.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/content/wired.h"
 
 class InvokeDelayed : public phx::Component {
 public:

@@ -2,7 +2,7 @@
 // Helpers on any indexable list (size() and operator[]: std::vector, std::array, std::span...).
 // Random draws come from the shared generator, so results follow its seed.
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "game/util/DeepChildSearch.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "game/util/PlaceOnGround.h"
 
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(PlaceOnGround, [](auto& t) {
     t.LayerMaskField("groundLayer", &PlaceOnGround::groundLayer);

@@ -3,8 +3,8 @@
 // (along its own up) down to 5 units, against groundLayer. On a hit the object stands on the surface,
 // its up along the surface normal, 0.01 above it; with no ground within reach the object is removed.
 
-#include "platform/engine.h"
-#include "platform/types.h"
+#include "platform/core/engine.h"
+#include "platform/core/types.h"
 
 class PlaceOnGround : public phx::Component {
 public:

@@ -1,8 +1,8 @@
 #include "game/util/PlayRandomAnimation.h"
 
 #include "game/util/ListExtension.h"
-#include "platform/animation.h"
-#include "platform/registry.h"
+#include "platform/animation/animation.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(PlayRandomAnimation, [](auto& t) {
     t.Field("animator", &PlayRandomAnimation::animator);

@@ -3,7 +3,7 @@
 // once on `animator`, so a crowd of idle figures does not move in step. An empty list picks no name,
 // which the animator logs and ignores.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 #include <vector>

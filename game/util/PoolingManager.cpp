@@ -1,6 +1,6 @@
 #include "game/util/PoolingManager.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_RECORD(PoolData, [](auto& t) {
     t.Field("index", &PoolData::index);

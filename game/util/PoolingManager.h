@@ -2,7 +2,7 @@
 // Pool descriptions authored with a level: which templates to keep how many copies of, under which
 // index. They carry data only; nothing here creates or recycles objects.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 #include <string>

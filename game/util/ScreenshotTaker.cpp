@@ -3,9 +3,9 @@
 // The clock is read once into a Moment; the stamp is made from it alone. Names already used, on disk
 // or by a shot of this process whose capture may not have written yet, are skipped with a counter.
 
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/storage.h"
+#include "platform/content/registry.h"
+#include "platform/render/render.h"
+#include "platform/content/storage.h"
 
 #include <chrono>
 #include <ctime>

@@ -11,7 +11,7 @@
 // - The renderer writes the file with the next frame it draws; without a screen (a headless run)
 //   nothing is written and the renderer logs the path it would have used.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

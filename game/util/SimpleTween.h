@@ -8,8 +8,8 @@
 
 #include "game/util/Easings.h"
 
-#include "platform/engine.h"
-#include "platform/event.h"
+#include "platform/core/engine.h"
+#include "platform/core/event.h"
 
 class SimpleTween {
 public:

@@ -19,9 +19,9 @@
 // Assumes: called outside Engine::Build, so that adding the component runs its creation step
 // before `instance()` returns.
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <atomic>
 #include <mutex>

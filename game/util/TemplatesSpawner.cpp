@@ -1,6 +1,6 @@
 #include "game/util/TemplatesSpawner.h"
 
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(TemplatesSpawner, [](auto& t) {
     t.Field("template", &TemplatesSpawner::templateToSpawn);

@@ -2,7 +2,7 @@
 // Copies a template into the scene, at the top of the hierarchy: at the `position` object's place and
 // rotation when one is set (and still exists), otherwise at the spawner's own place, unrotated.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class TemplatesSpawner : public phx::Component {
 public:

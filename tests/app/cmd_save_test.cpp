@@ -2,7 +2,7 @@
 
 #include "game/progress/PlayerData.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/storage.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The built binary's answers to bad command lines and to an output it cannot write, and a headless
 // run's keeping away from the player's folder.
 
-#include "platform/storage.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

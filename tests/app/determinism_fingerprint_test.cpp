@@ -6,7 +6,7 @@
 
 #include "app/HeadlessRun.h"
 #include "game/combat/CharactersContainer.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 #include <gtest/gtest.h>
 

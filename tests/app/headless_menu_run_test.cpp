@@ -2,8 +2,8 @@
 // on level 1 and level 2 of the level files.
 
 #include "app/HeadlessRun.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "game/flow/LoadingCanvasController.h"
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/input.h"
-#include "platform/kit_record.h"
-#include "platform/storage.h"
+#include "platform/input/input.h"
+#include "platform/kits/kit_record.h"
+#include "platform/content/storage.h"
 #include "support/level_fixture.h"
 #include "support/temp_data_dir.h"
 

@@ -3,7 +3,7 @@
 // running scene and gives the faults with their file, line, column and place.
 
 #include "app/LevelWatch.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

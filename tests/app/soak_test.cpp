@@ -5,7 +5,7 @@
 // "Retry".
 
 #include "app/Soak.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // file, the window closed, the progress kept; and the recording of that play replayed headless to the
 // same outcome, frame for frame.
 
-#include "platform/storage.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

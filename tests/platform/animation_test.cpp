@@ -1,9 +1,9 @@
 // Animation controllers: ids, parameters, transitions, triggers, playing by name, clip moments.
 
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/animation/animation.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <gtest/gtest.h>
 

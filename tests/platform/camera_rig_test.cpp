@@ -1,10 +1,10 @@
 // The camera-rig stand-in: priorities kept and recorded, and which camera is live.
 
-#include "platform/camera_rig.h"
-#include "platform/engine.h"
-#include "platform/json.h"
-#include "platform/kit_record.h"
-#include "platform/storage.h"
+#include "platform/render/camera_rig.h"
+#include "platform/core/engine.h"
+#include "platform/content/json.h"
+#include "platform/kits/kit_record.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

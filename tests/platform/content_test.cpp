@@ -1,10 +1,10 @@
 // Content files: every kind of field read from a scene, templates read once and copied, every fault
 // named by file, line, column and JSON pointer, and a scene with faults leaving the running one alone.
 
-#include "platform/content.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/wired.h"
+#include "platform/content/content.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
+#include "platform/content/wired.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

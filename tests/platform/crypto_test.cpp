@@ -1,6 +1,6 @@
 // DES-CBC with PKCS #7 padding and Base64, against vectors made outside the project.
 
-#include "platform/crypto.h"
+#include "platform/kits/crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The order of lifecycle moments, destruction and handles.
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
+#include "platform/animation/tween.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Waiting routines, delayed calls and clocks.
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Transforms and the moved-objects list that physics mirrors.
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
 

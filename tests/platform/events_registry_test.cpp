@@ -1,9 +1,9 @@
 // Multicast events, the component registry, wired events and the shared random generator.
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/wired.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/content/wired.h"
 
 #include <gtest/gtest.h>
 

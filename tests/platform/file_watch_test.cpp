@@ -1,6 +1,6 @@
 // Polling files for edits: each kind of change told once, nothing before the interval has passed.
 
-#include "platform/file_watch.h"
+#include "platform/content/file_watch.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The window's pacing: steady deadlines one frame apart, late frames starting afresh, no target no wait.
 
-#include "platform/frame_pacer.h"
+#include "platform/core/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SDL's events feeding the input system, as the window's event pump does.
 
-#include "platform/input_sdl.h"
+#include "platform/input/input_sdl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Pointer, keys, the joystick and scripted input.
 
-#include "platform/input.h"
-#include "platform/storage.h"
+#include "platform/input/input.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Our JSON value tree: field order, compact and indented output, errors that say where.
 
-#include "platform/json.h"
+#include "platform/content/json.h"
 
 #include <gtest/gtest.h>
 

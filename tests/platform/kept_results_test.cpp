@@ -1,4 +1,4 @@
-#include "platform/kept_results.h"
+#include "platform/core/kept_results.h"
 
 #include <gtest/gtest.h>
 

@@ -153,9 +153,9 @@ TEST(Layering, GameCodeIncludesThePlatformAndTheStandardLibraryOnly) {
     for (const fs::path& p : SourcesUnder(kRoot / "platform")) {
         if (p.extension() != ".h") continue;
         for (const std::string& h : AngleIncludes(Read(p)))
-            if (!StandardOrGlm(h)) internal.insert("platform/" + p.filename().string());
+            if (!StandardOrGlm(h)) internal.insert(fs::relative(p, kRoot).string());
     }
-    ASSERT_TRUE(internal.count("platform/physics_world.h")) << "the scan found no library header in platform/";
+    ASSERT_TRUE(internal.count("platform/physics/physics_world.h")) << "the scan found no library header in platform/";
 
     const std::regex quoted(R"re(#include\s*"([^"]+)")re");
     std::vector<std::string> found;

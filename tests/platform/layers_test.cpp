@@ -1,9 +1,9 @@
 // The layer table: names, refusals, the collision table and what a new physics world takes from it.
 
 #include "game/flow/Layers.h"
-#include "platform/engine.h"
-#include "platform/layers.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/layers.h"
+#include "platform/physics/physics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The engine's live counts and the count of event subscribers follow what is made and what goes:
 // they are what soak runs compare, so a count that misses a kind of removal would hide a leak.
 
-#include "platform/engine.h"
-#include "platform/event.h"
+#include "platform/core/engine.h"
+#include "platform/core/event.h"
 
 #include <gtest/gtest.h>
 

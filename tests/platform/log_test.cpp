@@ -1,6 +1,6 @@
 // How the log quotes outside text.
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 

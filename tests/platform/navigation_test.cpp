@@ -1,9 +1,9 @@
 // Navigation: baking walkable surfaces, agents moving as a crowd, remaining distance, on and off.
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/navigation.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "platform/content/registry.h"
 
 #include <gtest/gtest.h>
 

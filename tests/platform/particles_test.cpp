@@ -1,8 +1,8 @@
 // Particle effects: play and stop with children, emission, lifetimes, cycles.
 
-#include "platform/engine.h"
-#include "platform/particles.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/animation/particles.h"
+#include "platform/content/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/path.h"
+#include "platform/navigation/path.h"
 
-#include "platform/engine.h"
-#include "platform/level_path.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/level_path.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The physics service: trigger entries, bodies, layers and queries, stepped through the engine's frame.
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the crowd projects, whether a label shows text, whether a faded panel is gone, and what the crowd
 // costs in draw calls. Runs under xvfb-run (ctest's gl_tests).
 
-#include "platform/log.h"
-#include "platform/particles.h"
-#include "platform/render.h"
-#include "platform/render_pipeline.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/core/log.h"
+#include "platform/animation/particles.h"
+#include "platform/render/render.h"
+#include "platform/render/render_pipeline.h"
+#include "platform/ui/ui.h"
+#include "platform/render/window.h"
 
 #include <gtest/gtest.h>
 

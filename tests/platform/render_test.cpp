@@ -1,9 +1,9 @@
 // The renderer's side that needs no GL: which camera draws, where points land on the picture, the
 // primitives' shapes, named meshes and materials, the font, and the lists of live renderers.
 
-#include "platform/render.h"
-#include "platform/render_font.h"
-#include "platform/render_meshes.h"
+#include "platform/render/render.h"
+#include "platform/render/render_font.h"
+#include "platform/render/render_meshes.h"
 
 #include <gtest/gtest.h>
 

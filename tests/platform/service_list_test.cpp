@@ -1,7 +1,7 @@
 // ServiceList: a service's dense list of its components, and PHX_ASSERT for the engine's invariants.
 
-#include "platform/assert.h"
-#include "platform/service_list.h"
+#include "platform/core/assert.h"
+#include "platform/core/service_list.h"
 
 #include <gtest/gtest.h>
 

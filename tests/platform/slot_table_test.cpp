@@ -1,6 +1,6 @@
 // SlotTable: ids go stale when their slot is released, slots are reused, generations never repeat.
 
-#include "platform/slot_table.h"
+#include "platform/core/slot_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The data folder's location, and whole-file reads and atomic writes.
 
-#include "platform/storage.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Tweens driven by a headless engine: eases, loops, kill, restart, targets, sequences, clocks.
 
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Layout, alignment, hit tests and the pointer's clicks on release, with the scripted taps on named
 // buttons that go through them.
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/content/registry.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Widget logic: when a button takes a press, fill and match clamping, scaling, group opacity.
 
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/content/registry.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "game/flow/GameAction.h"
 #include "game/progress/GameUpgrades.h"
 #include "game/ui/BackManager.h"
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui.h"
 #include "support/level_fixture.h"
 
 namespace phx::test {

@@ -14,11 +14,11 @@
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/InterfaceFactory.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/level_path.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/level_path.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // (reached through UserPreferences::instance(), as the game reaches it).
 
 #include "game/progress/UserPreferences.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

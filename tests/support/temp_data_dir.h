@@ -2,7 +2,7 @@
 // A fresh, empty data folder for one test: made under the system's temporary folder, set as the
 // process's data folder, and removed (with the data-folder setting) when the test ends.
 
-#include "platform/storage.h"
+#include "platform/content/storage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "game/analytics/AnalyticsListenersCompact.h"
 #include "game/analytics/FacebookAnalyticsController.h"
 #include "game/analytics/QUOVAnalyticsListener.h"
-#include "platform/engine.h"
-#include "platform/json.h"
-#include "platform/kit_record.h"
-#include "platform/log.h"
-#include "platform/social_sdk.h"
-#include "platform/storage.h"
+#include "platform/core/engine.h"
+#include "platform/content/json.h"
+#include "platform/kits/kit_record.h"
+#include "platform/core/log.h"
+#include "platform/kits/social_sdk.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // weapon swings to its own height and back.
 
 #include "game/combat/CharacterLook.h"
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 
 #include <gtest/gtest.h>
 

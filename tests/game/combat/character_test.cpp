@@ -5,7 +5,7 @@
 #include "game/combat/CharactersGroup.h"
 #include "game/combat/Health.h"
 #include "game/flow/GameAction.h"
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 #include "support/level_fixture.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The soldier's animation controller file: sound data, moments on the game's fighting components,
 // read once and shared by every soldier.
 
-#include "platform/animation.h"
-#include "platform/content.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "game/combat/TargetFinder.h"
 #include "game/combat/WarriorBehaviour.h"
 #include "game/flow/Layers.h"
-#include "platform/animation.h"
-#include "platform/content.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/animation/animation.h"
+#include "platform/content/content.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>

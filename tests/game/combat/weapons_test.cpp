@@ -10,8 +10,8 @@
 #include "game/combat/SwordDamageSource.h"
 #include "game/combat/WarriorBehaviour.h"
 #include "game/flow/Layers.h"
-#include "platform/animation.h"
-#include "platform/content.h"
+#include "platform/animation/animation.h"
+#include "platform/content/content.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "game/content/GameContent.h"
 #include "game/flow/Layers.h"
 #include "game/flow/LevelEnd.h"
-#include "platform/content.h"
+#include "platform/content/content.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "game/progress/UI_Upgrade.h"
 #include "game/ui/UI_MainMenu.h"
 #include "game/ui/UI_Tutorial.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "support/interface_fixture.h"
 
 #include <gtest/gtest.h>

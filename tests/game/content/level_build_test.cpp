@@ -8,11 +8,11 @@
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/content.h"
-#include "platform/json.h"
-#include "platform/level_path.h"
-#include "platform/navigation.h"
-#include "platform/storage.h"
+#include "platform/content/content.h"
+#include "platform/content/json.h"
+#include "platform/navigation/level_path.h"
+#include "platform/navigation/navigation.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "game/content/GameContent.h"
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/content.h"
-#include "platform/json.h"
-#include "platform/storage.h"
+#include "platform/content/content.h"
+#include "platform/content/json.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

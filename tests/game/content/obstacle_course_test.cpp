@@ -16,8 +16,8 @@
 #include "game/obstacles/Trap_Catapult.h"
 #include "game/obstacles/Trap_FireWall.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/content.h"
-#include "platform/input.h"
+#include "platform/content/content.h"
+#include "platform/input/input.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "game/ui/BackAction.h"
 #include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "game/content/GameContent.h"
 #include "game/flow/GameController.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/json.h"
-#include "platform/kit_record.h"
-#include "platform/social_sdk.h"
-#include "platform/storage.h"
+#include "platform/content/json.h"
+#include "platform/kits/kit_record.h"
+#include "platform/kits/social_sdk.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "game/crowd/FollowingCharacter.h"
 #include "game/flow/GameAction.h"
 #include "game/combat/WarriorBehaviour.h"
-#include "platform/animation.h"
-#include "platform/log.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
+#include "platform/animation/animation.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
 #include "support/level_fixture.h"
 
 #include <vector>

@@ -14,11 +14,11 @@
 #include "game/progress/Currency.h"
 #include "game/util/Guideway.h"
 #include "game/util/GuidewayWalker.h"
-#include "platform/animation.h"
-#include "platform/camera_rig.h"
-#include "platform/log.h"
-#include "platform/navigation.h"
-#include "platform/random.h"
+#include "platform/animation/animation.h"
+#include "platform/render/camera_rig.h"
+#include "platform/core/log.h"
+#include "platform/navigation/navigation.h"
+#include "platform/core/random.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>

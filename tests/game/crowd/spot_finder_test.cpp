@@ -1,7 +1,7 @@
 // Formation slots on concentric rings.
 
 #include "game/crowd/SpotFinder.h"
-#include "platform/registry.h"
+#include "platform/content/registry.h"
 
 #include <gtest/gtest.h>
 

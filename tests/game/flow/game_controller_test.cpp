@@ -7,9 +7,9 @@
 #include "game/flow/LoadingCanvasController.h"
 #include "game/progress/Currency.h"
 #include "game/ui/UI_CompletedPanel.h"
-#include "platform/json.h"
-#include "platform/kit_record.h"
-#include "platform/storage.h"
+#include "platform/content/json.h"
+#include "platform/kits/kit_record.h"
+#include "platform/content/storage.h"
 #include "support/level_fixture.h"
 
 #include <limits>

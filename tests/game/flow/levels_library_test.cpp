@@ -1,7 +1,7 @@
 // The level catalogue: listed levels once, then the repeatable ones cycling; odd indices.
 
 #include "game/flow/LevelsLibrary.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <gtest/gtest.h>
 

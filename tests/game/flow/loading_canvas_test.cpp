@@ -6,10 +6,10 @@
 #include "game/flow/LevelsLibrary.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "game/progress/UserPreferences.h"
-#include "platform/content.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/content/content.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

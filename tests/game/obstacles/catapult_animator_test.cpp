@@ -1,8 +1,8 @@
 // The catapult's animation controller file: one shot per trigger.
 
-#include "platform/animation.h"
-#include "platform/content.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "game/obstacles/ActionGate.h"
 #include "game/obstacles/CharacterTrigger.h"
 #include "game/obstacles/TrapTimer.h"
-#include "platform/content.h"
-#include "platform/registry.h"
+#include "platform/content/content.h"
+#include "platform/content/registry.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

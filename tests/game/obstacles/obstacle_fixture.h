@@ -8,9 +8,9 @@
 #include "game/obstacles/ActionGateView.h"
 #include "support/level_fixture.h"
 
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace phx::test {
 

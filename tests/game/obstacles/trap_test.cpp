@@ -12,9 +12,9 @@
 #include "game/obstacles/Trap_Catapult.h"
 #include "game/obstacles/Trap_FireWall.h"
 #include "obstacle_fixture.h"
-#include "platform/animation.h"
-#include "platform/content.h"
-#include "platform/particles.h"
+#include "platform/animation/animation.h"
+#include "platform/content/content.h"
+#include "platform/animation/particles.h"
 
 #include <algorithm>
 #include <cmath>

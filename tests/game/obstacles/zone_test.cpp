@@ -5,7 +5,7 @@
 #include "game/obstacles/CharacterTrigger.h"
 #include "game/obstacles/EquipmentZone.h"
 #include "obstacle_fixture.h"
-#include "platform/particles.h"
+#include "platform/animation/particles.h"
 
 #include <type_traits>
 

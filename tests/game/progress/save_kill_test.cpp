@@ -1,7 +1,7 @@
 // The save survives what can happen to a process and its disk while it writes: a kill at any
 // moment, a full disk, a file-size limit, a read-only folder. After each, the save file loads and
 // holds a record that was written whole.
-#include "platform/storage.h"
+#include "platform/content/storage.h"
 #include "support/save_fixture.h"
 
 #include <gtest/gtest.h>

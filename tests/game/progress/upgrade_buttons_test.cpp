@@ -7,7 +7,7 @@
 #include "game/progress/GameUpgrades.h"
 #include "game/progress/UI_Upgrade.h"
 #include "game/progress/UpgradeButtons.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "game/progress/IncrementableVariable.h"
 #include "game/progress/UI_Upgrade.h"
 #include "game/progress/Upgrade.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "support/save_fixture.h"
 
 #include <gtest/gtest.h>

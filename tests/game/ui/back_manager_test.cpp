@@ -3,10 +3,10 @@
 
 #include "game/ui/BackAction.h"
 #include "game/ui/BackManager.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The aspect matcher: which end of the canvas scaler a screen's shape picks, and when it picks again.
 
 #include "game/ui/CanvasScalerMatchToAspectRation.h"
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "game/ui/InterfaceFactory.h"
 #include "game/ui/UI_CompletedPanel.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "game/ui/UI_GameMenu.h"
 #include "game/ui/UI_MainMenu.h"
 #include "game/ui/UI_Tutorial.h"
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
 #include "support/interface_fixture.h"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "game/util/NamedChildExtension.h"
 #include "game/util/Vec2Extension.h"
 
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "game/util/Guideway.h"
 #include "game/util/GuidewayWalker.h"
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 #include <gtest/gtest.h>
 

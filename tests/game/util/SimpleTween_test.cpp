@@ -1,6 +1,6 @@
 #include "game/util/SimpleTween.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
 

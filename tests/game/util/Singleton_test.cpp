@@ -2,9 +2,9 @@
 
 #include "game/util/Singleton.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/content/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "game/util/AutomaticGraphicsQualityTester.h"
 #include "game/util/FPS_CAP.h"
-#include "platform/display.h"
-#include "platform/log.h"
-#include "platform/render_pipeline.h"
+#include "platform/render/display.h"
+#include "platform/core/log.h"
+#include "platform/render/render_pipeline.h"
 #include "support/save_fixture.h"
 
 #include <gtest/gtest.h>

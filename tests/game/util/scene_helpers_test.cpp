@@ -9,10 +9,10 @@
 #include "game/util/PlayRandomAnimation.h"
 #include "game/util/ScreenshotTaker.h"
 #include "game/util/TemplatesSpawner.h"
-#include "platform/animation.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/storage.h"
+#include "platform/animation/animation.h"
+#include "platform/physics/physics.h"
+#include "platform/core/random.h"
+#include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

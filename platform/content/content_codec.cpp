@@ -1,0 +1,145 @@
+#include "platform/content/content_codec.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace phx {
+
+std::string ContentContext::TypeName(std::type_index type) {
+    if (const TypeInfo* t = Registry::Get().Find(type)) return t->name;
+    if (const RecordInfo* r = Registry::Get().FindRecord(type)) return r->name;
+    if (const EnumInfo* e = Registry::Get().FindEnum(type)) return e->name;
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    if (out.rfind("phx::", 0) == 0) out = out.substr(5);
+    return out;
+}
+
+bool ContentCodec<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx,
+                                       const std::string& p) {
+    if (v.IsNull()) {
+        out = nullptr;
+        return true;
+    }
+    if (v.IsString()) {
+        MaterialAsset m = Materials::Find(v.AsString());
+        if (!m) {
+            ctx.Error(v, p, "no material is named \"" + v.AsString() + "\" yet: give it whole the first time");
+            return false;
+        }
+        out = std::move(m);
+        return true;
+    }
+    if (!v.IsObject()) return detail::Mismatch(ctx, v, p, Expected());
+    Material m;
+    bool ok = true;
+    for (const JsonMember& k : v.members()) {
+        const std::string kp = JsonPointer(p, k.key);
+        if (k.key == "name")
+            ok = ContentCodec<std::string>::Read(k.value, m.name, ctx, kp) && ok;
+        else if (k.key == "color")
+            ok = ContentCodec<Color>::Read(k.value, m.color, ctx, kp) && ok;
+        else if (k.key == "transparent")
+            ok = ContentCodec<bool>::Read(k.value, m.transparent, ctx, kp) && ok;
+        else if (k.key == "emission")
+            ok = ContentCodec<Color>::Read(k.value, m.emission, ctx, kp) && ok;
+        else {
+            JsonValue key = JsonValue::String(k.key);
+            key.SetPlace(k.keyLine, k.keyColumn);
+            ctx.Error(key, kp,
+                      "a material has no key '" + k.key + "' (expected one of: name, color, transparent, emission)");
+            ok = false;
+        }
+    }
+    if (!ok) return false;
+    if (m.name.empty()) {
+        ctx.Error(v, p, "a material needs a \"name\"");
+        return false;
+    }
+    // The first one made under a name stays: every copy of a template shares it.
+    MaterialAsset found = Materials::Find(m.name);
+    out = found ? found : Materials::Register(std::move(m));
+    return true;
+}
+
+namespace detail {
+
+std::string Found(const JsonValue& v) {
+    switch (v.kind()) {
+    case JsonValue::Kind::String: {
+        std::string s = v.AsString();
+        if (s.size() > 40) s = s.substr(0, 37) + "...";
+        return "\"" + s + "\"";
+    }
+    case JsonValue::Kind::Integer:
+    case JsonValue::Kind::Number:
+    case JsonValue::Kind::Bool:
+    case JsonValue::Kind::Null:
+        return v.Dump();
+    default:
+        return JsonKindName(v.kind());
+    }
+}
+
+bool ReadFloats(const JsonValue& v, float* out, std::size_t min, std::size_t max, std::size_t& count,
+                ContentContext& ctx, const std::string& pointer, const std::string& what) {
+    if (!v.IsArray() || v.items().size() < min || v.items().size() > max) return Mismatch(ctx, v, pointer, what);
+    for (std::size_t i = 0; i < v.items().size(); ++i) {
+        float f = 0.0f;
+        if (!ContentCodec<float>::Read(v.items()[i], f, ctx, JsonPointer(pointer, i))) return false;
+        out[i] = f;
+    }
+    count = v.items().size();
+    return true;
+}
+
+bool ReadRecord(const RecordInfo& record, void* target, const JsonValue& v, ContentContext& ctx,
+                const std::string& pointer) {
+    if (!v.IsObject()) return Mismatch(ctx, v, pointer, "an object of " + record.name + " fields");
+    bool ok = true;
+    for (const JsonMember& m : v.members()) {
+        if (record.isAsset && m.key == "asset") continue;  // an asset file's own type name
+        const FieldInfo* f = record.FindField(m.key);
+        const std::string p = JsonPointer(pointer, m.key);
+        if (!f) {
+            std::string names;
+            for (const FieldInfo& k : record.fields) names += (names.empty() ? "" : ", ") + k.name;
+            JsonValue key = JsonValue::String(m.key);
+            key.SetPlace(m.keyLine, m.keyColumn);
+            ctx.Error(key, p,
+                      record.name + " has no field '" + m.key + "'" +
+                          (names.empty() ? " (it has none)" : " (expected one of: " + names + ")"));
+            ok = false;
+            continue;
+        }
+        if (!f->read(target, m.value, ctx, p)) ok = false;
+    }
+    if (ok && record.checked) ok = record.checked(target, v, ctx, pointer);
+    return ok;
+}
+
+bool ReadLayerMask(const JsonValue& v, std::uint32_t& out, ContentContext& ctx, const std::string& pointer) {
+    if (v.IsInteger()) {
+        if (v.AsInteger() < 0 || v.AsInteger() > 0xFFFFFFFFll)
+            return Mismatch(ctx, v, pointer, "a list of layer names, or a 32-bit mask");
+        out = static_cast<std::uint32_t>(v.AsInteger());
+        return true;
+    }
+    if (!v.IsArray()) return Mismatch(ctx, v, pointer, "a list of layer names");
+    std::uint32_t mask = 0;
+    bool ok = true;
+    for (std::size_t i = 0; i < v.items().size(); ++i) {
+        const int layer = ctx.ResolveLayer(v.items()[i], JsonPointer(pointer, i));
+        if (layer < 0)
+            ok = false;
+        else
+            mask |= 1u << layer;
+    }
+    if (ok) out = mask;
+    return ok;
+}
+
+}  // namespace detail
+}  // namespace phx

@@ -1,0 +1,234 @@
+#pragma once
+// Rendering: cameras, lights, meshes made in code, the track along a level path, the screen's size,
+// and the renderer that draws a frame with OpenGL (3.3 core, shaders within what OpenGL ES 3.0 has).
+//
+// Guarantees:
+// - The components here hold what a frame shows; they work the same with or without a window
+//   (headless runs keep them as plain data, and nothing here needs GL until Renderer::InitGraphics).
+// - The picture is taken by the enabled Camera with the highest `depth` (ties: the one enabled first); with
+//   no camera the renderer shows nothing of the world, only the user interface.
+// - MeshRenderer draws a primitive (unit sized, see PrimitiveMesh) scaled by `size`, placed at `center`
+//   in its object's space, coloured by its shared material. All renderers of one mesh kind with
+//   opaque materials are drawn in one instanced draw call, whatever their number, so a crowd of any
+//   size costs a fixed number of calls. Translucent ones are drawn after, far to near.
+// - A Figure's `pose` shows its animation: x lifts the body (a run's bob, units), y swings the right
+//   arm forward (0..1), z raises the left arm before the chest (0..1), w leans the body forward (0..1).
+// - The user interface (platform/ui/ui.h) is drawn last, in screen space, canvases by sortingOrder.
+// - A frame allocates nothing once the lists it reuses have grown to the scene's size.
+// Assumes: the main thread; one Renderer per engine (an engine service, "render").
+// Coordinates: +y up, +z forward, +x right (as LookRotation builds them); the renderer mirrors into
+// OpenGL's right-handed view space.
+
+#include "platform/core/engine.h"
+#include "platform/content/material.h"
+#include "platform/content/registry.h"
+#include "platform/core/service_list.h"
+#include "platform/core/types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace phx {
+
+// Primitives, unit sized, their base on y = 0 where they stand, else centred:
+//   Box: 1 x 1 x 1, centred.   Sphere: diameter 1, centred.   Capsule: diameter 1, height 2, centred.
+//   Cylinder: diameter 1, height 1, base at 0.   Plane: 1 x 1 in x and z at y = 0, facing up.
+//   Pole: a cylinder of diameter 0.2 and height 1 with a ball on top, base at 0.
+//   Figure: a standing figure 1.8 tall (body, head, two arms), feet at 0, facing +z.
+//   Disc: a flat circle of diameter 1 at y = 0 (craters, marks on the ground).
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Pole, Figure, Disc };
+inline constexpr int kPrimitiveMeshCount = 8;
+const char* PrimitiveMeshName(PrimitiveMesh mesh);
+bool ParsePrimitiveMesh(std::string_view name, PrimitiveMesh& out);
+
+// Content names meshes by name ("Box").
+template <>
+struct ValueCodec<PrimitiveMesh> {
+    static constexpr ValueType type = ValueType::String;
+    static Value To(PrimitiveMesh v) { return std::string(PrimitiveMeshName(v)); }
+    static bool From(const Value& v, PrimitiveMesh& out) {
+        const auto* s = std::get_if<std::string>(&v);
+        return s && ParsePrimitiveMesh(*s, out);
+    }
+};
+
+template <>
+struct ValueCodec<MaterialAsset> {
+    static constexpr ValueType type = ValueType::String;
+    static Value To(const MaterialAsset& v) { return v ? Value(v->name) : Value(); }
+    static bool From(const Value& v, MaterialAsset& out) {
+        if (std::holds_alternative<std::monostate>(v)) {
+            out = nullptr;
+            return true;
+        }
+        const auto* s = std::get_if<std::string>(&v);
+        if (!s) return false;
+        out = Materials::Find(*s);
+        return static_cast<bool>(out);
+    }
+};
+
+class TextLabel3D;
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 400.0f;
+    int depth = 0;  // the enabled camera with the highest depth draws
+    Color backgroundColor{0.55f, 0.75f, 0.95f, 1.0f};  // also the fog's colour
+    float fogStart = 45.0f;  // world units from the camera; fog off when fogEnd <= fogStart
+    float fogEnd = 150.0f;
+
+    // The camera's projection times its view for a picture of `aspect` (width / height).
+    Mat4 ViewProjection(float aspect) const;
+    // Where a world point lands on a picture of `size` pixels (top-left origin), and whether it lies
+    // in front of the camera.
+    bool WorldToScreen(Vec3 world, Vec2 size, Vec2& out) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// The one light: shines along its object's forward axis.
+class DirectionalLight : public Component {
+public:
+    Color color{1.0f, 0.97f, 0.9f, 1.0f};
+    float intensity = 1.0f;
+    float ambient = 0.45f;  // share of the colour a surface facing away still gets
+    float shadowStrength = 0.35f;  // darkness of the blob shadows under meshes that cast them
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+class MeshRenderer : public Component {
+public:
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    MaterialAsset sharedMaterial;  // none: a plain grey
+    Vec3 center{0.0f};  // in the object's space
+    Vec3 size{1.0f};  // scales the unit primitive, in the object's space
+    Vec4 pose{0.0f};  // a Figure's animation (see the header)
+    bool castShadow = false;  // a soft dark blob on the ground under the object
+
+    void SetSharedMaterial(MaterialAsset material) { sharedMaterial = std::move(material); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~MeshRenderer() override;
+
+private:
+    friend class Renderer;
+    int listIndex_ = -1;
+};
+
+// Draws the level path of its object (a LevelPath) as a road of `width`, with kerbs along its edges,
+// from `extend` before its start to `extend` past its end.
+class PathRenderer : public Component {
+public:
+    float width = 14.0f;
+    float extend = 6.0f;
+    float kerbWidth = 0.6f;
+    MaterialAsset sharedMaterial;  // the road; none: a warm grey
+    MaterialAsset kerbMaterial;  // none: white
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// The screen's size in pixels (the window's drawable, or the picture `phalanx shot` takes; headless:
+// the reference portrait 1080 x 1920).
+namespace Screen {
+int width();
+int height();
+void SetSize(int width, int height);
+}  // namespace Screen
+
+// What the last frame cost.
+struct RenderStats {
+    int drawCalls = 0;  // every draw call of the frame, user interface included
+    int meshDrawCalls = 0;  // instanced mesh calls (opaque and translucent)
+    std::array<int, kPrimitiveMeshCount> instances{};  // mesh renderers drawn, per mesh kind
+    std::array<int, kPrimitiveMeshCount> callsPerMesh{};  // draw calls, per mesh kind
+    int particles = 0;
+    int labels = 0;  // 3D text labels drawn
+    double fillMs = 0.0;  // CPU time filling instance data
+    double frameMs = 0.0;  // CPU time of the whole frame, GL calls included (not the GPU's)
+};
+
+// A request for a screenshot of the next frame drawn (ignored without graphics: it logs a warning).
+void CaptureScreenshot(std::string path);
+
+class Renderer : public EngineSystem {
+public:
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+    static Renderer* Of(Engine& engine);
+
+    // Needs a current OpenGL 3.3 core context (platform/render/window.h makes one). False, with `error`
+    // saying why, when the driver lacks something the renderer needs.
+    bool InitGraphics(std::string& error);
+    bool graphicsReady() const;
+
+    // Where frames go: the window's back buffer of that size, or an offscreen picture of that size.
+    void SetWindowOutput(int width, int height);
+    void SetOffscreenOutput(int width, int height);
+    // Whether the engine's frame draws by itself (windowed play) or only DrawFrame does.
+    void SetDrawEachFrame(bool on) { drawEachFrame_ = on; }
+
+    // Draws the scene and the user interface now.
+    void DrawFrame();
+    // The last frame's pixels, RGBA, top row first. False without graphics.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    // Waits until the GPU has finished what it was given (benchmarks time whole frames with it).
+    void WaitForGpu();
+    // Writes the last frame to a PNG; false with `error` naming the file on failure.
+    bool SavePng(const std::string& path, std::string& error);
+
+    const RenderStats& stats() const { return stats_; }
+    // Lines drawn in the top-left corner over everything (the development overlay); empty: none.
+    void SetOverlayLines(std::vector<std::string> lines) { overlay_ = std::move(lines); }
+
+    // Registration of live components (their OnEnable / OnDisable).
+    void Add(MeshRenderer& r);
+    void Remove(MeshRenderer& r);
+    void Add(Camera& c);
+    void Remove(Camera& c);
+    void Add(DirectionalLight& l);
+    void Remove(DirectionalLight& l);
+    void Add(PathRenderer& p);
+    void Remove(PathRenderer& p);
+    void Add(TextLabel3D& l);
+    void Remove(TextLabel3D& l);
+    void RequestCapture(std::string path) { captureRequests_.push_back(std::move(path)); }
+
+    // The camera that draws now, or nullptr.
+    Camera* ActiveCamera() const;
+    int meshRendererCount() const { return static_cast<int>(meshes_.count()); }
+
+    void Render() override;
+
+    class Gl;  // the OpenGL state, private to the renderer's files
+
+private:
+    void DrawQuads(unsigned texture, int& calls);
+    void DrawInterface(int& calls);
+    void DrawOverlay(int& calls);
+    Engine& engine_;
+    std::unique_ptr<Gl> gl_;
+    ServiceList<MeshRenderer, &MeshRenderer::listIndex_> meshes_;
+    std::vector<Camera*> cameras_;
+    std::vector<DirectionalLight*> lights_;
+    std::vector<PathRenderer*> paths_;
+    std::vector<TextLabel3D*> labels_;
+    std::vector<std::string> overlay_;
+    std::vector<std::string> captureRequests_;
+    RenderStats stats_;
+    bool drawEachFrame_ = false;
+};
+
+}  // namespace phx
