@@ -8,7 +8,7 @@
 #include "app/WindowedPlay.h"
 #include "app/command_line.h"
 #include "app/commands.h"
-#include "game/flow/LoadingCanvasController.h"
+#include "game/flow/RestartScene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/window.h"

@@ -37,7 +37,7 @@
 #include "game/obstacles/TrapTimer.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
@@ -59,13 +59,13 @@ namespace phx::bench {
 // The strip, its walkable surface and floor, and ten trigger volumes across it.
 void BuildStrip(phx::Engine& e) {
     auto& ground = e.CreateObject("Strip");
-    ground.SetLayer(Layers::Track);
+    ground.SetLayer(GameLayers::Track);
     ground.SetPosition(phx::Vec3(0.0f, -0.5f, kStripLength * 0.5f));
     ground.AddComponent<phx::NavigationSurface>().size = phx::Vec3(kStripWidth, 1.0f, kStripLength);
     ground.AddComponent<phx::BoxCollider>().size = phx::Vec3(kStripWidth, 1.0f, kStripLength);
     for (int i = 0; i < 10; ++i) {
         auto& t = e.CreateObject("Trigger");
-        t.SetLayer(Layers::Obstacle);
+        t.SetLayer(GameLayers::Obstacle);
         t.SetPosition(phx::Vec3(0.0f, 1.0f, 25.0f + 27.0f * static_cast<float>(i)));
         auto& box = t.AddComponent<phx::BoxCollider>();
         box.size = phx::Vec3(kStripWidth, 2.0f, 1.0f);
@@ -128,7 +128,7 @@ const SoldierShape& Shape() {
 // components; the caller sets up the agent.
 phx::NavigationAgent& SoldierBody(phx::Engine& engine, Vec3 at) {
     auto& o = engine.CreateObject("Soldier");
-    o.SetLayer(Layers::Character);
+    o.SetLayer(GameLayers::Character);
     o.SetPosition(at);
     auto& capsule = o.AddComponent<phx::CapsuleCollider>();
     capsule.radius = Shape().capsuleRadius;

@@ -8,6 +8,7 @@
 // refresh or fight). Equipment acts on every live member; weapon, range and health change only for
 // members with a weapon rack, the switch before the health. GetCloseTargets lists each character
 // near a point at most once, the struck one left out.
+// `ClearEquipement` keeps the spelling the game has always used: content files and wired calls name it so.
 
 #include "platform/core/engine.h"
 #include "platform/core/types.h"

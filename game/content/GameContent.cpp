@@ -3,8 +3,8 @@
 #include "game/crowd/CharactersSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/flow/GameController.h"
-#include "game/flow/Layers.h"
-#include "game/flow/LevelEnd.h"
+#include "game/flow/GameLayers.h"
+#include "game/flow/CastleDoors.h"
 #include "platform/navigation/level_path.h"
 #include "platform/content/registry.h"
 
@@ -15,7 +15,7 @@ using namespace phx;
 namespace GameContent {
 
 void Install() {
-    Layers::Register();
+    GameLayers::Register();
     Content::InstallSceneSource();
     Content::SetSceneCheck(CheckPlayable);
 }

@@ -14,7 +14,6 @@ PHX_REGISTER_COMPONENT(CharactersSpawner, [](auto& t) {
     t.Field("characterTemplate", &CharactersSpawner::characterTemplate);
     t.Operation("Kill", &CharactersSpawner::Kill);
 });
-PHX_REGISTER_COMPONENT(EnemiesSpawner, [](auto& t) { t.Field("spawnsAmount", &EnemiesSpawner::spawnsAmount); });
 
 CharactersGroup* CharactersSpawner::group() const { return group_.get(); }
 
@@ -81,10 +80,4 @@ void CharactersSpawner::Kill(int amount) {
         --left;
     }
     if (CharactersGroup* g = group_.get()) g->RefreshCharacters();
-}
-
-void EnemiesSpawner::OnCreate() { spawner = GetComponent<CharactersSpawner>(); }
-
-void EnemiesSpawner::Start() {
-    if (CharactersSpawner* s = spawner.get()) s->Spawn(spawnsAmount, -1.0f);
 }

@@ -37,14 +37,3 @@ private:
     phx::ObjectRef objectsHandler_;
     phx::Ref<CharactersGroup> group_;
 };
-
-class EnemiesSpawner : public phx::Component {
-public:
-    int spawnsAmount = 1;
-
-    void OnCreate() override;
-    void Start() override;
-
-private:
-    phx::Ref<CharactersSpawner> spawner;
-};

@@ -8,7 +8,6 @@ PHX_REGISTER_COMPONENT(GameActionListener, [](auto& t) {
     t.Field("OnAction", &GameActionListener::OnAction);
     t.Operation("OnEventRise", &GameActionListener::OnEventRise);
 });
-PHX_REGISTER_COMPONENT(InvokeStartEvent, [](auto& t) { t.Operation("Invoke", &InvokeStartEvent::Invoke); });
 
 void GameActionListener::OnEnable() {
     if (phx::Event<>* e = GameAction::FindEvent(actionName)) e->Subscribe(this, &GameActionListener::OnEventRise);
@@ -17,5 +16,3 @@ void GameActionListener::OnEnable() {
 void GameActionListener::OnDisable() {
     if (phx::Event<>* e = GameAction::FindEvent(actionName)) e->Unsubscribe(this, &GameActionListener::OnEventRise);
 }
-
-void InvokeStartEvent::Invoke() { GameAction::UIActions::StartGame.Raise(); }

@@ -1,5 +1,5 @@
 #pragma once
-// Level data reacting to a game-play event by name, and raising the start of the game.
+// Level data reacting to a game-play event by name.
 
 #include "platform/content/wired.h"
 
@@ -13,9 +13,4 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnEventRise() { OnAction.Invoke(); }
-};
-
-class InvokeStartEvent : public phx::Component {
-public:
-    void Invoke();
 };

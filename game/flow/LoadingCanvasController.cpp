@@ -1,12 +1,7 @@
 #include "game/flow/LoadingCanvasController.h"
 
-#include "game/flow/LevelsLibrary.h"
-#include "game/progress/UserPreferences.h"
-#include "game/util/DrawableExtension.h"
-#include "platform/render/display.h"
-#include "platform/input/input.h"
+#include "game/util/Extensions.h"
 #include "platform/core/log.h"
-#include "platform/kits/publisher_kit.h"
 #include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(LoadingCanvasController, [](auto& t) {
@@ -16,8 +11,6 @@ PHX_REGISTER_COMPONENT(LoadingCanvasController, [](auto& t) {
     t.Field("easingFunctionOut", &LoadingCanvasController::easingFunctionOut);
     t.Field("fadingImage", &LoadingCanvasController::fadingImage);
 });
-PHX_REGISTER_COMPONENT(LoadingScene, [](auto& t) { t.Field("levels", &LoadingScene::levels); });
-PHX_REGISTER_COMPONENT(RestartScene, [](auto&) {});
 
 LoadingCanvasController* LoadingCanvasController::instance() { return instance_.get(); }
 
@@ -97,29 +90,4 @@ phx::Routine LoadingCanvasController::LoadingFade(std::string sceneName, phx::Lo
     SetAlpha(0.0f);
     SetTouchReceiver(false);
     fadeRoutine = {};
-}
-
-void LoadingScene::Start() {
-    phx::PublisherKit::Start();
-    phx::Display::SetVSyncCount(0);
-    phx::Display::SetTargetFrameRate(60);
-    phx::Display::SetScreenSleepTimeout(phx::Display::kNeverSleep);
-    StartRoutine(DelayedLevelStart());
-}
-
-phx::Routine LoadingScene::DelayedLevelStart() {
-    co_await phx::WaitEndOfFrame{};
-    UserPreferences* prefs = UserPreferences::instance();
-    const int index = prefs ? prefs->playerData.levelId : 0;
-    const LevelData* level = levels ? levels->GetLevel(index) : nullptr;
-    if (!level) {
-        phx::log::Error("The level catalogue has no level to start");
-        co_return;
-    }
-    LoadingCanvasController::LoadSceneAsync(level->scene, phx::LoadSceneMode::Single);
-}
-
-void RestartScene::Update() {
-    if (devMode && phx::Input::GetKeyDown(phx::Key::R))
-        LoadingCanvasController::LoadScene(LoadingCanvasController::Current());
 }

@@ -38,23 +38,3 @@ private:
     static inline phx::Ref<LoadingCanvasController> instance_;
     phx::RoutineHandle fadeRoutine;
 };
-
-// The start-up scene's component: frame settings, the publisher's kit, then the saved level.
-class LevelsLibrary;
-class LoadingScene : public phx::Component {
-public:
-    LevelsLibrary* levels = nullptr;  // a data asset: shared, read-only, outlives every scene
-
-    void Start() override;
-
-private:
-    phx::Routine DelayedLevelStart();
-};
-
-// A development aid: R reloads the current scene at once. Only with --dev: a reload between a win
-// and its payment would lose the prize.
-class RestartScene : public phx::Component {
-public:
-    static inline bool devMode = false;
-    void Update() override;
-};

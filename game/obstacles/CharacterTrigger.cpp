@@ -1,7 +1,7 @@
 #include "game/obstacles/CharacterTrigger.h"
 
 #include "game/combat/Character.h"
-#include "game/util/EngineExtensions.h"
+#include "game/util/Extensions.h"
 #include "platform/physics/physics.h"
 #include "platform/content/registry.h"
 

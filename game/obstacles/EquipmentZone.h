@@ -12,6 +12,7 @@
 // - The group armed is the entering character's, whatever its team: the trigger's layer mask decides
 //   who may enter.
 // Must assume: the wired call comes from a CharacterTrigger with the entering character.
+// `ResetEquipement` keeps the spelling the game has always used: content files and wired calls name it so.
 
 #include "platform/core/engine.h"
 

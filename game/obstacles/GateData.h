@@ -10,6 +10,7 @@
 //   1..4 leaves the count unchanged.
 // - ClampHeadCount brings any count into [1, cap]: what a gate hands the crowd.
 // Must assume: the count passed in is the crowd's current head-count; nothing here knows the crowd.
+// `Caluclate` keeps the spelling the game has always used: content files and wired calls name it so.
 
 #include <cstdint>
 

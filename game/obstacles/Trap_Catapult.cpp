@@ -4,7 +4,7 @@
 // character found; the completing steps run whatever the query found.
 
 #include "game/combat/Character.h"
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 #include "game/obstacles/PushCharacter.h"
 #include "platform/animation/animation.h"
 #include "platform/physics/physics.h"
@@ -17,7 +17,7 @@ PHX_REGISTER_COMPONENT(Trap_Catapult, [](auto& t) {
     t.Operation("TriggerCatapult", &Trap_Catapult::TriggerCatapult);
 });
 
-Trap_Catapult::Trap_Catapult() : charactersLayer(Layers::Mask(Layers::Character)) {}
+Trap_Catapult::Trap_Catapult() : charactersLayer(GameLayers::Mask(GameLayers::Character)) {}
 
 void Trap_Catapult::OnCreate() {
     boxCollider = GetComponentInChildren<phx::BoxCollider>(true);

@@ -1,21 +1,7 @@
 #pragma once
-// Two small components around the back manager. BackActionListener is a receiver whose back press
-// invokes its wired onBackAction; it registers on activation and unregisters on deactivation, and
-// leaves a manager that is already gone alone. BackAction gives an on-screen button the back press
-// (wire its click to InvokeBackAction).
+// Gives an on-screen button the back press: wire its click to InvokeBackAction.
 
-#include "game/ui/IBackAction.h"
 #include "platform/core/engine.h"
-#include "platform/content/wired.h"
-
-class BackActionListener : public phx::Component, public IBackAction {
-public:
-    phx::WiredEvent<> onBackAction;
-
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnBackAction() override { onBackAction.Invoke(); }
-};
 
 class BackAction : public phx::Component {
 public:

@@ -6,6 +6,7 @@
 // changes size (the renderer's Screen, which the window keeps current, is watched every frame); a
 // screen with no height (a minimised window) keeps the match it has.
 // Assumes: a CanvasScaler on the same object.
+// `CanvasScalerMatchToAspectRation` keeps the spelling the game has always used: content files name it so.
 
 #include "platform/core/engine.h"
 #include "platform/core/types.h"

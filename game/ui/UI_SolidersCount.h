@@ -3,6 +3,7 @@
 // one killed, Red ones change nothing. Invisible from creation until the tutorial is completed, then
 // faded in; it counts while invisible, and keeps its count across a deactivation.
 // Assumes: a GroupOpacity on the same object.
+// `UI_SolidersCount` keeps the spelling the game has always used: content files name the component so.
 
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"

@@ -1,7 +1,7 @@
 #include "game/ui/UI_Tutorial.h"
 
 #include "game/flow/GameAction.h"
-#include "game/util/EngineExtensions.h"
+#include "game/util/Extensions.h"
 #include "platform/input/input.h"
 #include "platform/content/registry.h"
 #include "platform/animation/tween.h"

@@ -1,7 +1,6 @@
 #pragma once
-// Object removal on a designer's terms: DestroyDelayed removes its whole object `delay` game seconds
-// after its first frame (the wait stops, and the object stays, if it is deactivated meanwhile);
-// DestroyOnDemand removes it when its operation is called (at the end of that frame).
+// Object removal on a designer's terms: removes its whole object `delay` game seconds after its first
+// frame (the wait stops, and the object stays, if it is deactivated meanwhile).
 
 #include "platform/core/engine.h"
 
@@ -13,9 +12,4 @@ public:
 
 private:
     phx::Routine WaitAndDestroy();
-};
-
-class DestroyOnDemand : public phx::Component {
-public:
-    void OnDestrou();
 };

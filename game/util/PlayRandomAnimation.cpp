@@ -1,6 +1,6 @@
 #include "game/util/PlayRandomAnimation.h"
 
-#include "game/util/ListExtension.h"
+#include "game/util/Extensions.h"
 #include "platform/animation/animation.h"
 #include "platform/content/registry.h"
 

@@ -8,4 +8,3 @@ PHX_REGISTER_RECORD(PoolData, [](auto& t) {
     t.Field("template", &PoolData::templateToPool);
 });
 PHX_REGISTER_COMPONENT(PoolingManager, [](auto& t) { t.Field("pools", &PoolingManager::pools); });
-PHX_REGISTER_COMPONENT(PoolObject, [](auto&) {});

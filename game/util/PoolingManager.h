@@ -18,6 +18,3 @@ class PoolingManager : public phx::Component {
 public:
     std::vector<PoolData> pools;
 };
-
-// Marks the root of a pooled template.
-class PoolObject : public phx::Component {};

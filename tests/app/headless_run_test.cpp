@@ -7,6 +7,7 @@
 #include "game/combat/Health.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/LoadingCanvasController.h"
+#include "game/flow/RestartScene.h"
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/input/input.h"

@@ -1,6 +1,6 @@
 // The layer table: names, refusals, the collision table and what a new physics world takes from it.
 
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 #include "platform/core/engine.h"
 #include "platform/core/layers.h"
 #include "platform/physics/physics.h"
@@ -18,7 +18,7 @@ class LayerTableTest : public ::testing::Test {
 protected:
     ~LayerTableTest() override {
         LayerTable::Reset();
-        Layers::Register();
+        GameLayers::Register();
     }
 };
 
@@ -73,16 +73,16 @@ TEST_F(LayerTableTest, TheGameTableKeepsTheAnchorScannersAndArrowsToWhatTheyMust
         bool meet;
     };
     for (const Pair& p :
-         {Pair{Layers::Crowd, Layers::Obstacle, true}, Pair{Layers::Crowd, Layers::Character, false},
-          Pair{Layers::Crowd, Layers::Track, false}, Pair{Layers::Scanner, Layers::Enemy, true},
-          Pair{Layers::Scanner, Layers::Character, false}, Pair{Layers::Scanner, Layers::Raider, true},
-          Pair{Layers::Scanner, Layers::Obstacle, false}, Pair{Layers::Arrow, Layers::Enemy, false},
-          Pair{Layers::Character, Layers::Obstacle, true}, Pair{Layers::Character, Layers::Enemy, true}})
+         {Pair{GameLayers::Crowd, GameLayers::Obstacle, true}, Pair{GameLayers::Crowd, GameLayers::Character, false},
+          Pair{GameLayers::Crowd, GameLayers::Track, false}, Pair{GameLayers::Scanner, GameLayers::Enemy, true},
+          Pair{GameLayers::Scanner, GameLayers::Character, false}, Pair{GameLayers::Scanner, GameLayers::Raider, true},
+          Pair{GameLayers::Scanner, GameLayers::Obstacle, false}, Pair{GameLayers::Arrow, GameLayers::Enemy, false},
+          Pair{GameLayers::Character, GameLayers::Obstacle, true}, Pair{GameLayers::Character, GameLayers::Enemy, true}})
         EXPECT_EQ(LayerTable::Collides(p.a, p.b), p.meet) << p.a << " " << p.b;
-    EXPECT_EQ(LayerTable::NameToLayer("Scanner"), Layers::Scanner);
+    EXPECT_EQ(LayerTable::NameToLayer("Scanner"), GameLayers::Scanner);
     // Every game layer has its name in the table, as level files write them.
-    for (const auto& [layer, name] : {std::pair{Layers::Character, "Character"}, std::pair{Layers::Enemy, "Enemy"},
-                                      std::pair{Layers::Crowd, "Crowd"}, std::pair{Layers::Obstacle, "Obstacle"},
-                                      std::pair{Layers::Arrow, "Arrow"}, std::pair{Layers::Raider, "Raider"}})
+    for (const auto& [layer, name] : {std::pair{GameLayers::Character, "Character"}, std::pair{GameLayers::Enemy, "Enemy"},
+                                      std::pair{GameLayers::Crowd, "Crowd"}, std::pair{GameLayers::Obstacle, "Obstacle"},
+                                      std::pair{GameLayers::Arrow, "Arrow"}, std::pair{GameLayers::Raider, "Raider"}})
         EXPECT_EQ(LayerTable::LayerToName(layer), name);
 }

@@ -7,10 +7,11 @@
 #include "game/combat/CharactersContainer.h"
 #include "game/content/GameContent.h"
 #include "game/crowd/CharactersSpawner.h"
+#include "game/crowd/EnemiesSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/SpotFinder.h"
 #include "game/flow/GameController.h"
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 #include "game/flow/LevelsLibrary.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/InterfaceFactory.h"
@@ -54,7 +55,7 @@ protected:
             path = &pathObject.AddComponent<LevelPath>();
             path->points = {Vec3(0, 0, 0), Vec3(0, 0, o.length)};
             GameObject& floor = engine.CreateObject("Floor");
-            floor.SetLayer(Layers::Track);
+            floor.SetLayer(GameLayers::Track);
             floor.SetPosition(Vec3(0, -0.25f, o.length * 0.5f));
             auto& box = floor.AddComponent<BoxCollider>();
             box.size = Vec3(20, 0.5f, o.length + 20);
@@ -73,7 +74,7 @@ protected:
                     a = &engine.Instantiate(Content::LoadTemplate("templates/crowd"));
                 } else {
                     a = &engine.CreateObject("Crowd");
-                    a->SetLayer(Layers::Crowd);
+                    a->SetLayer(GameLayers::Crowd);
                     a->AddComponent<SpotFinder>();
                     a->AddComponent<CharactersSpawner>().characterTemplate = BlueSoldier();
                     a->AddComponent<FollowerBehaviour>();

@@ -7,7 +7,7 @@
 #include "game/combat/SwitchableDamageSource.h"
 #include "game/combat/ThreatScanner.h"
 #include "game/combat/WarriorBehaviour.h"
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>
@@ -114,15 +114,15 @@ protected:
         engine.SetHeadlessFrameTime(0.02f);
         engine.Build([&] {
             scannerObject = &engine.CreateObject("Scanner");
-            scannerObject->SetLayer(Layers::Scanner);
+            scannerObject->SetLayer(GameLayers::Scanner);
             scannerObject->AddComponent<RigidBody>().isKinematic = true;
             auto& volume = scannerObject->AddComponent<SphereCollider>();
             volume.isTrigger = true;
             volume.radius = 3.0f;
             scanner = &scannerObject->AddComponent<ThreatScanner>();
-            scanner->TwoSidedFightLayer = Layers::Mask(Layers::Enemy);
+            scanner->TwoSidedFightLayer = GameLayers::Mask(GameLayers::Enemy);
             // Enemy in both masks counts as two-sided only.
-            scanner->OneSidedFightLayer = Layers::Mask(Layers::Enemy) | Layers::Mask(Layers::Raider);
+            scanner->OneSidedFightLayer = GameLayers::Mask(GameLayers::Enemy) | GameLayers::Mask(GameLayers::Raider);
             scanner->OnThreatFound_TwoSided.AddListener(
                 [this](CharactersGroup& g) { reports.push_back("two " + Name(g)); });
             scanner->OnThreatFound_OneSided.AddListener(
@@ -138,7 +138,7 @@ protected:
     }
 
     // A squad of n far away; `layer` for all its soldiers.
-    CharactersSpawner& Far(int n, float z, int layer = Layers::Enemy) {
+    CharactersSpawner& Far(int n, float z, int layer = GameLayers::Enemy) {
         CharactersSpawner& s = Squad(n, z);
         squads.push_back(&s);
         engine.StepFrames(2);
@@ -182,7 +182,7 @@ TEST_F(ScannerTest, ATwoSidedGroupIsReportedOnceAndItsDefeatAtTheFirstFrameAfter
 }
 
 TEST_F(ScannerTest, AOneSidedGroupIsReportedForEveryColliderThatEnters) {
-    CharactersSpawner& squad = Far(3, 30.0f, Layers::Raider);
+    CharactersSpawner& squad = Far(3, 30.0f, GameLayers::Raider);
     Bring(squad);
     engine.StepFrames(2);
     EXPECT_EQ(reports, (std::vector<std::string>{"one 0", "one 0", "one 0"}));

@@ -9,7 +9,7 @@
 #include "game/combat/SwordDamageSource.h"
 #include "game/combat/TargetFinder.h"
 #include "game/combat/WarriorBehaviour.h"
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 #include "platform/animation/animation.h"
 #include "platform/content/content.h"
 #include "platform/core/log.h"

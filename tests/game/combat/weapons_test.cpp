@@ -9,7 +9,7 @@
 #include "game/combat/SwitchableDamageSource.h"
 #include "game/combat/SwordDamageSource.h"
 #include "game/combat/WarriorBehaviour.h"
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 #include "platform/animation/animation.h"
 #include "platform/content/content.h"
 #include "support/level_fixture.h"
@@ -57,7 +57,7 @@ protected:
     }
 
     // A bare character with a health, standing at `at`.
-    Character& Dummy(Vec3 at, int layer = Layers::Enemy) {
+    Character& Dummy(Vec3 at, int layer = GameLayers::Enemy) {
         Character* c = nullptr;
         engine.Build([&] {
             GameObject& o = engine.CreateObject("Dummy");
@@ -212,7 +212,7 @@ TEST_F(WeaponsTest, AnAreaBlowHurtsEachNeighbourOnceAndTheTargetOnce) {
         hammer->isAreaOfEffect = true;
         hammer->areaRadius = 3.0f;
         hammer->numberOfTargets = 4;
-        hammer->enemyLayer = Layers::Mask(Layers::Enemy);
+        hammer->enemyLayer = GameLayers::Mask(GameLayers::Enemy);
     });
     const float full = struck.GetHealth()->maxHealth;
     ASSERT_FLOAT_EQ(struck.GetHealth()->CurrentHealth(), full);
@@ -247,13 +247,13 @@ TEST_F(WeaponsTest, CloseTargetsAskForAtLeastOneSlotAndListACharacterOnceForAllI
     // A second collider on b, a child.
     engine.Build([&] {
         GameObject& arm = engine.CreateObject("Arm", &b.gameObject());
-        arm.SetLayer(Layers::Enemy);
+        arm.SetLayer(GameLayers::Enemy);
         arm.SetLocalPosition(Vec3(0, 1, 0));
         arm.AddComponent<SphereCollider>().radius = 0.4f;
         arm.AddComponent<Character>();  // its own object's character is the one that counts
     });
     engine.StepFrames(1);
-    const LayerMask enemies = Layers::Mask(Layers::Enemy);
+    const LayerMask enemies = GameLayers::Mask(GameLayers::Enemy);
     // No slot asked for: one is used anyway.
     const auto one = group.GetCloseTargets(a, 5.0f, 0, enemies);
     EXPECT_LE(one.size(), 1u);

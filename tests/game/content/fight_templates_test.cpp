@@ -9,8 +9,9 @@
 #include "game/combat/ThreatScanner.h"
 #include "game/combat/WarriorBehaviour.h"
 #include "game/content/GameContent.h"
-#include "game/flow/Layers.h"
-#include "game/flow/LevelEnd.h"
+#include "game/flow/GameLayers.h"
+#include "game/flow/CastleDoors.h"
+#include "game/flow/LevelCompletedListener.h"
 #include "platform/content/content.h"
 #include "support/level_fixture.h"
 
@@ -43,9 +44,9 @@ TEST_F(FightTemplatesTest, SoldiersAndTheArcherCarryTheirRackTheirFinderAndTheir
         float range;
         LayerMask foes;
     };
-    for (const Case& c : {Case{"templates/soldier-blue", 4, 3.0f, Layers::Mask(Layers::Enemy)},
-                          Case{"templates/soldier-red", 4, 3.0f, Layers::Mask(Layers::Character)},
-                          Case{"templates/soldier-archer", 1, 20.0f, Layers::Mask(Layers::Character)}}) {
+    for (const Case& c : {Case{"templates/soldier-blue", 4, 3.0f, GameLayers::Mask(GameLayers::Enemy)},
+                          Case{"templates/soldier-red", 4, 3.0f, GameLayers::Mask(GameLayers::Character)},
+                          Case{"templates/soldier-archer", 1, 20.0f, GameLayers::Mask(GameLayers::Character)}}) {
         GameObject& o = Copy(c.path);
         engine.StepFrames(1);
         Character& ch = *o.GetComponent<Character>();
@@ -72,8 +73,8 @@ TEST_F(FightTemplatesTest, SoldiersAndTheArcherCarryTheirRackTheirFinderAndTheir
     GameObject& crowd = Copy("templates/crowd");
     const ThreatScanner* scanner = crowd.GetComponentInChildren<ThreatScanner>();
     ASSERT_NE(scanner, nullptr);
-    EXPECT_EQ(scanner->gameObject().layer(), Layers::Scanner);
-    EXPECT_EQ(scanner->TwoSidedFightLayer, Layers::Mask(Layers::Enemy));
+    EXPECT_EQ(scanner->gameObject().layer(), GameLayers::Scanner);
+    EXPECT_EQ(scanner->TwoSidedFightLayer, GameLayers::Mask(GameLayers::Enemy));
     EXPECT_EQ(scanner->OnThreatFound_TwoSided.callCount(), 1u);
     EXPECT_EQ(scanner->OnThreatDefeated.callCount(), 1u);
     EXPECT_NE(crowd.GetComponent<RigidBody>(), nullptr);

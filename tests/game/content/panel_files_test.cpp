@@ -3,7 +3,7 @@
 // every screen shape, the button and the back key both end the panel, and the completed panel shows
 // the coins won.
 
-#include "game/ui/BackAction.h"
+#include "game/ui/BackActionListener.h"
 #include "game/ui/BackManager.h"
 #include "game/ui/UI_CompletedPanel.h"
 #include "platform/content/content.h"

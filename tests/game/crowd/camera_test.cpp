@@ -2,6 +2,7 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/CharactersGroup.h"
+#include "game/crowd/CameraPathFollower.h"
 #include "game/crowd/GroupCamera.h"
 #include "support/level_fixture.h"
 

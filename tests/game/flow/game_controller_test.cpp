@@ -4,6 +4,7 @@
 #include "game/combat/Health.h"
 #include "game/flow/GameAction.h"
 #include "game/flow/GameActionListener.h"
+#include "game/flow/InvokeStartEvent.h"
 #include "game/flow/LoadingCanvasController.h"
 #include "game/progress/Currency.h"
 #include "game/ui/UI_CompletedPanel.h"

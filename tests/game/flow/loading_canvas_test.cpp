@@ -5,6 +5,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/LevelsLibrary.h"
 #include "game/flow/LoadingCanvasController.h"
+#include "game/flow/RestartScene.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/content/content.h"
 #include "platform/input/input.h"

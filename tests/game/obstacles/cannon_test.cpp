@@ -46,7 +46,7 @@ protected:
             c->time = time;
             c->height = height;
             c->explosionRadius = 1.5f;
-            c->enemylayer = Layers::Mask(Layers::Character);
+            c->enemylayer = GameLayers::Mask(GameLayers::Character);
             c->projectileTemplate = Ball();
         });
         return *c;
@@ -171,12 +171,12 @@ TEST_F(CannonTest, TheBlastKillsCharactersWithinItsRadiusOnItsLayersOnce) {
     GameObject* childOnly = nullptr;
     engine.Build([&] {
         childOnly = &engine.CreateObject("Child Collider Character");
-        childOnly->SetLayer(Layers::Character);
+        childOnly->SetLayer(GameLayers::Character);
         childOnly->SetPosition(target + Vec3(0, 0, -0.8f));
         childOnly->AddComponent<Health>();
         childOnly->AddComponent<Character>();
         GameObject& part = engine.CreateObject("Part", childOnly);
-        part.SetLayer(Layers::Character);
+        part.SetLayer(GameLayers::Character);
         part.AddComponent<SphereCollider>().radius = 0.5f;
         part.AddComponent<RigidBody>().isKinematic = true;
     });

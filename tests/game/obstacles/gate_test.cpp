@@ -141,7 +141,7 @@ TEST_F(GateTest, EnemiesAndScannersPassWithoutEffectAndLeaveTheGateReady) {
     // A scanner: a wide trigger on a child of the anchor, on another layer, reaching the gate early.
     engine.Build([&] {
         GameObject& scanner = engine.CreateObject("Scanner", &crowd->gameObject());
-        scanner.SetLayer(Layers::Default);
+        scanner.SetLayer(GameLayers::Default);
         auto& sphere = scanner.AddComponent<SphereCollider>();
         sphere.isTrigger = true;
         sphere.radius = 6.0f;

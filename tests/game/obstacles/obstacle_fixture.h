@@ -36,7 +36,7 @@ protected:
         ActionGate* gate = nullptr;
         engine.Build([&] {
             GameObject& o = engine.CreateObject("Gate");
-            o.SetLayer(Layers::Obstacle);
+            o.SetLayer(GameLayers::Obstacle);
             o.SetPose(Vec3(0, 1, z), LookRotation(Vec3(0, 0, 1)));
             auto& box = o.AddComponent<BoxCollider>();
             box.isTrigger = true;

@@ -176,9 +176,9 @@ TEST_F(TrapTest, ACharacterTriggerPassesCharactersOfItsLayersOnly) {
     };
     const Case cases[] = {
         {0, true, true},
-        {Layers::Mask(Layers::Character), true, false},
-        {Layers::Mask(Layers::Enemy), false, true},
-        {Layers::Mask(Layers::Obstacle), false, false},
+        {GameLayers::Mask(GameLayers::Character), true, false},
+        {GameLayers::Mask(GameLayers::Enemy), false, true},
+        {GameLayers::Mask(GameLayers::Obstacle), false, false},
     };
     float z = 0.0f;
     for (const auto& c : cases) {
@@ -215,7 +215,7 @@ TEST_F(TrapTest, AHoleThrowsEachSoldierOfTheCrowdThatRunsIntoItOnce) {
     PushCharacter* pusher = nullptr;
     engine.Build([&] {
         GameObject& hole = engine.CreateObject("Hole");
-        hole.SetLayer(Layers::Obstacle);
+        hole.SetLayer(GameLayers::Obstacle);
         hole.SetPosition(Vec3(0, 0.5f, 15));
         CharacterTrigger& trigger = Volume(hole, Vec3(12, 1, 1));
         pusher = &hole.AddComponent<PushCharacter>();
@@ -241,7 +241,7 @@ protected:
         Trap_Catapult* c = nullptr;
         engine.Build([&] {
             GameObject& o = engine.CreateObject("Catapult");
-            o.SetLayer(Layers::Obstacle);
+            o.SetLayer(GameLayers::Obstacle);
             o.SetPosition(at);
             o.AddComponent<PushCharacter>().force = 20000.0f;
             GameObject& plate = engine.CreateObject("Plate", &o);
@@ -441,7 +441,7 @@ TEST_F(TrapTest, AFireWallKillsSoldiersAlreadyInsideWhenItComesOnAndFollowsItsFl
     ParticleEffect* flames = nullptr;
     engine.Build([&] {
         GameObject& o = engine.CreateObject("Fire Wall");
-        o.SetLayer(Layers::Obstacle);
+        o.SetLayer(GameLayers::Obstacle);
         o.SetPosition(Vec3(0, 1, 10));
         CharacterTrigger& trigger = Volume(o, Vec3(6, 2, 2));
         volume = o.GetComponent<BoxCollider>();

@@ -32,7 +32,7 @@ protected:
         Z* zone = nullptr;
         engine.Build([&] {
             GameObject& o = engine.CreateObject("Zone");
-            o.SetLayer(Layers::Obstacle);
+            o.SetLayer(GameLayers::Obstacle);
             o.SetPosition(Vec3(0, 0.5f, z));
             auto& box = o.AddComponent<BoxCollider>();
             box.isTrigger = true;

@@ -2,6 +2,7 @@
 // lifetime, and the key on every platform.
 
 #include "game/ui/BackAction.h"
+#include "game/ui/BackActionListener.h"
 #include "game/ui/BackManager.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"

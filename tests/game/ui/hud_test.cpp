@@ -2,7 +2,9 @@
 
 #include "game/combat/Health.h"
 #include "game/progress/Currency.h"
-#include "game/ui/HudPanels.h"
+#include "game/ui/UI_CoinsCounter.h"
+#include "game/ui/UI_LevelPanel.h"
+#include "game/ui/UI_ProgressPanel.h"
 #include "game/ui/UI_SolidersCount.h"
 #include "support/interface_fixture.h"
 

@@ -3,6 +3,7 @@
 
 #include "game/util/AnimationsEventsListener.h"
 #include "game/util/DestroyDelayed.h"
+#include "game/util/DestroyOnDemand.h"
 #include "game/util/FloatVariable.h"
 #include "game/util/InvokeDelayed.h"
 #include "game/util/PlaceOnGround.h"

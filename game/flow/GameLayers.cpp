@@ -1,10 +1,10 @@
-#include "game/flow/Layers.h"
+#include "game/flow/GameLayers.h"
 
 #include "platform/core/layers.h"
 
 #include <initializer_list>
 
-namespace Layers {
+namespace GameLayers {
 
 void Register() {
     struct Named {
@@ -34,4 +34,4 @@ const bool registered = [] {
 }();
 }  // namespace
 
-}  // namespace Layers
+}  // namespace GameLayers

@@ -6,7 +6,7 @@
 // nothing (they hurt on arrival, not on contact), and soldiers meet obstacles, the track and each
 // other.
 
-namespace Layers {
+namespace GameLayers {
 inline constexpr int Default = 0;  // "Default"
 inline constexpr int UI = 5;  // "UI"
 inline constexpr int Track = 6;  // "Track"
@@ -22,4 +22,4 @@ inline constexpr unsigned Mask(int layer) { return 1u << layer; }
 
 // Fills the engine's layer table; done once before main, safe to call again.
 void Register();
-}  // namespace Layers
+}  // namespace GameLayers

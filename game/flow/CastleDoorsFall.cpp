@@ -1,27 +1,11 @@
-#include "game/flow/LevelEnd.h"
+#include "game/flow/CastleDoorsFall.h"
 
-#include "game/flow/GameAction.h"
+#include "game/flow/CastleDoors.h"
 #include "platform/content/registry.h"
 
 #include <algorithm>
 
-PHX_REGISTER_COMPONENT(LevelCompletedListener, [](auto& t) {
-    t.Field("OnLevelCompleted", &LevelCompletedListener::OnLevelCompleted);
-    t.Operation("LevelCompleted", &LevelCompletedListener::LevelCompleted);
-});
 PHX_REGISTER_COMPONENT(CastleDoorsFall, [](auto& t) { t.Operation("Fall", &CastleDoorsFall::Fall); });
-PHX_REGISTER_COMPONENT(CastleDoors,
-                       [](auto& t) { t.Operation("InvokeDoorsDestroyed", &CastleDoors::InvokeDoorsDestroyed); });
-
-void LevelCompletedListener::OnEnable() {
-    GameAction::OnLevelCompleted.Subscribe(this, &LevelCompletedListener::LevelCompleted);
-}
-
-void LevelCompletedListener::OnDisable() {
-    GameAction::OnLevelCompleted.Unsubscribe(this, &LevelCompletedListener::LevelCompleted);
-}
-
-void CastleDoors::InvokeDoorsDestroyed() { GameAction::OnDoorsDestroyed.Raise(); }
 
 void CastleDoorsFall::Fall() {
     if (falling || fallen) return;

@@ -1,0 +1,18 @@
+#pragma once
+// Drives an enemy group's CharactersSpawner on the same object: spawnsAmount characters before the
+// first frame, at their template's speeds.
+
+#include "platform/core/engine.h"
+
+class CharactersSpawner;
+
+class EnemiesSpawner : public phx::Component {
+public:
+    int spawnsAmount = 1;
+
+    void OnCreate() override;
+    void Start() override;
+
+private:
+    phx::Ref<CharactersSpawner> spawner;
+};

@@ -1,0 +1,5 @@
+#include "game/util/PoolObject.h"
+
+#include "platform/content/registry.h"
+
+PHX_REGISTER_COMPONENT(PoolObject, [](auto&) {});
