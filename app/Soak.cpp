@@ -128,7 +128,8 @@ std::string SoakResult::ToJson() const {
     std::string out = "{\"levels\": " + std::to_string(levelsPlayed) + ", \"won\": " + std::to_string(won) +
         ", \"lost\": " + std::to_string(lost) + ", \"samples\": [";
     for (std::size_t i = 0; i < samples.size(); ++i) out += (i ? ", " : "") + samples[i].ToJson();
-    out += "], \"error\": \"" + Escaped(error) + "\"}";
+    out += "], \"frames\": " + std::to_string(frames) + ", \"checkedFrames\": " + std::to_string(checkedFrames) +
+        ", \"error\": \"" + Escaped(error) + "\"}";
     return out;
 }
 
@@ -180,6 +181,8 @@ SoakResult RunSoak(const SoakOptions& options) {
                 break;
             }
         }
+        result.frames = engine.clock().frameCount;
+        result.checkedFrames = engine.checkedFrames();
     }
     UserPreferences::ResetForNextEngine();
     BackManager::ResetForNextEngine();

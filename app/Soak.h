@@ -16,6 +16,7 @@
 #include "app/HeadlessRun.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct SoakResult {
     int lost = 0;
     std::vector<SoakSample> samples;
     std::string error;  // empty when every level ended
+    std::uint64_t frames = 0;
+    // Frames whose end ran the engine's own checks (Engine::Validate): every frame in debug and asan
+    // builds, none in release builds.
+    std::uint64_t checkedFrames = 0;
 
     std::string ToJson() const;
 };

@@ -125,6 +125,9 @@ void AddSoakCommand(CLI::App& app) {
                       << ", delayed calls " << s.delayedCalls << ", tweens " << s.tweens << ", subscribers "
                       << s.subscribers << "\n";
         std::cout << result.levelsPlayed << " levels played: " << result.won << " won, " << result.lost << " lost\n";
+        if (result.checkedFrames > 0)
+            std::cout << "engine checks (Engine::Validate) at the end of " << result.checkedFrames << " of "
+                      << result.frames << " frames\n";
         const std::string verdict = Verdict(result);
         if (options->json) std::cout << result.ToJson() << "\n";
         if (!verdict.empty()) {

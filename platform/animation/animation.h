@@ -357,6 +357,7 @@ public:
     static AnimationSystem* Of(Engine& engine);
 
     void FrameMove(float deltaTime) override;
+    void Validate() const override { animators_.Validate("animators"); }
     void Add(Animator& animator);
     void Remove(Animator& animator);
     int count() const;

@@ -105,6 +105,7 @@ public:
     static ParticleSystem* Of(Engine& engine);
 
     void FrameMove(float deltaTime) override;
+    void Validate() const override { effects_.Validate("particle effects"); }
     void Add(ParticleEffect& effect);
     void Remove(ParticleEffect& effect);
     int count() const { return static_cast<int>(effects_.count()); }

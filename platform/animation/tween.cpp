@@ -180,7 +180,7 @@ struct TweenSystem::Record {
 // ---------------------------------------------------------------------------------------------
 // The system
 
-TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {}
+TweenSystem::TweenSystem(Engine& engine) : engine_(engine), records_("tweens") {}
 
 TweenSystem::~TweenSystem() {
     if (g_cached == this) g_cached = nullptr;
@@ -370,7 +370,7 @@ void TweenSystem::Compact() {
         Record& r = *records_[id.index];
         if (r.alive) return false;
         r.Reset();
-        records_.Release(id.index);
+        records_.Release({id.index, id.generation});
         return true;
     };
     order_.erase(std::remove_if(order_.begin(), order_.end(), dead), order_.end());

@@ -13,4 +13,10 @@ void AssertFailed(const char* condition, const char* text, const char* file, int
     std::abort();
 }
 
+void CheckFailed(const char* condition, const char* where, const char* text, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: engine invariant broken: %s - %s: %s\n", file, line, condition, where, text);
+    std::fflush(stderr);
+    std::abort();
+}
+
 }  // namespace phx::detail

@@ -12,7 +12,14 @@
 
 namespace phx::detail {
 [[noreturn]] void AssertFailed(const char* condition, const char* text, const char* file, int line);
+[[noreturn]] void CheckFailed(const char* condition, const char* where, const char* text, const char* file, int line);
 }  // namespace phx::detail
+
+// The engine checks' form (Engine::Validate and the services' Validate): `where` names the list or
+// table checked, known only at run time. Active in every build; the checks themselves are called in
+// debug and asan builds only.
+#define PHX_CHECK(condition, where, text) \
+    ((condition) ? static_cast<void>(0) : ::phx::detail::CheckFailed(#condition, where, text, __FILE__, __LINE__))
 
 #ifdef NDEBUG
 #define PHX_ASSERT(condition) static_cast<void>(sizeof(!(condition)))

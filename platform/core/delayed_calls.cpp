@@ -49,7 +49,7 @@ void DelayedCalls::Unlink(std::uint32_t index) {
 void DelayedCalls::Push(std::uint32_t index) {
     Call& c = calls_[index];
     c.queued = true;
-    heap_.push_back({c.due, c.serial, index});
+    heap_.push_back({c.due, c.serial, index, calls_.id(index).generation});
     std::push_heap(heap_.begin(), heap_.end(), Later<Entry>);
 }
 
@@ -112,7 +112,7 @@ void DelayedCalls::Prune() {
             heap_[w++] = e;
         } else {
             c.queued = false;
-            calls_.Release(e.index);
+            calls_.Release(e.id());
         }
     }
     heap_.resize(w);
@@ -137,7 +137,7 @@ void DelayedCalls::Run() {
         Call& c = calls_[e.index];
         if (!c.live) {
             c.queued = false;
-            calls_.Release(e.index);
+            calls_.Release(e.id());
             --deadInHeap_;
             continue;
         }
@@ -150,7 +150,7 @@ void DelayedCalls::Run() {
         if (!owner) {
             c.live = false;
             Unlink(e.index);
-            calls_.Release(e.index);
+            calls_.Release(e.id());
             continue;
         }
         const bool repeats = c.rate >= 0.0f;
@@ -185,7 +185,7 @@ void DelayedCalls::Run() {
         if (calls_[e.index].live)
             Push(e.index);
         else
-            calls_.Release(e.index);
+            calls_.Release(e.id());
     }
     for (const Entry& e : deferred_) {
         heap_.push_back(e);

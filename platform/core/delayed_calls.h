@@ -82,6 +82,8 @@ private:
         double due;
         std::uint64_t serial;
         std::uint32_t index;
+        std::uint32_t generation;  // the call's id, for its release
+        SlotId id() const { return {index, generation}; }
     };
     struct Doom {
         SlotId object;
@@ -95,7 +97,7 @@ private:
     void Prune();
 
     Engine& engine_;
-    SlotTable<Call> calls_;
+    SlotTable<Call> calls_{"delayed calls"};
     std::vector<Entry> heap_;  // min-heap by (due, serial); one entry per queued call
     std::vector<Entry> deferred_;  // popped in this run, back into the heap after it
     std::size_t deadInHeap_ = 0;  // entries of cancelled calls, freed as they come up

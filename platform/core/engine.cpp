@@ -703,14 +703,14 @@ void Engine::FreeComponent(Component& c) {
     routines_.StopAllOf(c);
     calls_.Cancel(c, 0);
     const std::uint32_t index = c.slot_.index;
-    components_.Release(index);
+    components_.Release(c.slot_);
     components_[index].reset();
 }
 
 void Engine::FreeObject(GameObject& o) {
     if (o.movedQueued_) moved_.erase(std::remove(moved_.begin(), moved_.end(), &o), moved_.end());
     const std::uint32_t index = o.slot_.index;
-    objects_.Release(index);
+    objects_.Release(o.slot_);
     objects_[index].reset();
 }
 
@@ -828,6 +828,49 @@ void Engine::RunFrame(float realDeltaSeconds) {
     CompactComponents();
     routines_.Compact();
     phase_ = FramePhase::Idle;
+#ifndef NDEBUG
+    Validate();
+    ++checkedFrames_;
+#endif
+}
+
+void Engine::Validate() const {
+    PHX_CHECK(objects_.FreeListSound(), "objects", "the free list names a slot past the end");
+    PHX_CHECK(components_.FreeListSound(), "components", "the free list names a slot past the end");
+    static constexpr const char* kLists[4] = {"creation-ordered components", "FixedUpdate components",
+                                              "Update components", "LateUpdate components"};
+    static constexpr std::uint8_t kMoments[4] = {0, detail::kFixedUpdateMoment, detail::kUpdateMoment,
+                                                 detail::kLateUpdateMoment};
+    const std::vector<Component*>* lists[4] = {&ordered_, &fixedOrdered_, &updateOrdered_, &lateOrdered_};
+    std::size_t listed[4] = {}, wanted[4] = {};
+    for (int which = 0; which < 4; ++which) {
+        const std::vector<Component*>& list = *lists[which];
+        const char* name = kLists[which];
+        std::uint64_t last = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Component* c = list[i];
+            if (!c) {
+                PHX_CHECK(orderedDirty_, name, "a hole with no compaction pending");
+                continue;
+            }
+            PHX_CHECK(components_.Live(c->slot_) && components_[c->slot_.index].get() == c, name,
+                      "an entry that is not a live component");
+            PHX_CHECK(c->orderPlace_[which] == i, name, "a component's place is not where it stands");
+            PHX_CHECK(c->order_ > last, name, "entries out of creation order");
+            PHX_CHECK(which == 0 || (c->moments_ & kMoments[which]), name, "a component whose type has no such moment");
+            last = c->order_;
+            ++listed[which];
+            if (which == 0)
+                for (int m = 1; m < 4; ++m) wanted[m] += (c->moments_ & kMoments[m]) != 0;
+        }
+    }
+    PHX_CHECK(listed[0] == components_.live(), kLists[0], "live components missing from the list");
+    for (int m = 1; m < 4; ++m)
+        PHX_CHECK(listed[m] == wanted[m], kLists[m], "components of the moment missing from the list");
+    for (std::size_t i = 0; i < pendingStarts_.size(); ++i)
+        if (const Component* c = pendingStarts_[i])
+            PHX_CHECK(c->startPending_ && c->startIndex_ == i, "pending starts", "an entry not at its own place");
+    for (const auto& s : systems_) s.system->Validate();
 }
 
 void Engine::SetFixedDeltaTime(float step) {

@@ -116,6 +116,9 @@ public:
     virtual void FrameMove(float deltaTime) {}
     // Windowed only, after LateUpdate.
     virtual void Render() {}
+    // The engine's end-of-frame check (debug and asan builds, Engine::Validate): the service's own
+    // lists agree with themselves; a broken one aborts naming the list.
+    virtual void Validate() const {}
     // Before the engine frees an object's components (for caches keyed by object).
     virtual void OnObjectDestroyed(GameObject& object) {}
     // When the outermost build ends (Engine::openBuild() still names it), before the creation
@@ -174,6 +177,14 @@ public:
     std::size_t LiveComponents() const { return components_.live(); }
     std::size_t LiveRoutines() const { return routines_.LiveCount(); }
     std::size_t PendingDelayedCalls() const { return calls_.LiveCount(); }
+
+    // The engine's own bookkeeping checked: the creation-ordered lists (every entry a live component
+    // at the place it believes, in creation order, in the lists of the moments its type has), the
+    // object and component tables, the pending starts, then every service's Validate. A broken one
+    // aborts naming the list (PHX_CHECK). Debug and asan builds run it at the end of every frame;
+    // frames checked so (0 in release builds, where it is never run by the frame):
+    void Validate() const;
+    std::uint64_t checkedFrames() const { return checkedFrames_; }
 
     // Frames.
     void RunFrame(float realDeltaSeconds);  // one frame with that much real time since the last
@@ -349,8 +360,8 @@ private:
     FramePhase phase_ = FramePhase::Idle;
     // Generations come from a counter shared by every table and engine, so a handle kept from an
     // engine that is gone never names something in the next one.
-    SlotTable<std::unique_ptr<GameObject>> objects_;
-    SlotTable<std::unique_ptr<Component>> components_;
+    SlotTable<std::unique_ptr<GameObject>> objects_{"objects"};
+    SlotTable<std::unique_ptr<Component>> components_{"components"};
     std::vector<Component*> ordered_;  // creation order; nullptr = destroyed
     // The components whose types override FixedUpdate, Update and LateUpdate, in creation order.
     std::vector<Component*> fixedOrdered_, updateOrdered_, lateOrdered_;
@@ -385,6 +396,7 @@ private:
     double fixedBase_ = 0.0;  // physics time when the step length was last set
     std::vector<SlotId> activeChanges_;  // a stack: nested SetActive calls push above their caller's part
     std::vector<std::string> buildErrors_;
+    std::uint64_t checkedFrames_ = 0;
 };
 
 inline bool detail::ComponentAlive(SlotId id) {

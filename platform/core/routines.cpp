@@ -131,7 +131,7 @@ bool RoutineHandle::Running() const {
 // ---------------------------------------------------------------------------------------------
 // The scheduler
 
-RoutineScheduler::RoutineScheduler(Engine& engine) : engine_(engine) {}
+RoutineScheduler::RoutineScheduler(Engine& engine) : engine_(engine), states_("routines") {}
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
@@ -295,7 +295,7 @@ void RoutineScheduler::Compact() {
                                 [&](SlotId id) {
                                     State& st = *states_[id.index];
                                     if (!st.finished) return false;
-                                    states_.Release(id.index);
+                                    states_.Release(id);
                                     return true;
                                 }),
                  order_.end());

@@ -75,6 +75,23 @@ public:
         holes_ = false;
     }
 
+    // The engine's end-of-frame check (debug builds): no pass open, every item's own index its place,
+    // holes only while closing them is pending, the count the items listed. `what` names the list.
+    void Validate(const char* what) const {
+        PHX_CHECK(passing_ == 0, what, "a pass is still open at the end of the frame");
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            const T* t = items_[i];
+            if (!t) {
+                PHX_CHECK(holes_, what, "a hole that no pass will close");
+                continue;
+            }
+            PHX_CHECK(t->*Index == static_cast<int>(i), what, "an item's own index is not its place");
+            ++n;
+        }
+        PHX_CHECK(n == live_, what, "the count is not the number of items listed");
+    }
+
     void reserve(std::size_t n) { items_.reserve(n); }
     // Entries, holes included during a pass.
     std::size_t size() const { return items_.size(); }

@@ -19,6 +19,7 @@
 // slot's parameters; the Navigation system keeps a dense list of agents (each knows its index in the
 // list and its crowd slot) and the list of surfaces. Library types stay inside the .cpp files.
 
+#include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/content/registry.h"
 
@@ -233,6 +234,24 @@ bool Navigation::Bake() {
     while (capacity < static_cast<int>(agents_.size())) capacity *= 2;
     RebuildCrowd(capacity);
     return true;
+}
+
+void Navigation::Validate() const {
+    agents_.Validate("navigation agents");
+    int holding = 0;
+    if (crowd_) {
+        crowd_->Validate();
+        slotSeen_.assign(static_cast<std::size_t>(crowd_->capacity()), 0);
+    }
+    for (const NavigationAgent* a : agents_) {
+        if (!a || a->slot_ < 0) continue;
+        PHX_CHECK(crowd_ && crowd_->Valid(a->slot_), "navigation agents", "an agent holds a slot the crowd does not use");
+        std::uint8_t& seen = slotSeen_[static_cast<std::size_t>(a->slot_)];
+        PHX_CHECK(!seen, "navigation agents", "two agents hold one crowd slot");
+        seen = 1;
+        ++holding;
+    }
+    PHX_CHECK(!crowd_ || holding == crowd_->count(), "navigation agents", "a crowd slot in use that no agent holds");
 }
 
 void Navigation::FrameMove(float dt) {

@@ -196,6 +196,9 @@ public:
     // Counters of the target requests (for tests and benchmarks).
     std::uint64_t pathRequests() const { return pathRequests_; }
     std::uint64_t corridorMoves() const { return corridorMoves_; }
+    // Debug checks (Navigation::Validate): slots in use agree with the count and with the crowd's
+    // own agents.
+    void Validate() const;
 
     struct Impl;
 
@@ -317,6 +320,9 @@ public:
     int agentCount() const { return static_cast<int>(agents_.size()); }
 
     void FrameMove(float deltaTime) override;
+    // The agents' list, and their crowd slots: each agent in the crowd holds a slot of its own, and
+    // the crowd holds no slot that no agent does.
+    void Validate() const override;
 
     // For the components.
     void AddSurface(NavigationSurface& surface);
@@ -342,6 +348,7 @@ private:
     ServiceList<NavigationAgent, &NavigationAgent::listIndex_> agents_;
     bool surfacesChanged_ = false;
     float lastBakeMs_ = 0.0f;
+    mutable std::vector<std::uint8_t> slotSeen_;  // Validate's scratch: kept, so checks allocate nothing
 };
 
 }  // namespace phx

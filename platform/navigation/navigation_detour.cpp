@@ -614,6 +614,22 @@ int NavCrowd::Add(Vec3 position, const NavAgentParams& params, Vec3 searchExtent
     return slot;
 }
 
+void NavCrowd::Validate() const {
+    const Impl& c = *impl_;
+    PHX_CHECK(c.slots.size() == static_cast<std::size_t>(settings_.capacity), "navigation crowd slots",
+              "the slot table is not the crowd's capacity");
+    int used = 0;
+    for (int i = 0; i < settings_.capacity; ++i) {
+        const bool inUse = c.slots[static_cast<std::size_t>(i)].used;
+        used += inUse;
+        PHX_CHECK(inUse == (c.crowd->getAgent(i)->active != 0), "navigation crowd slots",
+                  "a slot in use without its crowd agent, or a crowd agent without its slot");
+    }
+    PHX_CHECK(used == count_, "navigation crowd slots", "the count is not the slots in use");
+    for (int w : c.waiting)
+        PHX_CHECK(Valid(w), "navigation crowd slots", "a slot waiting for a target is not in use");
+}
+
 bool NavCrowd::Valid(int slot) const {
     return slot >= 0 && slot < settings_.capacity && impl_->slots[static_cast<std::size_t>(slot)].used;
 }

@@ -211,6 +211,7 @@ public:
     int meshRendererCount() const { return static_cast<int>(meshes_.count()); }
 
     void Render() override;
+    void Validate() const override { meshes_.Validate("mesh renderers"); }
 
     class Gl;  // the OpenGL state, private to the renderer's files
 

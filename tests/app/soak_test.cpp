@@ -26,6 +26,11 @@ TEST(Soak, LevelAfterLevelLeavesNothingBehind) {
     EXPECT_EQ(r.won, 2);
     EXPECT_EQ(r.lost, 3);
     ASSERT_EQ(r.samples.size(), 4u);
+#ifndef NDEBUG
+    // The engine checked its own lists at the end of every frame of the run.
+    EXPECT_GT(r.frames, 1000u);
+    EXPECT_EQ(r.checkedFrames, r.frames);
+#endif
     const SoakSample& first = r.samples.front();
     EXPECT_EQ(first.scene, "levels/level-03");
     EXPECT_GT(first.objects, 0u);

@@ -77,6 +77,31 @@ TEST(AssertDeathTest, ABrokenInvariantStopsTheProgramSayingWhere) {
     EXPECT_DEATH(PHX_ASSERT_MSG(1 + 1 == 3, "arithmetic"), "engine invariant broken: 1 \\+ 1 == 3 - arithmetic");
     EXPECT_DEATH(PHX_ASSERT(false), "service_list_test.cpp");
 }
+
+// What Engine::Validate finds at a frame's end in a service's list: a sound list passes, each broken
+// one aborts naming the list.
+TEST(ServiceListDeathTest, ValidateNamesTheListWhoseBookkeepingBroke) {
+    Item items[3] = {{0}, {1}, {2}};
+    List sound;
+    for (Item& i : items) sound.Add(i);
+    sound.Validate("soldiers");
+    EXPECT_DEATH(
+        {
+            List list;
+            for (Item& i : items) list.Add(i);
+            items[1].listIndex = 2;  // an item that believes it stands elsewhere
+            list.Validate("soldiers");
+        },
+        "soldiers: an item's own index is not its place");
+    EXPECT_DEATH(
+        {
+            List list;
+            list.Add(items[0]);
+            list.BeginPass();
+            list.Validate("effects");
+        },
+        "effects: a pass is still open");
+}
 #endif
 
 }  // namespace

@@ -1,4 +1,5 @@
-// SlotTable: ids go stale when their slot is released, slots are reused, generations never repeat.
+// SlotTable: ids go stale when their slot is released, slots are reused, generations never repeat,
+// and a release of a slot that is not held aborts (debug and asan builds) naming the table.
 
 #include "platform/core/slot_table.h"
 
@@ -12,7 +13,7 @@ using namespace phx;
 namespace {
 
 TEST(SlotTable, AReleasedSlotIsReusedUnderANewGenerationAndOldIdsStayStale) {
-    SlotTable<std::string> t;
+    SlotTable<std::string> t{"names"};
     const SlotId a = t.Acquire();
     const SlotId b = t.Acquire();
     t[a.index] = "a";
@@ -20,7 +21,7 @@ TEST(SlotTable, AReleasedSlotIsReusedUnderANewGenerationAndOldIdsStayStale) {
     EXPECT_NE(a.index, b.index);
     EXPECT_TRUE(t.Live(a));
     EXPECT_FALSE(t.Live(SlotId{}));  // the null id
-    t.Release(a.index);
+    t.Release(a);
     EXPECT_FALSE(t.Live(a));
     EXPECT_TRUE(t.Live(b));
     const SlotId c = t.Acquire();
@@ -36,7 +37,7 @@ TEST(SlotTable, AReleasedSlotIsReusedUnderANewGenerationAndOldIdsStayStale) {
 }
 
 TEST(SlotTable, GenerationsAreUniqueAcrossTables) {
-    SlotTable<int> one, two;
+    SlotTable<int> one{"one"}, two{"two"};
     std::set<std::uint32_t> seen;
     for (int i = 0; i < 50; ++i) {
         const SlotId x = one.Acquire();
@@ -44,8 +45,60 @@ TEST(SlotTable, GenerationsAreUniqueAcrossTables) {
         EXPECT_TRUE(seen.insert(x.generation).second);
         EXPECT_TRUE(seen.insert(y.generation).second);
         EXPECT_FALSE(two.Live(x.index == y.index ? x : SlotId{y.index, x.generation}));
-        if (i % 3 == 0) one.Release(x.index);
+        if (i % 3 == 0) one.Release(x);
     }
 }
+
+TEST(SlotTable, ARetiredSlotIsReleasedByItsHolderLater) {
+    SlotTable<int> t{"retired"};
+    const SlotId a = t.Acquire();
+    t.Retire(a.index);  // stale at once, still held
+    t.Release(a);
+    EXPECT_TRUE(t.FreeListSound());
+    EXPECT_EQ(t.Acquire().index, a.index);
+}
+
+#ifndef NDEBUG
+// Each case would otherwise put a slot on the free list twice (or free a slot someone holds), so two
+// later Acquires would hand out the same slot.
+TEST(SlotTableDeathTest, AReleaseOfASlotThatIsNotHeldAbortsNamingTheTable) {
+    struct Case {
+        const char* what;
+        const char* expected;
+        void (*misuse)(SlotTable<int>& t);
+    };
+    const Case cases[] = {
+        {"twice", R"(slot table "soldiers": release of slot 0 .*free already)",
+         [](SlotTable<int>& t) {
+             const SlotId a = t.Acquire();
+             t.Release(a);
+             t.Release(a);
+         }},
+        {"a stale id of a reused slot", R"(slot table "soldiers": release of slot 0 .*not live under that id)",
+         [](SlotTable<int>& t) {
+             const SlotId a = t.Acquire();
+             t.Release(a);
+             t.Acquire();
+             t.Release(a);
+         }},
+        {"past the end", R"(slot table "soldiers": release of slot 7 )",
+         [](SlotTable<int>& t) { t.Release(SlotId{7, 1}); }},
+        {"the null id", R"(slot table "soldiers": release of slot 0 generation 0)",
+         [](SlotTable<int>& t) {
+             t.Acquire();
+             t.Release(SlotId{});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                SlotTable<int> t{"soldiers"};
+                c.misuse(t);
+            },
+            c.expected);
+    }
+}
+#endif
 
 }  // namespace
