@@ -342,6 +342,7 @@ std::string Chart(const std::vector<LevelSummary>& levels, const BotOptions& o) 
 void AddBotCommand(CLI::App& app) {
     auto o = std::make_shared<BotOptions>();
     CLI::App* bot = app.add_subcommand("bot", "Play levels headless with a scripted player, for balancing");
+    cli::AddContentOption(*bot);
     bot->add_option("--levels", o->levels, "Levels to play: N or A-B (default: every level of the catalogue)");
     bot->add_option("--seeds", o->seeds, "Seeds per level, 1 to N")->check(cli::WholeNumber(1, kMaxSeeds));
     bot->add_option("--skill", o->skill, "The player's skill, 0 (never steers) to 1")->check(cli::NumberFrom(0.0, 1.0));
@@ -352,6 +353,7 @@ void AddBotCommand(CLI::App& app) {
     bot->add_option("--max-seconds", o->maxSeconds, "Game seconds before a run gives up (at most 3600)")
         ->check(cli::Number(0.0, 3600.0));
     bot->callback([o] {
+        cli::RequireContent("bot");
         GameContent::Install();
         phx::log::SetConsoleLevel(phx::log::Level::Error);
         int first = 0, last = 0;

@@ -42,10 +42,11 @@ void ListTypes() {
 void AddCheckCommand(CLI::App& app) {
     auto options = std::make_shared<CheckOptions>();
     CLI::App* check = app.add_subcommand("check", "Check content files (default: every file of the content folder)");
+    CLI::Option* content = cli::AddContentOption(*check);
     check->add_option("paths", options->paths, "Files or folders to check");
     check->add_flag("--quiet", options->quiet, "Print the faults only, not the summary line");
     check->add_flag("--types", options->types, "List every component type and data asset with its fields");
-    check->callback([options] {
+    check->callback([options, content] {
         GameContent::Install();
         phx::log::SetConsoleLevel(phx::log::Level::Error);
         if (options->types) {
@@ -54,13 +55,20 @@ void AddCheckCommand(CLI::App& app) {
         }
         std::vector<std::string> paths = options->paths;
         if (paths.empty()) paths.push_back(phx::Content::Root());
-        std::vector<std::string> files;
-        for (const std::string& p : paths)
-            for (std::string& f : phx::Content::FilesUnder(p)) files.push_back(std::move(f));
+        // A file is checked against the content folder it lies in (a designer's copy reads its own
+        // templates and assets), unless --content names one; outside any, against the one found.
+        const std::string found = phx::Content::Root();
+        std::vector<std::pair<std::string, std::string>> files;  // root, file
+        for (const std::string& p : paths) {
+            std::string root = content->count() > 0 ? found : phx::Content::RootOf(p);
+            if (root.empty()) root = found;
+            for (std::string& f : phx::Content::FilesUnder(p)) files.emplace_back(root, std::move(f));
+        }
         std::size_t faults = 0, badFiles = 0;
         {
             phx::Engine engine;
-            for (const std::string& f : files) {
+            for (const auto& [root, f] : files) {
+                if (phx::Content::Root() != root) phx::Content::SetRoot(root);
                 const std::vector<phx::ContentIssue> issues = phx::Content::Check(f);
                 if (!issues.empty()) ++badFiles;
                 for (const phx::ContentIssue& i : issues) std::cout << i.ToString() << "\n";

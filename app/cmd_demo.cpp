@@ -1,6 +1,7 @@
 // `phalanx demo --headless --frames N`: a small scene built in code — runners on a level path, a
 // walker on a guideway, a pulsing tween — stepped N frames, printing what happened.
 
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "game/util/Guideway.h"
 #include "game/util/GuidewayWalker.h"
@@ -113,6 +114,7 @@ void RunDemo(const DemoOptions& options) {
 void AddDemoCommand(CLI::App& app) {
     auto options = std::make_shared<DemoOptions>();
     CLI::App* demo = app.add_subcommand("demo", "Step a small scene built in code and print what happened");
+    cli::AddContentOption(*demo);
     demo->add_flag("--headless", options->headless, "Run without a window (the demo always does)");
     demo->add_option("--frames", options->frames, "Frames to run")->check(CLI::Range(1, 100000000));
     demo->callback([options] { RunDemo(*options); });

@@ -55,6 +55,7 @@ bool ParseWindowSize(const std::string& text, int& w, int& h) {
 void AddPlayCommand(CLI::App& app) {
     auto options = std::make_shared<PlayOptions>();
     CLI::App* play = app.add_subcommand("play", "Play the game (headless: one level, printing the result)");
+    cli::AddContentOption(*play);
     play->add_flag("--headless", options->headless, "Play without a window");
     play->add_option("--level", options->level, "Level number to play, 1 for the first (default: the saved level)")
         ->check(cli::WholeNumber(1, kMaxLevel));
@@ -91,6 +92,7 @@ void AddPlayCommand(CLI::App& app) {
                      "Window: every frame advances this many game seconds, unpaced (tests and demos)")
         ->check(cli::Number(0.0, 1.0));
     play->callback([options, play] {
+        cli::RequireContent("play");
         // A headless run has no window to take events from or to record.
         for (const auto& [option, file] :
              {std::pair{"--record", &options->recordFile}, {"--events", &options->eventsFile}})

@@ -75,12 +75,16 @@ void AddSaveCommands(CLI::App& app) {
     auto options = std::make_shared<SaveOptions>();
 
     CLI::App* show = save->add_subcommand("show", "Print the saved record as indented JSON");
+
+    cli::AddContentOption(*show);
     show->add_option("--data-dir", options->dataDir,
                      "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)")
         ->check(cli::FolderPath());
     show->callback([options] { Show(*options); });
 
     CLI::App* reset = save->add_subcommand("reset", "Write the default record to the save file");
+
+    cli::AddContentOption(*reset);
     reset
         ->add_option("--data-dir", options->dataDir,
                      "Data folder (default: $XDG_DATA_HOME/phalanx or ~/.local/share/phalanx)")

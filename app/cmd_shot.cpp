@@ -118,6 +118,7 @@ void Shoot(const ShotOptions& options) {
 void AddShotCommand(CLI::App& app) {
     auto options = std::make_shared<ShotOptions>();
     CLI::App* shot = app.add_subcommand("shot", "Play to a moment of a level and write that frame to a PNG");
+    cli::AddContentOption(*shot);
     shot->add_option("--level", options->level, "Level number, 1 for the first")->check(cli::WholeNumber(1, 100000));
     shot->add_option("--at", options->at, "Game seconds after the level's start")->check(cli::NumberFrom(0.0, 3600.0));
     shot->add_option("--input", options->inputFile, "Scripted input, as for play")->check(cli::InputFilePath());
@@ -129,6 +130,7 @@ void AddShotCommand(CLI::App& app) {
     shot->add_flag("--menu", options->menu, "Nobody taps the menus: --at counts from the level's load");
     shot->add_option("--start", options->start, "The scene to start in, as for play (default \"start\")");
     shot->callback([options, shot] {
+        cli::RequireContent("shot");
         if (shot->count("--start") > 0) cli::RequireStartScene(options->start);
         Shoot(*options);
     });

@@ -81,6 +81,7 @@ std::string Verdict(const SoakResult& r) {
 void AddSoakCommand(CLI::App& app) {
     auto options = std::make_shared<SoakCommandOptions>();
     CLI::App* soak = app.add_subcommand("soak", "Play many levels in one process and check that nothing piles up");
+    cli::AddContentOption(*soak);
     soak->add_option("--levels", options->levels, "Levels to play, at least 21 (default 500)")
         ->check(cli::WholeNumber(21, 100000));
     soak->add_option("--seed", options->seed, "Seed of the shared random generator")
@@ -99,6 +100,7 @@ void AddSoakCommand(CLI::App& app) {
         ->check(cli::NumberFrom(-1.0, 1.0));
     soak->add_option("--start", options->start, "The scene to start in, as for play (default \"start\")");
     soak->callback([options, soak] {
+        cli::RequireContent("soak");
         if (soak->count("--start") > 0) cli::RequireStartScene(options->start);
         phx::log::SetConsoleEnabled(false);
         SoakOptions run;

@@ -5,6 +5,8 @@
 
 #include "app/HeadlessRun.h"
 #include "game/content/GameContent.h"
+#include "platform/content/content.h"
+#include "platform/content/storage.h"
 #include "platform/core/engine.h"
 
 #include "platform/core/log.h"
@@ -136,6 +138,31 @@ int ExitForParseError(const CLI::App& app, const CLI::ParseError& error) {
     const std::string message = phx::log::Quote(text, 240);
     std::cerr << "phalanx: " << message.substr(1, message.size() - 2) << " (phalanx --help lists the options)\n";
     return 2;
+}
+
+CLI::Option* AddContentOption(CLI::App& command) {
+    return command
+        .add_option_function<std::string>(
+            "--content", [](const std::string& folder) { phx::Content::SetRoot(folder); },
+            "Content folder to read (default: $PHALANX_CONTENT, else share/phalanx of the installed prefix, "
+            "else the source tree's content/)")
+        ->type_name("DIR")
+        ->check(FolderPath())
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                struct stat st {};
+                if (::stat(value.c_str(), &st) != 0) return "no folder at " + Quoted(value);
+                return {};
+            },
+            ""));
+}
+
+void RequireContent(std::string_view command) {
+    const std::string start = phx::Content::PathOf(std::string(kFileStartScene) + ".json");
+    if (phx::Storage::FileExists(start)) return;
+    std::cerr << "phalanx " << command << ": no content in " << Quoted(phx::Content::Root()) << ": "
+              << Quoted(start) << " is missing (--content DIR or PHALANX_CONTENT names the content folder)\n";
+    throw CLI::RuntimeError(1);
 }
 
 void RequireStartScene(const std::string& name) {

@@ -38,6 +38,14 @@ CLI::Validator OutputFilePath();
 // command's own failure with its own status, everything else one line on stderr and status 2.
 int ExitForParseError(const CLI::App& app, const CLI::ParseError& error);
 
+// `--content DIR`, the same on every command: the content folder to read instead of the one found
+// at start (platform/content/content.h, Content::FindRoot). Set while the command line is read, before
+// the command runs.
+CLI::Option* AddContentOption(CLI::App& command);
+// Ends the command with status 1 and one line naming the folder when the content folder holds no
+// start-up scene (an installed game whose files are gone, a --content folder of something else).
+void RequireContent(std::string_view command);
+
 // Refuses a --start value that names no scene of content/, with status 2 and a line naming the
 // option. Installs the game's content (its layers and the scene files) first.
 void RequireStartScene(const std::string& name);

@@ -50,9 +50,21 @@ private:
 
 namespace Content {
 
-// The content folder (default: the source tree's content/). Changing it forgets what was read.
+// The content folder. Changing it forgets what was read. It starts as FindRoot() says.
 void SetRoot(std::string folder);
 const std::string& Root();
+// Where the content folder is for this process: $PHALANX_CONTENT when set; else <prefix>/share/phalanx
+// when the executable runs from <prefix>/bin and that folder exists; else, for an executable of the
+// build tree (not installed), the source tree's content/; else <prefix>/share/phalanx all the same
+// (an installed game with its content gone says so instead of reading some other folder).
+std::string FindRoot();
+// The file a content path names: every file the game reads from the content folder (scenes,
+// pictures, the font, sounds) goes through here, so one setting moves them all. Throws ContentError
+// for a path with a ".." part.
+std::string PathOf(std::string_view contentPath);
+// The content folder a file or folder lies in: the nearest folder, itself or above, holding the
+// start-up scene (start.json); empty when there is none.
+std::string RootOf(const std::string& path);
 
 // Layer names for "layer" keys and layer masks: the layer table's (platform/core/layers.h), unless a list
 // is set here (tests of the loader alone).

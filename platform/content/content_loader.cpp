@@ -60,7 +60,7 @@ struct Doc {
 };
 
 struct State {
-    std::string root = PHALANX_CONTENT_DIR;
+    std::string root = FindRoot();
     std::vector<std::pair<std::string, int>> layers;
     std::map<std::string, std::shared_ptr<Template>, std::less<>> templates;
     struct Asset {

@@ -4,6 +4,8 @@
 
 #include "platform/render/render_font.h"
 
+#include "platform/content/content.h"
+
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
@@ -33,7 +35,9 @@ std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
 }  // namespace
 
 std::string Font::DefaultPath() {
-    const std::string inContent = std::string(PHALANX_CONTENT_DIR) + "/fonts/DejaVuSans-Bold.ttf";
+    // An installed game carries its copy in the content folder; a build of the source tree reads
+    // the system's (Debian package fonts-dejavu-core).
+    const std::string inContent = Content::PathOf("fonts/DejaVuSans-Bold.ttf");
     std::error_code ec;
     if (std::filesystem::exists(inContent, ec)) return inContent;
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

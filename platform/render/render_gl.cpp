@@ -17,6 +17,7 @@
 #include "platform/render/render_gl.h"
 
 #include "platform/render/display.h"
+#include "platform/content/content.h"
 #include "platform/input/input.h"
 #include "platform/navigation/level_path.h"
 #include "platform/core/log.h"
@@ -263,7 +264,14 @@ GLuint Renderer::Gl::MakeTexture(int w, int h, GLenum format, const void* data) 
 GLuint Renderer::Gl::Sprite(const std::string& path) {
     auto it = sprites.find(path);
     if (it != sprites.end()) return it->second;
-    const std::string file = std::string(PHALANX_CONTENT_DIR) + "/" + path;
+    std::string file;
+    try {
+        file = Content::PathOf(path);
+    } catch (const ContentError& e) {
+        log::Warning(std::string(e.what()) + "; drawing its colour");
+        sprites.emplace(path, 0);
+        return 0;
+    }
     int w = 0, h = 0, n = 0;
     GLuint tex = 0;
     if (unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4)) {
