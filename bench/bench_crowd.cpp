@@ -7,7 +7,8 @@
 //                   its remaining distance and slows near its slot as the game's soldiers do. One
 //                   physics step and one crowd move; no game component runs.
 // BM_EngineFloorBlock/N  the first floor: the same soldiers with default agents, their destinations
-//                   a block nine wide at 1 unit running up and down the strip. It is sparser than the
+//                   a block nine wide at 1 unit running up and down a strip long enough for the
+//                   block and 288 units of running. It is sparser than the
 //                   crowd's rings (about one soldier per 0.9 square units against one per 0.3), so
 //                   the crowd library has fewer neighbours to keep apart.
 // BM_CrowdFollow/N  the game doing that work: a crowd of N soldiers, a copy of the crowd template
@@ -20,7 +21,8 @@
 //                   (see RunCrowd), with the allocations of steps without spawning counted apart.
 // Sizes, speeds and the formation's spacing are read from the content files' templates, and the
 // obstacles are copies of theirs.
-// All count heap allocations per step with the benchmark's counting operator new.
+// All count heap allocations per step with the benchmark's counting operator new; the floor and the
+// crowd also report the heap's peak over the benchmark, less the heap before it, per soldier.
 
 #include "bench/alloc_counter.h"
 #include "bench/strip.h"
@@ -49,6 +51,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,12 +61,12 @@
 namespace phx::bench {
 
 // The strip, its walkable surface and floor, and ten trigger volumes across it.
-void BuildStrip(phx::Engine& e) {
+void BuildStrip(phx::Engine& e, float length) {
     auto& ground = e.CreateObject("Strip");
     ground.SetLayer(GameLayers::Track);
-    ground.SetPosition(phx::Vec3(0.0f, -0.5f, kStripLength * 0.5f));
-    ground.AddComponent<phx::NavigationSurface>().size = phx::Vec3(kStripWidth, 1.0f, kStripLength);
-    ground.AddComponent<phx::BoxCollider>().size = phx::Vec3(kStripWidth, 1.0f, kStripLength);
+    ground.SetPosition(phx::Vec3(0.0f, -0.5f, length * 0.5f));
+    ground.AddComponent<phx::NavigationSurface>().size = phx::Vec3(kStripWidth, 1.0f, length);
+    ground.AddComponent<phx::BoxCollider>().size = phx::Vec3(kStripWidth, 1.0f, length);
     for (int i = 0; i < 10; ++i) {
         auto& t = e.CreateObject("Trigger");
         t.SetLayer(GameLayers::Obstacle);
@@ -71,6 +75,11 @@ void BuildStrip(phx::Engine& e) {
         box.size = phx::Vec3(kStripWidth, 2.0f, 1.0f);
         box.isTrigger = true;
     }
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 void ReportAllocations(benchmark::State& state, std::uint64_t allocs0) {
@@ -140,6 +149,16 @@ phx::NavigationAgent& SoldierBody(phx::Engine& engine, Vec3 at) {
     return o.AddComponent<phx::NavigationAgent>();
 }
 
+// The heap's peak over a benchmark's life, sampled where it is highest (built, warmed up, measured),
+// over the heap before its engine: reported as "bytes/soldier".
+struct PeakHeap {
+    std::size_t base = HeapInUse(), peak = base;
+    void Sample() { peak = std::max(peak, HeapInUse()); }
+    void Report(benchmark::State& state, int n) const {
+        state.counters["bytes/soldier"] = static_cast<double>(peak - base) / static_cast<double>(std::max(n, 1));
+    }
+};
+
 // How far the crowd's ring formation of n soldiers reaches from its anchor.
 float FormationRadius(const SpotFinder& rings, int n) {
     return rings.betweenSpace * static_cast<float>(rings.FindPlaceShell(std::max(1, n - 1)));
@@ -151,9 +170,11 @@ constexpr int kWarmUpSteps = 300;
 void BM_EngineFloor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const SoldierShape& shape = Shape();
+    std::vector<phx::NavigationAgent*> agents;
+    agents.reserve(static_cast<std::size_t>(n));
+    PeakHeap heap;
     phx::Engine engine;
     engine.SetHeadlessFrameTime(kStep);
-    std::vector<phx::NavigationAgent*> agents;
     phx::GameObject* anchor = nullptr;
     SpotFinder* rings = nullptr;
     engine.Build([&] {
@@ -189,12 +210,24 @@ void BM_EngineFloor(benchmark::State& state) {
         }
         engine.RunFrame(kStep);
     };
+    heap.Sample();
     for (int i = 0; i < kWarmUpSteps; ++i) step();
+    heap.Sample();
     const auto allocs0 = phx::bench::AllocationCount();
     for (auto _ : state) step();
     ReportAllocations(state, allocs0);
+    heap.Sample();
+    heap.Report(state, n);
 }
-BENCHMARK(BM_EngineFloor)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFloor)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EngineFloorBlock(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -202,9 +235,11 @@ void BM_EngineFloorBlock(benchmark::State& state) {
     phx::Engine engine;
     engine.SetHeadlessFrameTime(kStep);
     std::vector<phx::NavigationAgent*> agents;
-    engine.Build([&] { BuildStrip(engine); });
-    // The block's front row runs up and down the strip.
-    const float lo = std::ceil(static_cast<float>(n) / 9.0f) * 0.9f + 1.0f, hi = kStripLength - 1.0f;
+    // The block's front row runs up and down the strip, its back row never off the strip's start:
+    // a large block gets a longer strip, with the same room to run as a small one.
+    const float lo = std::ceil(static_cast<float>(n) / 9.0f) * 0.9f + 1.0f;
+    const float length = std::max(kStripLength, lo + kStripLength - 12.0f), hi = length - 1.0f;
+    engine.Build([&] { BuildStrip(engine, length); });
     float z = lo, dir = 1.0f;
     auto slot = [&](int i) { return Vec3(static_cast<float>(i % 9 - 4), 0.0f, z - static_cast<float>(i / 9) * 0.9f); };
     engine.Build([&] {
@@ -231,7 +266,7 @@ void BM_EngineFloorBlock(benchmark::State& state) {
     for (auto _ : state) step();
     ReportAllocations(state, allocs0);
 }
-BENCHMARK(BM_EngineFloorBlock)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFloorBlock)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // The crowd of BM_CrowdFollow, a copy of the crowd template (the anchor as levels have it: kinematic
 // body, sensor, threat scanner); with `obstacles`, also a head-count cap of n, and a stretch repeated
@@ -242,6 +277,11 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
     const int n = static_cast<int>(state.range(0));
     GameContent::Install();
     UserPreferences::ResetForNextEngine();
+    // The templates are read once per process: loaded before the heap's base, they are not the soldiers'.
+    for (const char* t : {"templates/crowd", "templates/soldier-blue", "templates/gate-single", "templates/zone-shields",
+                          "templates/fire-wall", "templates/cannon"})
+        phx::Content::LoadTemplate(t);
+    PeakHeap heap;
     {
         phx::Engine engine;
         engine.SetHeadlessFrameTime(kStep);
@@ -273,6 +313,7 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
                 auto& g = *engine.Instantiate(gateFile, Vec3(0, 0, z), ahead).GetComponent<ActionGate>();
                 g.side = side;
                 g.gateData = data;
+                g.maxWarriors = n;  // the template's cap would keep a larger crowd below n
             };
             for (float z = start + 20.0f; z + 50.0f < kStripLength; z += 60.0f) {
                 gate(z, Side::Left, {GateType::Subtraction, std::max(1, n / 10)});
@@ -303,9 +344,11 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
                 soldiers[i]->gameObject().SetPosition(OnStrip(rings->GetSpot(static_cast<int>(i))));
             }
         }
+        heap.Sample();
         GameAction::StartFollowingPath.Raise();
         GameAction::OnLevelStart.Raise();  // fire walls start their timers
         for (int i = 0; i < kWarmUpSteps; ++i) engine.RunFrame(kStep);
+        heap.Sample();
         // Soldiers spawned (the gate's step, and the next, when they start) are the only steps
         // allowed to allocate. Every other step is counted, in all and by what happened in it, to
         // show where an allocation comes from: a cannon's shot or blast (it reuses its ball,
@@ -379,6 +422,8 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
         }
         GameAction::OnCharacterKilled.UnsubscribeCallable(&onKilled);
         ReportAllocations(state, allocs0);
+        heap.Sample();
+        heap.Report(state, n);
         state.counters["soldiers"] = crowd->WarriorsAmount();
         if (obstacles) {
             auto per = [](std::uint64_t allocs, std::uint64_t steps) {
@@ -398,10 +443,18 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
 }
 
 void BM_CrowdFollow(benchmark::State& state) { RunCrowd(state, false); }
-BENCHMARK(BM_CrowdFollow)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdFollow)
+    ->Arg(100)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // Target: at most 1.15 x BM_CrowdFollow at the same N; no allocation in steps without spawning.
 void BM_CrowdThroughObstacles(benchmark::State& state) { RunCrowd(state, true); }
-BENCHMARK(BM_CrowdThroughObstacles)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdThroughObstacles)->Arg(100)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
