@@ -202,9 +202,10 @@ void BM_EngineFloor(benchmark::State& state) {
     auto step = [&] {
         z += kCrowdSpeed * kStep;
         anchor->SetPosition(Vec3(0.0f, 0.0f, z));
+        SpotFinder::Cursor spots(*rings);
         for (int i = 0; i < n; ++i) {
             phx::NavigationAgent* a = agents[static_cast<std::size_t>(i)];
-            a->SetDestination(rings->GetSpot(i));
+            a->SetDestination(spots.Spot(i));
             const float f = std::clamp(a->remainingDistance() / slowing, 0.0f, 1.0f);
             a->SetSpeed(minSpeed + (maxSpeed - minSpeed) * f);
         }

@@ -142,8 +142,9 @@ void FollowerBehaviour::UpdateCharactersPosition() {
     const CharactersSpawner* s = spawner_.get();
     const SpotFinder* f = spotFinder.get();
     if (!s || !f) return;
+    SpotFinder::Cursor spots(*f);
     phx::ForEachLive(s->SpawnedCharacters(), [&](std::size_t i, Character& c) {
-        if (FollowingCharacter* follower = c.Follower()) follower->MoveToward(f->GetSpot(static_cast<int>(i)));
+        if (FollowingCharacter* follower = c.Follower()) follower->MoveToward(spots.Spot(static_cast<int>(i)));
     });
 }
 

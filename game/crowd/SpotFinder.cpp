@@ -2,9 +2,20 @@
 
 #include "platform/content/registry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 PHX_REGISTER_COMPONENT(SpotFinder, [](auto& t) { t.Field("betweenSpace", &SpotFinder::betweenSpace); });
+
+// Ring k holds floor(2 pi k) slots (as the spacing's floats round it), so the first K rings hold about
+// pi K^2 + K: the ring of slot i is within a ring or two of sqrt(i / pi), and the table of cumulative
+// counts settles which in a step or two. A slot's place on its ring is its index modulo the ring's
+// count, as the rings were always laid out.
+
+namespace {
+bool Degenerate(float space) { return !std::isfinite(space) || space == 0.0f; }
+}  // namespace
 
 int SpotFinder::Places(float space, float circumference) {
     // A non-finite or overflowing spacing gives no places rather than an undefined conversion.
@@ -16,16 +27,39 @@ int SpotFinder::ShellPlaces(int shell) const {
     return Places(betweenSpace, Circumference(betweenSpace * static_cast<float>(shell)));
 }
 
-int SpotFinder::FindPlaceShell(int index) const {
-    int shell = 1;
-    int total = ShellPlaces(1);
-    while (total < index) {
-        const int places = ShellPlaces(shell + 1);
-        if (places <= 0) break;  // no ring holds anything: every slot is the anchor
-        ++shell;
-        total += places;
+void SpotFinder::EnsureShells(std::int64_t index) const {
+    // The spacing's bits, not its value: -0 and 0 differ in nothing here, but a NaN never equals itself.
+    if (through_.empty() || std::memcmp(&tableSpace_, &betweenSpace, sizeof(float)) != 0) {
+        through_.assign(1, 0);
+        tableSpace_ = betweenSpace;
+        tableEnds_ = false;
     }
+    while (!tableEnds_ && (through_.size() < 2 || through_.back() < index)) {
+        const int shell = static_cast<int>(through_.size());
+        const int places = ShellPlaces(shell);
+        // Ring 1 always counts, as the walk it replaces started there; a later empty ring ends the table.
+        if (places <= 0 && shell > 1) {
+            tableEnds_ = true;
+            break;
+        }
+        if (through_.size() == through_.capacity()) through_.reserve(std::max<std::size_t>(64, through_.size() * 2));
+        through_.push_back(through_.back() + std::max(places, 0));
+    }
+}
+
+int SpotFinder::ShellFrom(int guess, int index) const {
+    // The first ring whose cumulative count reaches the index, or the table's last ring.
+    const int last = static_cast<int>(through_.size()) - 1;
+    int shell = std::clamp(guess, 1, last);
+    while (shell < last && Through(shell) < index) ++shell;
+    while (shell > 1 && Through(shell - 1) >= index) --shell;
     return shell;
+}
+
+int SpotFinder::FindPlaceShell(int index) const {
+    EnsureShells(index);
+    const int guess = static_cast<int>(std::sqrt(static_cast<double>(std::max(index, 0)) / 3.14159265358979));
+    return ShellFrom(guess, index);
 }
 
 phx::Vec3 SpotFinder::GetPositionOnShell(int shell, int index) const {
@@ -37,6 +71,24 @@ phx::Vec3 SpotFinder::GetPositionOnShell(int shell, int index) const {
 }
 
 phx::Vec3 SpotFinder::GetSpot(int index) const {
-    if (!std::isfinite(betweenSpace) || betweenSpace == 0.0f || index <= 0) return gameObject().position();
+    if (Degenerate(betweenSpace) || index <= 0) return gameObject().position();
     return gameObject().TransformPoint(GetPositionOnShell(FindPlaceShell(index), index));
+}
+
+void SpotFinder::GetSpots(std::span<phx::Vec3> out) const {
+    Cursor cursor(*this);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = cursor.Spot(static_cast<int>(i));
+}
+
+SpotFinder::Cursor::Cursor(const SpotFinder& finder)
+    : finder_(finder),
+      toWorld_(finder.gameObject().localToWorld()),
+      anchor_(finder.gameObject().position()),
+      degenerate_(Degenerate(finder.betweenSpace)) {}
+
+phx::Vec3 SpotFinder::Cursor::Spot(int index) {
+    if (degenerate_ || index <= 0) return anchor_;
+    finder_.EnsureShells(index);
+    shell_ = finder_.ShellFrom(shell_, index);
+    return phx::Vec3(toWorld_ * phx::Vec4(finder_.GetPositionOnShell(shell_, index), 1.0f));
 }

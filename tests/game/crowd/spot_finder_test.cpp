@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using phx::Vec3;
 
@@ -82,5 +83,68 @@ TEST_F(SpotFinderTest, ASpacingThatIsNotFiniteIsRefusedFromContentAndNeverHangsA
     for (const float bad : {nan, inf, -inf, std::numeric_limits<float>::max()}) {
         f->betweenSpace = bad;
         for (int i : {1, 6, 7, 500, std::numeric_limits<int>::max()}) ExpectNear(f->GetSpot(i), Vec3(1, 2, 3));
+    }
+}
+
+namespace {
+// The ring walk the finder used before its table: from the first ring on every call.
+int WalkedShell(const SpotFinder& f, int index) {
+    int shell = 1;
+    std::int64_t total = f.ShellPlaces(1);
+    while (total < index) {
+        const int places = f.ShellPlaces(shell + 1);
+        if (places <= 0) break;
+        ++shell;
+        total += places;
+    }
+    return shell;
+}
+
+Vec3 WalkedSpot(const SpotFinder& f, int index) {
+    const float s = f.betweenSpace;
+    if (!std::isfinite(s) || s == 0.0f || index <= 0) return f.gameObject().position();
+    const int shell = WalkedShell(f, index);
+    const int places = f.ShellPlaces(shell);
+    Vec3 local(0.0f);
+    if (places > 0) {
+        const float radius = s * static_cast<float>(shell);
+        const float angle = (SpotFinder::kTwoPi / static_cast<float>(places)) * static_cast<float>(index % places);
+        local = Vec3(radius * std::sin(angle), 0.0f, radius * std::cos(angle));
+    }
+    return f.gameObject().TransformPoint(local);
+}
+
+void ExpectSame(Vec3 a, Vec3 b, int index) {
+    EXPECT_EQ(a.x, b.x) << "slot " << index;
+    EXPECT_EQ(a.y, b.y) << "slot " << index;
+    EXPECT_EQ(a.z, b.z) << "slot " << index;
+}
+}  // namespace
+
+// The table gives the very points of the walk, one slot at a time, a whole formation at once and
+// through a cursor, for spacings the content uses and odd ones, also after the spacing changes
+// under a table already built and with the anchor moved, turned and scaled.
+TEST_F(SpotFinderTest, TheTableGivesTheWalksSlotsBitForBit) {
+    auto& anchor = f->gameObject();
+    anchor.SetPosition(Vec3(-3.5f, 0.25f, 41.0f));
+    anchor.SetRotation(phx::RotationFromEuler(Vec3(0, 37, 0)));
+    anchor.SetLocalScale(Vec3(1.5f));
+    constexpr int kSlots = 12000;
+    std::vector<Vec3> all(kSlots);
+    for (const float space : {0.6f, 0.5f, 1.7f, 0.013f, -0.6f, 3e36f, 1e-41f}) {
+        f->betweenSpace = space;
+        for (int i = 0; i < kSlots; i += (i < 3000 ? 1 : 7)) {
+            ASSERT_EQ(f->FindPlaceShell(i), WalkedShell(*f, i)) << "spacing " << space << " slot " << i;
+            ExpectSame(f->GetSpot(i), WalkedSpot(*f, i), i);
+        }
+        f->GetSpots(all);
+        SpotFinder::Cursor cursor(*f);
+        for (int i = 0; i < kSlots; ++i) {
+            const Vec3 walked = WalkedSpot(*f, i);
+            ExpectSame(all[static_cast<std::size_t>(i)], walked, i);
+            if (i % 3 == 0) ExpectSame(cursor.Spot(i), walked, i);  // a cursor may skip slots
+        }
+        // Far slots, asked for first and out of order.
+        for (const int i : {1000000, 250000, 999999, 7}) ExpectSame(f->GetSpot(i), WalkedSpot(*f, i), i);
     }
 }
