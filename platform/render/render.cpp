@@ -10,10 +10,13 @@
 
 #include "platform/navigation/level_path.h"
 #include "platform/core/log.h"
+#include "platform/render/render_meshes.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -38,8 +41,8 @@ void EraseOne(std::vector<T*>& list, T* item) {
 }  // namespace
 
 const char* PrimitiveMeshName(PrimitiveMesh mesh) {
-    static const char* names[kPrimitiveMeshCount] = {"Box",   "Sphere", "Capsule", "Cylinder",
-                                                     "Plane", "Pole",   "Figure",  "Disc"};
+    static const char* names[kPrimitiveMeshCount] = {"Box",    "Sphere", "Capsule", "Cylinder", "Plane",
+                                                     "Pole",   "Figure", "Disc",    "Cone",     "Ring"};
     const int i = static_cast<int>(mesh);
     return i >= 0 && i < kPrimitiveMeshCount ? names[i] : "?";
 }
@@ -51,6 +54,51 @@ bool ParsePrimitiveMesh(std::string_view name, PrimitiveMesh& out) {
             return true;
         }
     return false;
+}
+
+void PrimitiveBounds(PrimitiveMesh mesh, Vec3& min, Vec3& max) {
+    struct Extent {
+        Vec3 min, max;
+    };
+    static const std::array<Extent, kPrimitiveMeshCount> extents = [] {
+        std::array<Extent, kPrimitiveMeshCount> e{};
+        for (int k = 0; k < kPrimitiveMeshCount; ++k) {
+            const render::MeshData m = render::BuildPrimitive(static_cast<PrimitiveMesh>(k));
+            Vec3 lo(1e9f), hi(-1e9f);
+            for (const render::MeshVertex& v : m.vertices) {
+                lo = glm::min(lo, Vec3(v.x, v.y, v.z));
+                hi = glm::max(hi, Vec3(v.x, v.y, v.z));
+            }
+            e[k] = {lo, hi};
+        }
+        return e;
+    }();
+    const int k = std::clamp(static_cast<int>(mesh), 0, kPrimitiveMeshCount - 1);
+    min = extents[k].min;
+    max = extents[k].max;
+}
+
+bool SegmentHitsBox(const Mat4& boxToWorld, Vec3 a, Vec3 b, float margin) {
+    // In the box's own space the test is a slab test against the unit cube, the margin grown per axis
+    // by the box's scale along it.
+    const Mat4 toBox = glm::inverse(boxToWorld);
+    const Vec3 p = Vec3(toBox * Vec4(a, 1.0f));
+    const Vec3 d = Vec3(toBox * Vec4(b, 1.0f)) - p;
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float scale = glm::length(Vec3(boxToWorld[i]));
+        const float half = 0.5f + (scale > 1e-6f ? margin / scale : 0.0f);
+        if (std::fabs(d[i]) < 1e-9f) {
+            if (p[i] < -half || p[i] > half) return false;
+            continue;
+        }
+        float near = (-half - p[i]) / d[i], far = (half - p[i]) / d[i];
+        if (near > far) std::swap(near, far);
+        t0 = std::max(t0, near);
+        t1 = std::min(t1, far);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 namespace Materials {
@@ -87,6 +135,17 @@ void SetSize(int width, int height) {
 // ---------------------------------------------------------------------------------------------
 // Components
 
+float Camera::VerticalFieldOfView(float aspect) const {
+    const float a = aspect > 0.0f ? aspect : 1.0f;
+    float across = std::clamp(horizontalFieldOfView, 0.0f, 179.0f);
+    if (viewWidth > 0.0f && viewWidthDistance > 0.0f)
+        across = std::max(across, glm::degrees(2.0f * std::atan(viewWidth * 0.5f / viewWidthDistance)));
+    float vertical = fieldOfView;
+    if (across > 0.0f)
+        vertical = std::max(vertical, glm::degrees(2.0f * std::atan(std::tan(glm::radians(across) * 0.5f) / a)));
+    return std::clamp(std::min(vertical, maxFieldOfView), 1.0f, 179.0f);
+}
+
 Mat4 Camera::ViewProjection(float aspect) const {
     const GameObject& o = gameObject();
     const Vec3 eye = o.position();
@@ -104,8 +163,12 @@ Mat4 Camera::ViewProjection(float aspect) const {
     view[3][2] = glm::dot(forward, eye);
     const float n = std::max(nearClipPlane, 0.01f);
     const float f = std::max(farClipPlane, n + 0.1f);
-    return glm::perspective(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), aspect > 0.0f ? aspect : 1.0f, n, f) *
-        view;
+    Mat4 projection = glm::perspective(glm::radians(VerticalFieldOfView(aspect)), aspect > 0.0f ? aspect : 1.0f, n, f);
+    // The lens shift aims the picture off its axis: clip x' = x - 2 s w (w = -z in view space), so a
+    // positive shift moves what is seen left (x) or down (y).
+    projection[2][0] = 2.0f * lensShift.x;
+    projection[2][1] = 2.0f * lensShift.y;
+    return projection * view;
 }
 
 bool Camera::WorldToScreen(Vec3 world, Vec2 size, Vec2& out) const {
@@ -134,6 +197,20 @@ void MeshRenderer::OnEnable() {
 void MeshRenderer::OnDisable() {
     if (auto* r = Renderer::Of(engine())) r->Remove(*this);
 }
+Mat4 MeshRenderer::BoundsToWorld() const {
+    Vec3 lo, hi;
+    PrimitiveBounds(mesh, lo, hi);
+    const Vec3 extent = glm::max(glm::abs((hi - lo) * size), Vec3(1e-3f));
+    const Vec3 middle = center + (lo + hi) * 0.5f * size;
+    const Mat4& l = gameObject().localToWorld();
+    Mat4 m;
+    m[0] = l[0] * extent.x;
+    m[1] = l[1] * extent.y;
+    m[2] = l[2] * extent.z;
+    m[3] = l * Vec4(middle, 1.0f);
+    return m;
+}
+
 MeshRenderer::~MeshRenderer() {
     // An engine torn down without deactivations still must not keep a dangling entry.
     if (listIndex_ >= 0)
@@ -194,6 +271,11 @@ void Renderer::Render() {
 
 PHX_REGISTER_COMPONENT(Camera, [](auto& t) {
     t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("horizontalFieldOfView", &Camera::horizontalFieldOfView);
+    t.Field("viewWidth", &Camera::viewWidth);
+    t.Field("viewWidthDistance", &Camera::viewWidthDistance);
+    t.Field("maxFieldOfView", &Camera::maxFieldOfView);
+    t.Field("lensShift", &Camera::lensShift);
     t.Field("nearClipPlane", &Camera::nearClipPlane);
     t.Field("farClipPlane", &Camera::farClipPlane);
     t.Field("depth", &Camera::depth);
@@ -214,7 +296,9 @@ PHX_REGISTER_ENUM(PrimitiveMesh, {{"Box", PrimitiveMesh::Box},
                                   {"Plane", PrimitiveMesh::Plane},
                                   {"Pole", PrimitiveMesh::Pole},
                                   {"Figure", PrimitiveMesh::Figure},
-                                  {"Disc", PrimitiveMesh::Disc}});
+                                  {"Disc", PrimitiveMesh::Disc},
+                                  {"Cone", PrimitiveMesh::Cone},
+                                  {"Ring", PrimitiveMesh::Ring}});
 
 PHX_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.Field("mesh", &MeshRenderer::mesh);

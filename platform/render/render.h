@@ -40,10 +40,18 @@ namespace phx {
 //   Pole: a cylinder of diameter 0.2 and height 1 with a ball on top, base at 0.
 //   Figure: a standing figure 1.8 tall (body, head, two arms), feet at 0, facing +z.
 //   Disc: a flat circle of diameter 1 at y = 0 (craters, marks on the ground).
-enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Pole, Figure, Disc };
-inline constexpr int kPrimitiveMeshCount = 8;
+//   Cone: base diameter 1 at y = 0, tip at y = 1 (roofs, flames).
+//   Ring: a tube wall of outer diameter 1 and inner 0.8, height 1, base at 0, open below (rims, pads).
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Pole, Figure, Disc, Cone, Ring };
+inline constexpr int kPrimitiveMeshCount = 10;
 const char* PrimitiveMeshName(PrimitiveMesh mesh);
 bool ParsePrimitiveMesh(std::string_view name, PrimitiveMesh& out);
+
+// The extent of each unit primitive (the box its vertices fill).
+void PrimitiveBounds(PrimitiveMesh mesh, Vec3& min, Vec3& max);
+// Whether the segment from `a` to `b` passes through the box that `boxToWorld` maps the unit cube
+// [-0.5, 0.5] onto, grown by `margin` world units on every side.
+bool SegmentHitsBox(const Mat4& boxToWorld, Vec3 a, Vec3 b, float margin = 0.0f);
 
 // Content names meshes by name ("Box").
 template <>
@@ -74,9 +82,20 @@ struct ValueCodec<MaterialAsset> {
 
 class TextLabel3D;
 
+// The picture's fit to the screen's shape: `fieldOfView` is the least it shows up and down; a
+// `horizontalFieldOfView` (or a `viewWidth` at `viewWidthDistance`) is the least it shows across, so
+// on a narrower screen the picture grows taller instead of losing its sides (a phone held upright
+// keeps the track's width). The wider of the rules wins, never past `maxFieldOfView`. `lensShift`
+// moves the picture by shares of its size without turning the camera (y 0.15: what the camera looks
+// at sits 15 % of the height lower, leaving more room ahead).
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    float horizontalFieldOfView = 0.0f;  // across, degrees; 0: no rule across
+    float viewWidth = 0.0f;  // world units kept in view across at viewWidthDistance; 0: no such rule
+    float viewWidthDistance = 10.0f;
+    float maxFieldOfView = 150.0f;  // vertical, degrees
+    Vec2 lensShift{0.0f};
     float nearClipPlane = 0.3f;
     float farClipPlane = 400.0f;
     int depth = 0;  // the enabled camera with the highest depth draws
@@ -84,6 +103,8 @@ public:
     float fogStart = 45.0f;  // world units from the camera; fog off when fogEnd <= fogStart
     float fogEnd = 150.0f;
 
+    // The vertical field of view, degrees, the fit gives a picture of `aspect` (width / height).
+    float VerticalFieldOfView(float aspect) const;
     // The camera's projection times its view for a picture of `aspect` (width / height).
     Mat4 ViewProjection(float aspect) const;
     // Where a world point lands on a picture of `size` pixels (top-left origin), and whether it lies
@@ -114,6 +135,13 @@ public:
     Vec3 size{1.0f};  // scales the unit primitive, in the object's space
     Vec4 pose{0.0f};  // a Figure's animation (see the header)
     bool castShadow = false;  // a soft dark blob on the ground under the object
+    // 1: drawn as its material says; below 1, drawn see-through at that share of its opacity (a prop
+    // fading out of the camera's way). Not content: it is set as the game runs.
+    float fade = 1.0f;
+
+    // The world box around what it draws: the unit cube [-0.5, 0.5] mapped onto the primitive's
+    // bounds as placed, sized and turned.
+    Mat4 BoundsToWorld() const;
 
     void SetSharedMaterial(MaterialAsset material) { sharedMaterial = std::move(material); }
 

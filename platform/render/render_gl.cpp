@@ -468,7 +468,8 @@ void Renderer::DrawFrame() {
             in.emission = mat ? ToVec4(mat->emission) : Vec4(0.0f);
             in.pose = r.pose;
             const int kind = static_cast<int>(r.mesh);
-            if (mat && mat->transparent) {
+            if (r.fade < 1.0f) in.color.a *= std::max(r.fade, 0.0f);
+            if ((mat && mat->transparent) || r.fade < 1.0f) {
                 const Vec3 at(m[3]);
                 g.translucent.push_back({glm::length(at - eye), kind, in});
             } else {

@@ -25,7 +25,7 @@ void AddBox(MeshData& m, Vec3 c, Vec3 half, float part) {
 
 // A solid of revolution about the y axis through `c`: `profile` gives (radius, y) pairs from bottom
 // to top; a radius of 0 closes that end in a point.
-void AddLathe(MeshData& m, Vec3 c, const std::vector<Vec2>& profile, int segments, float part) {
+void AddLathe(MeshData& m, Vec3 c, const std::vector<Vec2>& profile, int segments, float part, bool caps = true) {
     const auto base = static_cast<std::uint16_t>(m.vertices.size());
     for (const Vec2& p : profile)
         for (int s = 0; s < segments; ++s) {
@@ -53,6 +53,7 @@ void AddLathe(MeshData& m, Vec3 c, const std::vector<Vec2>& profile, int segment
             m.indices.insert(m.indices.end(), {centre, a, b});
         }
     };
+    if (!caps) return;
     cap(0, profile.front().y);
     cap(rings - 1, profile.back().y);
 }
@@ -128,6 +129,13 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
         break;
     case PrimitiveMesh::Figure:
         m = Figure();
+        break;
+    case PrimitiveMesh::Cone:
+        AddLathe(m, Vec3(0.0f), {{0.5f, 0.0f}, {0.0f, 1.0f}}, 12, 0.0f);
+        break;
+    case PrimitiveMesh::Ring:
+        // Outside up, over the top, inside down: open below, so what it rings shows through.
+        AddLathe(m, Vec3(0.0f), {{0.5f, 0.0f}, {0.5f, 1.0f}, {0.4f, 1.0f}, {0.4f, 0.0f}}, 16, 0.0f, false);
         break;
     case PrimitiveMesh::Disc: {
         const int n = 20;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace phx;
 
@@ -58,6 +59,49 @@ TEST(Render, PointsLandWhereAViewerLookingAlongForwardSeesThem) {
     }
 }
 
+// A point seen at the picture's edge: the fit keeps the width asked for on every screen shape and
+// lets the vertical field rule where it is the wider one; the lens shift lowers what is looked at.
+TEST(Render, TheCameraKeepsTheWidthAskedForAcrossEveryScreenShape) {
+    Engine engine;
+    GameObject& o = engine.CreateObject("Camera");
+    o.SetPose(Vec3(0.0f), LookRotation(kVec3Forward));
+    Camera& camera = o.AddComponent<Camera>();
+    camera.fieldOfView = 50.0f;
+    camera.viewWidth = 16.0f;
+    camera.viewWidthDistance = 20.0f;
+    const float across = glm::degrees(2.0f * std::atan(8.0f / 20.0f));  // 43.6
+    struct Case {
+        Vec2 size;
+        bool widthRules;  // else the vertical field does, and the picture shows more than the width
+    };
+    const Case cases[] = {{{1080, 2520}, true}, {{1080, 2400}, true}, {{1170, 2532}, true},
+                          {{1080, 1920}, true}, {{1920, 1080}, false}, {{1000, 1000}, false}};
+    for (const Case& c : cases) {
+        const float aspect = c.size.x / c.size.y;
+        const float v = camera.VerticalFieldOfView(aspect);
+        const float shownAcross = glm::degrees(2.0f * std::atan(std::tan(glm::radians(v) * 0.5f) * aspect));
+        if (c.widthRules) {
+            EXPECT_NEAR(shownAcross, across, 0.01f) << c.size.x << " x " << c.size.y;
+            EXPECT_GT(v, 50.0f);
+        } else {
+            EXPECT_FLOAT_EQ(v, 50.0f) << c.size.x << " x " << c.size.y;
+            EXPECT_GT(shownAcross, across);
+        }
+        Vec2 edge;
+        ASSERT_TRUE(camera.WorldToScreen(Vec3(8.0f, 0.0f, 20.0f), c.size, edge));
+        if (c.widthRules) EXPECT_NEAR(edge.x, c.size.x, 0.5f);
+        else EXPECT_LT(edge.x, c.size.x);
+    }
+    camera.maxFieldOfView = 70.0f;
+    EXPECT_FLOAT_EQ(camera.VerticalFieldOfView(0.3f), 70.0f);
+
+    camera.lensShift = Vec2(0.0f, 0.15f);
+    Vec2 ahead;
+    ASSERT_TRUE(camera.WorldToScreen(Vec3(0.0f, 0.0f, 20.0f), Vec2(1080, 1920), ahead));
+    EXPECT_NEAR(ahead.x, 540.0f, 0.5f);
+    EXPECT_NEAR(ahead.y, 1920.0f * 0.65f, 0.5f) << "the point looked at sits 15 % lower";
+}
+
 TEST(Render, PrimitivesAreWholeAndOfTheirDocumentedSize) {
     struct Case {
         PrimitiveMesh mesh;
@@ -72,6 +116,8 @@ TEST(Render, PrimitivesAreWholeAndOfTheirDocumentedSize) {
         {PrimitiveMesh::Pole, {-0.14f, 0.0f, -0.14f}, {0.14f, 1.14f, 0.14f}},
         {PrimitiveMesh::Figure, {-0.43f, 0.0f, -0.3f}, {0.43f, 1.82f, 0.3f}},
         {PrimitiveMesh::Disc, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}},
+        {PrimitiveMesh::Cone, {-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+        {PrimitiveMesh::Ring, {-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
     };
     for (const Case& c : cases) {
         const render::MeshData m = render::BuildPrimitive(c.mesh);

@@ -71,6 +71,7 @@ Expected Read(const std::string& scene) {
         if (t->AsString() == "templates/crowd") x.crowd = CopiedInteger(o, "FollowerBehaviour", "StartingAmount");
         const JsonValue spawner = ReadJson(t->AsString());
         const JsonValue* components = spawner.Find("template")->Find("components");
+        if (!components) continue;  // a template whose root only groups its children (the cameras)
         const JsonValue* soldier = FieldOf(*components, "CharactersSpawner", "characterTemplate");
         if (!soldier || !FieldOf(*components, "EnemiesSpawner", "spawnsAmount")) continue;
         const int amount = CopiedInteger(o, "EnemiesSpawner", "spawnsAmount");
