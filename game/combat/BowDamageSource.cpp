@@ -2,6 +2,7 @@
 
 #include "game/combat/Health.h"
 #include "game/combat/IProjectile.h"
+#include "game/ui/Feedback.h"
 #include "platform/content/registry.h"
 
 PHX_REGISTER_COMPONENT(BowDamageSource, [](auto& t) {
@@ -47,4 +48,5 @@ void BowDamageSource::ApplyDamage() {
     arrow->SetDamage(damage);
     ++arrowsUsed;
     arrow->Reset();
+    if (Feedback::ArrowShot.HasSubscribers()) Feedback::ArrowShot.Raise(from.position());
 }

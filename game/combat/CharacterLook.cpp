@@ -8,7 +8,11 @@
 #include <cmath>
 #include <numbers>
 
-PHX_REGISTER_COMPONENT(CharacterLook, [](auto&) {});
+PHX_REGISTER_COMPONENT(CharacterLook, [](auto& t) {
+    t.Field("hitFlashSeconds", &CharacterLook::hitFlashSeconds);
+    t.Field("hitFlashMaterial", &CharacterLook::hitFlashMaterial);
+    t.Operation("Flash", &CharacterLook::Flash);
+});
 
 namespace {
 struct StateIds {
@@ -49,8 +53,28 @@ phx::Vec4 CharacterLook::PoseFor(int state, float t) {
     return {0.01f * std::sin(tau * phase), 0.05f, 0.05f, 0.0f};  // idle: breathing
 }
 
+void CharacterLook::Flash() {
+    phx::MeshRenderer* r = renderer_.get();
+    if (!r || !(hitFlashSeconds > 0.0f)) return;
+    static const phx::MaterialAsset kWhite = [] {
+        phx::Material m;
+        m.name = "Hit Flash";
+        m.color = {1.0f, 1.0f, 1.0f, 1.0f};
+        m.emission = {1.0f, 0.95f, 0.85f, 0.7f};
+        return phx::Materials::Register(std::move(m));
+    }();
+    if (!flashing()) own_ = r->sharedMaterial;
+    r->sharedMaterial = hitFlashMaterial ? hitFlashMaterial : kWhite;
+    flashUntil_ = engine().clock().time + hitFlashSeconds;
+}
+
 void CharacterLook::LateUpdate() {
     phx::MeshRenderer* r = renderer_.get();
+    if (r && flashing() && engine().clock().time >= flashUntil_) {
+        r->sharedMaterial = own_;
+        own_ = nullptr;
+        flashUntil_ = -1.0;
+    }
     const phx::Animator* a = animator_.get();
     if (!r || !a) return;
     const phx::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);

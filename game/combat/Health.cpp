@@ -1,5 +1,8 @@
 #include "game/combat/Health.h"
 
+#include "game/combat/Character.h"
+#include "game/combat/CharacterLook.h"
+#include "game/ui/Feedback.h"
 #include "platform/content/registry.h"
 
 #include <cmath>
@@ -15,7 +18,11 @@ PHX_REGISTER_COMPONENT(Health, [](auto& t) {
     t.Operation("ApplyShield", &Health::ApplyShield);
 });
 
-void Health::OnCreate() { InitializeHealth(maxHealth); }
+void Health::OnCreate() {
+    character_ = GetComponent<Character>();
+    look_ = GetComponent<CharacterLook>();
+    InitializeHealth(maxHealth);
+}
 
 void Health::Start() {
     if (initialShield) isShielded = true;
@@ -32,7 +39,13 @@ void Health::Damage(float amount) {
     health = std::fmax(health - std::fabs(amount), 0.0f);
     OnHealthChanged.Invoke(health, maxHealth);
     // Below the smallest positive float: only exactly 0 is death, however small the health left.
-    if (health < std::numeric_limits<float>::denorm_min()) Die();
+    if (health < std::numeric_limits<float>::denorm_min()) {
+        Die();
+        return;
+    }
+    if (CharacterLook* look = look_.get()) look->Flash();
+    if (Feedback::CharacterHit.HasSubscribers())
+        if (Character* c = character_.get()) Feedback::CharacterHit.Raise(*c);
 }
 
 void Health::Kill() {

@@ -1,8 +1,12 @@
 #pragma once
-// A soldier's hit points, shield flag and death. Death happens once; nothing revives.
+// A soldier's hit points, shield flag and death. Death happens once; nothing revives. Damage that
+// leaves it alive flashes its figure and raises Feedback::CharacterHit.
 
 #include "game/combat/CharacterEvents.h"
 #include "platform/core/engine.h"
+
+class Character;
+class CharacterLook;
 
 class Health : public phx::Component {
 public:
@@ -31,6 +35,8 @@ public:
 private:
     void Die();
 
+    phx::Ref<Character> character_;
+    phx::Ref<CharacterLook> look_;
     float health = 100.0f;
     bool isDead = false;
     bool isShielded = false;

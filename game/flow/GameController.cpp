@@ -10,6 +10,7 @@
 #include "game/progress/Currency.h"
 #include "game/progress/GameUpgrades.h"
 #include "game/progress/UserPreferences.h"
+#include "game/ui/Feedback.h"
 #include "game/ui/InterfaceFactory.h"
 #include "platform/core/log.h"
 #include "platform/content/registry.h"
@@ -94,8 +95,11 @@ void GameController::OnLevelWon() {
     AnalyticsController::OnLevelFinished(SavedLevelIndex());
     GameAction::OnLevelCompleted.Raise();
     AnalyticsController::OnLevelFinished(levelId);
-    if (UserPreferences* prefs = UserPreferences::instance())
+    if (UserPreferences* prefs = UserPreferences::instance()) {
         prefs->playerData.levelId = LevelsLibrary::NextIndex(prefs->playerData.levelId);
+        // A player who has won a level knows how to steer: the tutorial stays away from now on.
+        prefs->playerData.tutorialCompleted = true;
+    }
     SaveProgress();
     StartRoutine(SpawnLevelCompletedPanel());
 }
@@ -107,6 +111,7 @@ phx::Routine GameController::SpawnLevelCompletedPanel() {
     const int prize = Prize();
     Currency::Add(prize);
     SaveProgress();
+    Feedback::PrizePaid.Raise(prize);
     if (interfaceFactory) interfaceFactory->CreateLevelCompleted(LoadLevelCallback(), prize);
 }
 

@@ -6,6 +6,8 @@
 // a scanner child (on a layer of its own) from firing the gate early.
 
 #include "game/crowd/FollowerBehaviour.h"
+#include "game/obstacles/ActionGateView.h"
+#include "game/ui/Feedback.h"
 #include "platform/physics/physics.h"
 #include "platform/content/registry.h"
 
@@ -43,6 +45,8 @@ void ActionGate::Pass(FollowerBehaviour& crowd) {
     const GateData& gate = SelectGate(crowd.gameObject());
     used = true;
     crowd.ChangeWarriorsAmount(GateData::ClampHeadCount(gate.Caluclate(n), maxWarriors));
+    if (Feedback::GatePassed.HasSubscribers())
+        Feedback::GatePassed.Raise(ActionGateView::Label(gate), GateData::Increases(gate.type));
     if (OnGateUsed.HasSubscribers())
         OnGateUsed.Raise(IsSingle() ? side : (&gate == &leftGate ? Side::Left : Side::Right));
 }

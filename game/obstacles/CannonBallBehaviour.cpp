@@ -2,6 +2,7 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/Health.h"
+#include "game/ui/Feedback.h"
 #include "platform/animation/particles.h"
 #include "platform/physics/physics.h"
 #include "platform/content/registry.h"
@@ -48,6 +49,7 @@ void CannonBallBehaviour::Explode() {
         if (phx::GameObject* again = Leave(engine(), ExplosionParts, explosion_, at)) Replay(*again);
     }
     if (Crater) Leave(engine(), Crater, crater_, at);
+    if (Feedback::CannonBlast.HasSubscribers()) Feedback::CannonBlast.Raise(at);
     std::array<phx::Collider*, kMaxVictims> found{};
     const int n = phx::Physics::Of(engine()).OverlapSphere(at, _radius, _enemyLayer, found);
     for (int i = 0; i < n; ++i) {

@@ -2,6 +2,7 @@
 
 #include "game/obstacles/CannonBallBehaviour.h"
 #include "game/obstacles/ProjectileMovement.h"
+#include "game/ui/Feedback.h"
 #include "platform/animation/particles.h"
 #include "platform/content/registry.h"
 
@@ -52,5 +53,6 @@ phx::GameObject* CannonBehaviour::Fire() {
     }
     if (ProjectileMovement* m = ball->GetComponent<ProjectileMovement>())
         m->Initialize(muzzle->position(), target->position(), height, time);
+    if (Feedback::CannonShot.HasSubscribers()) Feedback::CannonShot.Raise(muzzle->position());
     return ball;
 }

@@ -5,6 +5,7 @@
 
 #include "game/combat/Character.h"
 #include "game/combat/CharactersGroup.h"
+#include "game/ui/Feedback.h"
 #include "platform/animation/particles.h"
 #include "platform/content/registry.h"
 #include "platform/animation/tween.h"
@@ -36,6 +37,7 @@ void EquipmentZone::Equip(Character& character) {
     ZoneUsed = true;
     if (phx::ParticleEffect* p = Part.get()) p->Play(true);
     Arm(*group);
+    if (Feedback::ZoneArmed.HasSubscribers()) Feedback::ZoneArmed.Raise(gameObject().position());
     DestroyZone(kShrinkSeconds);
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/flow/GameAction.h"
 #include "game/obstacles/TrapTimer.h"
+#include "game/ui/Feedback.h"
 #include "platform/animation/particles.h"
 #include "platform/physics/physics.h"
 #include "platform/content/registry.h"
@@ -29,6 +30,7 @@ void Trap_FireWall::EnableTimer() {
 void Trap_FireWall::EnableWall() {
     if (phx::ParticleEffect* p = trapParticles.get()) p->Play(true);
     QueueSwitch(true);
+    if (Feedback::FireWallIgnited.HasSubscribers()) Feedback::FireWallIgnited.Raise(gameObject().position());
 }
 
 void Trap_FireWall::DisableWall() {

@@ -1,6 +1,7 @@
 #include "game/ui/UI_Tutorial.h"
 
 #include "game/flow/GameAction.h"
+#include "game/progress/UserPreferences.h"
 #include "game/util/Extensions.h"
 #include "platform/input/input.h"
 #include "platform/content/registry.h"
@@ -26,6 +27,10 @@ void UI_Tutorial::Start() { OnStartEvent.Invoke(); }
 
 void UI_Tutorial::ShowTutorial() {
     if (isActive) return;
+    if (const UserPreferences* prefs = UserPreferences::instance(); prefs && prefs->playerData.tutorialCompleted) {
+        skipPending_ = true;
+        return;
+    }
     phx::GroupOpacity* group = canvasGroup.get();
     if (!group) return;
     phx::Tweens::Kill(*group);
@@ -35,6 +40,11 @@ void UI_Tutorial::ShowTutorial() {
 }
 
 void UI_Tutorial::Update() {
+    if (skipPending_) {
+        skipPending_ = false;
+        GameAction::UIActions::TutorialCompleted.Raise();
+        return;
+    }
     if (isActive && phx::Input::GetPointerDown()) Dismiss();
 }
 

@@ -2,7 +2,9 @@
 // The tutorial overlay: ShowTutorial fades it in (once while it is shown); the first press of the
 // pointer after that, anywhere on the screen and also during the fade-in, fades it out from where
 // its opacity is and raises TutorialCompleted at once. Its wired OnStartEvent runs before its first
-// frame. A press before ShowTutorial does nothing.
+// frame. A press before ShowTutorial does nothing. Once the save says the tutorial was completed (a
+// level won), ShowTutorial shows nothing and the overlay raises TutorialCompleted in its next frame
+// by itself; a press then does no harm.
 // Assumes: a Canvas on the same object; a GroupOpacity is added when there is none.
 
 #include "platform/core/engine.h"
@@ -29,4 +31,5 @@ public:
 private:
     phx::Ref<phx::GroupOpacity> canvasGroup;
     phx::Ref<phx::Canvas> canvas;
+    bool skipPending_ = false;  // completed before: TutorialCompleted goes out next frame
 };

@@ -79,6 +79,7 @@ Color Button::Tint(bool held) const {
 
 bool Button::Press() {
     if (!IsInteractable()) return false;
+    if (Clicked.HasSubscribers()) Clicked.Raise(*this);
     onClick.Invoke();
     return true;
 }

@@ -149,8 +149,10 @@ public:
     // The tint its image is drawn with now: disabledColor when it takes no clicks and has no disabled
     // picture, pressedColor while `held` (it holds the press) without a pressed picture, else white.
     Color Tint(bool held) const;
-    // A tap: invokes onClick when IsInteractable(). Returns whether it did.
+    // A tap: invokes onClick when IsInteractable(), after raising Clicked. Returns whether it did.
     bool Press();
+    // Every button's click, before its own onClick (a tap's sound, whatever the button).
+    static inline Event<Button&> Clicked{"Button::Clicked"};
     // Registered form of Press, for wiring.
     void Click() { Press(); }
 };
