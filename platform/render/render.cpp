@@ -217,6 +217,13 @@ MeshRenderer::~MeshRenderer() {
         if (Engine* e = Engine::Current())
             if (auto* r = Renderer::Of(*e)) r->Remove(*this);
 }
+void TextLabel3D::OnEnable() {
+    if (auto* r = Renderer::Of(engine())) r->Add(*this);
+}
+void TextLabel3D::OnDisable() {
+    if (auto* r = Renderer::Of(engine())) r->Remove(*this);
+}
+
 void PathRenderer::OnEnable() {
     if (auto* r = Renderer::Of(engine())) r->Add(*this);
 }
@@ -306,6 +313,11 @@ PHX_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.Field("center", &MeshRenderer::center);
     t.Field("size", &MeshRenderer::size);
     t.Field("castShadow", &MeshRenderer::castShadow);
+});
+PHX_REGISTER_COMPONENT_NAMED(TextLabel3D, "TextLabel3D", [](auto& t) {
+    t.Field("text", &TextLabel3D::text);
+    t.Field("color", &TextLabel3D::color);
+    t.Field("fontSize", &TextLabel3D::fontSize);
 });
 PHX_REGISTER_COMPONENT(PathRenderer, [](auto& t) {
     t.Field("width", &PathRenderer::width);

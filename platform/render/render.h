@@ -13,8 +13,11 @@
 //   size costs a fixed number of calls. Translucent ones are drawn after, far to near.
 // - A Figure's `pose` shows its animation: x lifts the body (a run's bob, units), y swings the right
 //   arm forward (0..1), z raises the left arm before the chest (0..1), w leans the body forward (0..1).
-// - The user interface (platform/ui/ui.h) is drawn last, in screen space, canvases by sortingOrder.
-// - A frame allocates nothing once the lists it reuses have grown to the scene's size.
+// - The user interface is drawn last, in screen space: the widgets' room (platform/ui) hands it over
+//   as quads through InterfaceSource (platform/render/frame.h).
+// - A frame is gathered, then submitted: GatherFrame fills plain lists (frame.h) without GL, and
+//   DrawFrame draws them in passes. A frame allocates nothing once the lists have grown to the
+//   scene's size.
 // Assumes: the main thread; one Renderer per engine (an engine service, "render").
 // Coordinates: +y up, +z forward, +x right (as LookRotation builds them); the renderer mirrors into
 // OpenGL's right-handed view space.
@@ -24,12 +27,15 @@
 #include "platform/content/registry.h"
 #include "platform/core/service_list.h"
 #include "platform/core/types.h"
+#include "platform/render/frame.h"
+#include "platform/render/render_font.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace phx {
@@ -44,6 +50,7 @@ namespace phx {
 //   Ring: a tube wall of outer diameter 1 and inner 0.8, height 1, base at 0, open below (rims, pads).
 enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Pole, Figure, Disc, Cone, Ring };
 inline constexpr int kPrimitiveMeshCount = 10;
+static_assert(kPrimitiveMeshCount == kFrameMeshKinds);
 const char* PrimitiveMeshName(PrimitiveMesh mesh);
 bool ParsePrimitiveMesh(std::string_view name, PrimitiveMesh& out);
 
@@ -79,8 +86,6 @@ struct ValueCodec<MaterialAsset> {
         return static_cast<bool>(out);
     }
 };
-
-class TextLabel3D;
 
 // The picture's fit to the screen's shape: `fieldOfView` is the least it shows up and down; a
 // `horizontalFieldOfView` (or a `viewWidth` at `viewWidthDistance`) is the least it shows across, so
@@ -154,6 +159,19 @@ private:
     int listIndex_ = -1;
 };
 
+// A text drawn in the world (gate labels), facing along its object's forward axis.
+class TextLabel3D : public Component {
+public:
+    std::string text;
+    Color color;
+    float fontSize = 4.0f;  // world units per line
+
+    void SetText(std::string value) { text = std::move(value); }
+    // The renderer keeps the live labels.
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
 // Draws the level path of its object (a LevelPath) as a road of `width`, with kerbs along its edges,
 // from `extend` before its start to `extend` past its end.
 class PathRenderer : public Component {
@@ -208,6 +226,15 @@ public:
     // Whether the engine's frame draws by itself (windowed play) or only DrawFrame does.
     void SetDrawEachFrame(bool on) { drawEachFrame_ = on; }
 
+    // Fills the frame's lists for an output of that size (frame.h), without GL: the world as the
+    // active camera sees it, the interface, the overlay. DrawFrame gathers, then submits.
+    void GatherFrame(int outWidth, int outHeight);
+    const FrameLists& frame() const { return frame_; }
+    const InterfaceList& interfaceList() const { return interface_; }
+    const InterfaceList& overlayList() const { return overlayList_; }
+    // The content pictures the interface named, by index (QuadTexture::picture).
+    const std::vector<std::string>& pictures() const { return pictures_; }
+
     // Draws the scene and the user interface now.
     void DrawFrame();
     // The last frame's pixels, RGBA, top row first. False without graphics.
@@ -244,11 +271,35 @@ public:
     class Gl;  // the OpenGL state, private to the renderer's files
 
 private:
-    void DrawQuads(unsigned texture, int& calls);
-    void DrawInterface(int& calls);
-    void DrawOverlay(int& calls);
+    bool EnsureFont();
+    void GatherWorld(const Camera& camera);
+    void GatherLabels();
+    void GatherOverlay();
+    // The passes of DrawFrame, in order (render_gl.cpp).
+    void BeginScene();
+    void DrawRoad();
+    void DrawOpaque();
+    void DrawParticles();
+    void DrawShadows();
+    void DrawTranslucent();
+    void DrawLabels();
+    void ResolveScene();
+    void DrawInterfaceList(const InterfaceList& list, bool separateAlpha);
+    void FinishFrame();
+    void DrawQuads(const QuadVertex* quads, std::size_t count, unsigned texture);
+
     Engine& engine_;
     std::unique_ptr<Gl> gl_;
+    render::Font font_;
+    int fontState_ = 0;  // 0 not tried, 1 loaded, -1 could not be loaded (fontError_ says why)
+    std::string fontError_;
+    std::vector<std::string> pictures_;
+    std::unordered_map<std::string, int> pictureIndex_;
+    FrameLists frame_;
+    InterfaceList interface_{font_, pictures_, pictureIndex_};
+    InterfaceList overlayList_{font_, pictures_, pictureIndex_};
+    InterfaceSource* interfaceSource_ = nullptr;
+    bool interfaceSourceLooked_ = false;
     ServiceList<MeshRenderer, &MeshRenderer::listIndex_> meshes_;
     std::vector<Camera*> cameras_;
     std::vector<DirectionalLight*> lights_;

@@ -16,26 +16,20 @@
 
 #include "platform/render/render_gl.h"
 
-#include "platform/render/display.h"
 #include "platform/content/content.h"
-#include "platform/input/input.h"
-#include "platform/navigation/level_path.h"
 #include "platform/core/log.h"
-#include "platform/animation/particles.h"
-#include "platform/render/render_font.h"
+#include "platform/navigation/level_path.h"
 #include "platform/render/render_meshes.h"
-#include "platform/render/render_pipeline.h"
-#include "platform/ui/ui.h"
 
 #include <epoxy/gl.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
-#include <unordered_map>
 
 namespace phx {
 
@@ -200,7 +194,7 @@ struct Rect {
 
 using namespace render_gl;
 
-bool Renderer::Gl::Init(std::string& error) {
+bool Renderer::Gl::Init(const render::Font& font, std::string& error) {
     if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30)) {
         error = "OpenGL 3.3 (or OpenGL ES 3.0) is needed";
         return false;
@@ -243,7 +237,6 @@ bool Renderer::Gl::Init(std::string& error) {
 
     const std::uint8_t px[4] = {255, 255, 255, 255};
     white = MakeTexture(1, 1, GL_RGBA, px);
-    if (!font.Load(error)) return false;
     atlas = MakeTexture(render::Font::kAtlasWidth, render::Font::kAtlasHeight, GL_RED, font.atlas().data());
     return glGetError() == GL_NO_ERROR || (error = "OpenGL reported an error while starting", false);
 }
@@ -261,27 +254,31 @@ GLuint Renderer::Gl::MakeTexture(int w, int h, GLenum format, const void* data) 
     return t;
 }
 
-GLuint Renderer::Gl::Sprite(const std::string& path) {
-    auto it = sprites.find(path);
-    if (it != sprites.end()) return it->second;
-    std::string file;
-    try {
-        file = Content::PathOf(path);
-    } catch (const ContentError& e) {
-        log::Warning(std::string(e.what()) + "; drawing its colour");
-        sprites.emplace(path, 0);
-        return 0;
+GLuint Renderer::Gl::Texture(QuadTexture texture, const std::vector<std::string>& paths) {
+    if (texture.kind == QuadTexture::Kind::White) return white;
+    if (texture.kind == QuadTexture::Kind::Atlas) return atlas;
+    const auto index = static_cast<std::size_t>(texture.picture);
+    if (index >= paths.size()) return white;
+    if (pictures.size() <= index) pictures.resize(paths.size(), ~0u);
+    GLuint& tex = pictures[index];
+    if (tex == ~0u) {
+        tex = 0;
+        std::string file;
+        try {
+            file = Content::PathOf(paths[index]);
+        } catch (const ContentError& e) {
+            log::Warning(std::string(e.what()) + "; drawing its colour");
+            return white;
+        }
+        int w = 0, h = 0, n = 0;
+        if (unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4)) {
+            tex = MakeTexture(w, h, GL_RGBA, px);
+            stbi_image_free(px);
+        } else {
+            log::Warning("The picture " + file + " could not be read; drawing its colour");
+        }
     }
-    int w = 0, h = 0, n = 0;
-    GLuint tex = 0;
-    if (unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4)) {
-        tex = MakeTexture(w, h, GL_RGBA, px);
-        stbi_image_free(px);
-    } else {
-        log::Warning("The picture " + file + " could not be read; drawing its colour");
-    }
-    sprites.emplace(path, tex);
-    return tex;
+    return tex ? tex : white;
 }
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {}
@@ -291,8 +288,12 @@ bool Renderer::graphicsReady() const { return gl_ != nullptr; }
 
 bool Renderer::InitGraphics(std::string& error) {
     if (gl_) return true;
+    if (!EnsureFont()) {
+        error = fontError_;
+        return false;
+    }
     auto gl = std::make_unique<Gl>();
-    if (!gl->Init(error)) return false;
+    if (!gl->Init(font_, error)) return false;
     gl_ = std::move(gl);
     return true;
 }
@@ -367,218 +368,141 @@ void BuildRoad(const SmoothPath& path, const PathRenderer& p, render::MeshData& 
 
 void Renderer::DrawFrame() {
     if (!gl_) return;
-    Gl& g = *gl_;
     const auto frameStart = SteadyClock::now();
-    RenderStats st;
+    stats_ = {};
+    GatherFrame(gl_->outWidth, gl_->outHeight);
+    BeginScene();
+    if (frame_.hasCamera) {
+        DrawRoad();
+        DrawOpaque();
+        DrawParticles();
+        DrawShadows();
+        DrawTranslucent();
+        DrawLabels();
+    }
+    ResolveScene();
+    DrawInterfaceList(interface_, true);
+    DrawInterfaceList(overlayList_, false);
+    stats_.frameMs = MsSince(frameStart);
+    FinishFrame();
+}
 
-    const RenderPipelineAsset& settings = RenderPipeline::Active();
-    const float scale = settings ? std::clamp(settings->renderScale, 0.25f, 2.0f) : 1.0f;
-    int samples = settings ? std::clamp(settings->msaaSamples, 1, 8) : 4;
+// The scene target at the scene's size, cleared to the background, and the mesh program's
+// uniforms for the view and the light.
+void Renderer::BeginScene() {
+    Gl& g = *gl_;
+    const FrameLists& f = frame_;
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::min(samples, static_cast<int>(maxSamples));
-    const int particleBudget = settings ? std::max(0, settings->particleBudget) : 2000;
-    const bool shadows = settings ? settings->shadows : true;
-
-    const int sw = std::max(1, static_cast<int>(std::lround(g.outWidth * scale)));
-    const int sh = std::max(1, static_cast<int>(std::lround(g.outHeight * scale)));
-    g.scene.Ensure(sw, sh, samples, true);
+    g.scene.Ensure(f.sceneWidth, f.sceneHeight, std::min(f.msaaSamples, static_cast<int>(maxSamples)), true);
     glBindFramebuffer(GL_FRAMEBUFFER, g.scene.fbo);
-    glViewport(0, 0, sw, sh);
-    Camera* camera = ActiveCamera();
-    const Color bg = camera ? camera->backgroundColor : Color{0.1f, 0.11f, 0.14f, 1.0f};
+    glViewport(0, 0, f.sceneWidth, f.sceneHeight);
+    const Color bg = f.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!f.hasCamera) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(g.meshProgram);
+    glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &f.viewProjection[0][0]);
+    glUniform3f(g.uShoulder, render::kFigureShoulderY, render::kFigureShoulderX, render::kFigureHipY);
+    glUniform3f(g.uLightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+    glUniform3f(g.uLightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
+    glUniform1f(g.uAmbient, f.ambient);
+    glUniform3f(g.uEye, f.eye.x, f.eye.y, f.eye.z);
+    glUniform3f(g.uFogColor, bg.r, bg.g, bg.b);
+    glUniform2f(g.uFog, f.fogStart, f.fogEnd);
+    glUniform1i(g.uBlob, 0);
+}
 
-    if (camera) {
-        const Mat4 vp = camera->ViewProjection(static_cast<float>(sw) / static_cast<float>(sh));
-        const Vec3 eye = camera->gameObject().position();
-        DirectionalLight* light = nullptr;
-        for (DirectionalLight* l : lights_)
-            if (l->isActiveAndEnabled()) {
-                light = l;
-                break;
-            }
-        const Vec3 lightDir = light ? light->gameObject().forward() : glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
-        const Color lc = light ? light->color : Color{1.0f, 0.97f, 0.9f, 1.0f};
-        const float li = light ? light->intensity : 1.0f;
-        const float ambient = light ? std::clamp(light->ambient, 0.0f, 1.0f) : 0.45f;
-        const float shadowStrength = light ? light->shadowStrength : 0.35f;
-
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glUseProgram(g.meshProgram);
-        glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &vp[0][0]);
-        glUniform3f(g.uShoulder, render::kFigureShoulderY, render::kFigureShoulderX, render::kFigureHipY);
-        glUniform3f(g.uLightDir, lightDir.x, lightDir.y, lightDir.z);
-        glUniform3f(g.uLightColor, lc.r * li, lc.g * li, lc.b * li);
-        glUniform1f(g.uAmbient, ambient);
-        glUniform3f(g.uEye, eye.x, eye.y, eye.z);
-        glUniform3f(g.uFogColor, bg.r, bg.g, bg.b);
-        glUniform2f(g.uFog, camera->fogStart, camera->fogEnd);
-        glUniform1i(g.uBlob, 0);
-
-        // The road: rebuilt when the path or its look changes.
-        for (PathRenderer* p : paths_) {
-            if (!p->isActiveAndEnabled()) continue;
-            const LevelPath* lp = p->GetComponent<LevelPath>();
-            if (!lp || lp->path().length() <= 0.0f) continue;
-            std::uint64_t key = static_cast<std::uint64_t>(lp->path().length() * 1000.0f) ^
-                (static_cast<std::uint64_t>(lp->points.size()) << 40) ^
-                (static_cast<std::uint64_t>(p->width * 100) << 48) ^ reinterpret_cast<std::uintptr_t>(p);
-            if (key != g.roadKey) {
-                render::MeshData road, kerbs;
-                BuildRoad(lp->path(), *p, road, kerbs);
-                g.road.Update(road);
-                g.kerbs.Update(kerbs);
-                g.roadKey = key;
-            }
-            Instance in{};
-            Rows(Mat4(1.0f), in);
-            in.color = p->sharedMaterial ? ToVec4(p->sharedMaterial->color) : Vec4(0.62f, 0.6f, 0.57f, 1.0f);
-            g.road.Draw(&in, 1, st.drawCalls);
-            in.color = p->kerbMaterial ? ToVec4(p->kerbMaterial->color) : Vec4(0.95f, 0.95f, 0.95f, 1.0f);
-            g.kerbs.Draw(&in, 1, st.drawCalls);
-            break;  // one track
-        }
-
-        // Instances, per mesh kind.
-        const auto fillStart = SteadyClock::now();
-        for (auto& list : g.opaque) list.clear();
-        g.translucent.clear();
-        g.shadowList.clear();
-        for (std::size_t i = 0; i < meshes_.size(); ++i) {
-            detail::PrefetchAhead(meshes_.items(), i);
-            const MeshRenderer& r = *meshes_[i];
-            const GameObject& o = r.gameObject();
-            const Mat4& l = o.localToWorld();
-            Mat4 m;
-            m[0] = l[0] * r.size.x;
-            m[1] = l[1] * r.size.y;
-            m[2] = l[2] * r.size.z;
-            m[3] = l * Vec4(r.center, 1.0f);
-            Instance in;
-            Rows(m, in);
-            const Material* mat = r.sharedMaterial.get();
-            in.color = mat ? ToVec4(mat->color) : Vec4(0.7f, 0.7f, 0.7f, 1.0f);
-            in.emission = mat ? ToVec4(mat->emission) : Vec4(0.0f);
-            in.pose = r.pose;
-            const int kind = static_cast<int>(r.mesh);
-            if (r.fade < 1.0f) in.color.a *= std::max(r.fade, 0.0f);
-            if ((mat && mat->transparent) || r.fade < 1.0f) {
-                const Vec3 at(m[3]);
-                g.translucent.push_back({glm::length(at - eye), kind, in});
-            } else {
-                g.opaque[kind].push_back(in);
-            }
-            if (r.castShadow && shadows) {
-                const Vec3 at(m[3]);
-                const float radius = std::max(glm::length(Vec3(m[0])), glm::length(Vec3(m[2])));
-                Instance s{};
-                const float d = (r.mesh == PrimitiveMesh::Figure ? 0.9f : 1.15f) * radius;
-                s.row0 = Vec4(d, 0.0f, 0.0f, at.x);
-                s.row1 = Vec4(0.0f, 1.0f, 0.0f, l[3].y + 0.04f);
-                s.row2 = Vec4(0.0f, 0.0f, d, at.z);
-                s.color = Vec4(0.0f, 0.0f, 0.0f, shadowStrength);
-                g.shadowList.push_back(s);
-            }
-        }
-        st.fillMs = MsSince(fillStart);
-
-        for (int k = 0; k < kPrimitiveMeshCount; ++k) {
-            st.instances[k] += static_cast<int>(g.opaque[k].size());
-            const int before = st.drawCalls;
-            g.meshes[k].Draw(g.opaque[k].data(), g.opaque[k].size(), st.drawCalls);
-            st.callsPerMesh[k] += st.drawCalls - before;
-            st.meshDrawCalls += st.drawCalls - before;
-        }
-
-        // Particles: small spheres that shrink as they age, within the configuration's budget.
-        g.particleList.clear();
-        if (ParticleSystem* ps = ParticleSystem::Of(engine_)) {
-            for (ParticleEffect* e : ps->effects()) {
-                for (const Particle& p : e->particles()) {
-                    if (static_cast<int>(g.particleList.size()) >= particleBudget) break;
-                    const float life = p.lifetime > 0.0f ? std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f) : 0.0f;
-                    const float d = e->startSize * (0.3f + 0.7f * life);
-                    Instance in{};
-                    in.row0 = Vec4(d, 0.0f, 0.0f, p.position.x);
-                    in.row1 = Vec4(0.0f, d, 0.0f, p.position.y);
-                    in.row2 = Vec4(0.0f, 0.0f, d, p.position.z);
-                    in.color = ToVec4(e->startColor);
-                    in.color.a = 1.0f;
-                    in.emission = Vec4(e->startColor.r, e->startColor.g, e->startColor.b, 0.5f * life);
-                    g.particleList.push_back(in);
-                }
-            }
-        }
-        st.particles = static_cast<int>(g.particleList.size());
-        g.particles.Draw(g.particleList.data(), g.particleList.size(), st.drawCalls);
-
-        // Blob shadows and translucent meshes blend over what is drawn, without writing depth.
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glUniform1i(g.uBlob, 1);
-        g.blobs.Draw(g.shadowList.data(), g.shadowList.size(), st.drawCalls);
-        glUniform1i(g.uBlob, 0);
-
-        std::sort(g.translucent.begin(), g.translucent.end(),
-                  [](const Gl::Translucent& a, const Gl::Translucent& b) { return a.distance > b.distance; });
-        for (std::size_t i = 0; i < g.translucent.size();) {
-            const int kind = g.translucent[i].mesh;
-            g.runs.clear();
-            for (; i < g.translucent.size() && g.translucent[i].mesh == kind; ++i)
-                g.runs.push_back(g.translucent[i].instance);
-            st.instances[kind] += static_cast<int>(g.runs.size());
-            const int before = st.drawCalls;
-            g.meshes[kind].Draw(g.runs.data(), g.runs.size(), st.drawCalls);
-            st.callsPerMesh[kind] += st.drawCalls - before;
-            st.meshDrawCalls += st.drawCalls - before;
-        }
-
-        // 3D labels: readable by a viewer looking along the label's forward axis.
-        g.quads.clear();
-        for (TextLabel3D* label : labels_) {
-            if (!label->isActiveAndEnabled() || label->text.empty()) continue;
-            const Mat4& l = label->gameObject().localToWorld();
-            const float px = label->fontSize / g.font.lineHeight();
-            render::SplitLines(label->text, g.lines);
-            const auto& lines = g.lines;
-            const float total = g.font.lineHeight() * static_cast<float>(lines.size());
-            float baseline = -total * 0.5f + g.font.ascent();
-            for (std::string_view line : lines) {
-                g.glyphs.clear();
-                const float width = g.font.Layout(line, g.glyphs);
-                for (const render::GlyphQuad& q : g.glyphs) {
-                    const float x0 = (q.x0 - width * 0.5f) * px, x1 = (q.x1 - width * 0.5f) * px;
-                    const float y0 = -(q.y0 + baseline) * px, y1 = -(q.y1 + baseline) * px;
-                    const Vec3 c[4] = {Vec3(l * Vec4(x0, y0, 0, 1)), Vec3(l * Vec4(x1, y0, 0, 1)),
-                                       Vec3(l * Vec4(x1, y1, 0, 1)), Vec3(l * Vec4(x0, y1, 0, 1))};
-                    const float uv[4][2] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
-                    const int order[6] = {0, 1, 2, 0, 2, 3};
-                    for (int k : order)
-                        g.quads.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], label->color.r, label->color.g,
-                                           label->color.b, label->color.a, 1.0f});
-                }
-                baseline += g.font.lineHeight();
-            }
-            ++st.labels;
-        }
-        if (!g.quads.empty()) {
-            glUseProgram(g.quadProgram);
-            glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &vp[0][0]);
-            DrawQuads(g.atlas, st.drawCalls);
-        }
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+// The road: its geometry built again when the track's key changes.
+void Renderer::DrawRoad() {
+    Gl& g = *gl_;
+    const FrameLists& f = frame_;
+    if (!f.road) return;
+    if (f.roadKey != g.roadKey) {
+        render::MeshData road, kerbs;
+        BuildRoad(f.road->GetComponent<LevelPath>()->path(), *f.road, road, kerbs);
+        g.road.Update(road);
+        g.kerbs.Update(kerbs);
+        g.roadKey = f.roadKey;
     }
+    Instance in{};
+    Rows(Mat4(1.0f), in);
+    in.color = f.roadColor;
+    g.road.Draw(&in, 1, stats_.drawCalls);
+    in.color = f.kerbColor;
+    g.kerbs.Draw(&in, 1, stats_.drawCalls);
+}
 
-    // Resolve and scale into the output.
+// Every opaque mesh kind in one instanced call.
+void Renderer::DrawOpaque() {
+    Gl& g = *gl_;
+    RenderStats& st = stats_;
+    st.fillMs = frame_.fillMs;
+    for (int k = 0; k < kPrimitiveMeshCount; ++k) {
+        const std::vector<Instance>& list = frame_.opaque[k];
+        st.instances[k] += static_cast<int>(list.size());
+        const int before = st.drawCalls;
+        g.meshes[k].Draw(list.data(), list.size(), st.drawCalls);
+        st.callsPerMesh[k] += st.drawCalls - before;
+        st.meshDrawCalls += st.drawCalls - before;
+    }
+}
+
+void Renderer::DrawParticles() {
+    stats_.particles = static_cast<int>(frame_.particles.size());
+    gl_->particles.Draw(frame_.particles.data(), frame_.particles.size(), stats_.drawCalls);
+}
+
+// Blob shadows and translucent meshes blend over what is drawn, without writing depth.
+void Renderer::DrawShadows() {
+    Gl& g = *gl_;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUniform1i(g.uBlob, 1);
+    g.blobs.Draw(frame_.shadows.data(), frame_.shadows.size(), stats_.drawCalls);
+    glUniform1i(g.uBlob, 0);
+}
+
+// Far to near, one call per run of the same mesh kind.
+void Renderer::DrawTranslucent() {
+    Gl& g = *gl_;
+    RenderStats& st = stats_;
+    const std::vector<FrameLists::Translucent>& list = frame_.translucent;
+    for (std::size_t i = 0; i < list.size();) {
+        const int kind = list[i].mesh;
+        g.runs.clear();
+        for (; i < list.size() && list[i].mesh == kind; ++i) g.runs.push_back(list[i].instance);
+        st.instances[kind] += static_cast<int>(g.runs.size());
+        const int before = st.drawCalls;
+        g.meshes[kind].Draw(g.runs.data(), g.runs.size(), st.drawCalls);
+        st.callsPerMesh[kind] += st.drawCalls - before;
+        st.meshDrawCalls += st.drawCalls - before;
+    }
+}
+
+void Renderer::DrawLabels() {
+    Gl& g = *gl_;
+    stats_.labels = frame_.labels;
+    if (!frame_.labelQuads.empty()) {
+        glUseProgram(g.quadProgram);
+        glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &frame_.viewProjection[0][0]);
+        DrawQuads(frame_.labelQuads.data(), frame_.labelQuads.size(), g.atlas);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// The scene target resolved and scaled into the output, which the interface is drawn on.
+void Renderer::ResolveScene() {
+    Gl& g = *gl_;
+    const int sw = frame_.sceneWidth, sh = frame_.sceneHeight;
     GLuint from = g.scene.fbo;
     if (g.scene.samples > 1 && (sw != g.outWidth || sh != g.outHeight)) {
         g.resolve.Ensure(sw, sh, 1, false);
@@ -593,14 +517,39 @@ void Renderer::DrawFrame() {
                       sw == g.outWidth && sh == g.outHeight ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, g.outputFbo());
     glViewport(0, 0, g.outWidth, g.outHeight);
+}
 
-    DrawInterface(st.drawCalls);
-    DrawOverlay(st.drawCalls);
+// Screen-pixel quads over the output, one call per run of batches on the same texture. The
+// interface blends its alpha separately so a translucent panel leaves the picture opaque.
+void Renderer::DrawInterfaceList(const InterfaceList& list, bool separateAlpha) {
+    Gl& g = *gl_;
+    if (list.batches().empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    if (separateAlpha)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(g.quadProgram);
+    const Mat4 ortho =
+        glm::ortho(0.0f, static_cast<float>(g.outWidth), static_cast<float>(g.outHeight), 0.0f, -1.0f, 1.0f);
+    glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &ortho[0][0]);
+    const QuadVertex* v = list.vertices().data();
+    const auto& batches = list.batches();
+    for (std::size_t i = 0; i < batches.size();) {
+        const GLuint texture = g.Texture(batches[i].texture, pictures_);
+        const std::uint32_t first = batches[i].first;
+        std::uint32_t count = 0;
+        for (; i < batches.size() && g.Texture(batches[i].texture, pictures_) == texture; ++i) count += batches[i].count;
+        if (count > 0) DrawQuads(v + first, count, texture);
+    }
+    glDisable(GL_BLEND);
+}
 
-    st.meshDrawCalls = std::max(st.meshDrawCalls, 0);
-    st.frameMs = MsSince(frameStart);
-    stats_ = st;
-
+// Captures asked for, from the frame just drawn.
+void Renderer::FinishFrame() {
+    stats_.meshDrawCalls = std::max(stats_.meshDrawCalls, 0);
     for (const std::string& path : captureRequests_) {
         std::string error;
         if (!SavePng(path, error)) log::Error(error);
@@ -608,24 +557,23 @@ void Renderer::DrawFrame() {
     captureRequests_.clear();
 }
 
-void Renderer::DrawQuads(unsigned texture, int& calls) {
+void Renderer::DrawQuads(const QuadVertex* quads, std::size_t count, unsigned texture) {
     Gl& g = *gl_;
-    if (g.quads.empty()) return;
+    if (count == 0) return;
     glBindVertexArray(g.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.quadVbo);
-    if (g.quads.size() > g.quadCapacity) {
-        g.quadCapacity = std::max(g.quads.size(), g.quadCapacity * 2);
+    if (count > g.quadCapacity) {
+        g.quadCapacity = std::max(count, g.quadCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.quadCapacity * sizeof(QuadVertex)), nullptr,
                      GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(g.quads.size() * sizeof(QuadVertex)), g.quads.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(QuadVertex)), quads);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(g.uTexture, 0);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.quads.size()));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
     glBindVertexArray(0);
-    g.quads.clear();
-    ++calls;
+    ++stats_.drawCalls;
 }
 
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {

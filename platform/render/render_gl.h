@@ -1,13 +1,12 @@
 #pragma once
-// The renderer's OpenGL state (private to platform/render_*.cpp): the programs, the primitives' buffers
-// with their instance buffers, the targets a frame is drawn into, the textures, and the lists a frame
-// reuses. Everything here needs the current context that Renderer::InitGraphics was called with.
+// The renderer's OpenGL state (private to platform/render/render_gl.cpp): the programs, the
+// primitives' buffers with their instance buffers, the targets a frame is drawn into and the
+// textures. Everything here needs the current context that Renderer::InitGraphics was called with.
 
 #include "platform/core/log.h"
+#include "platform/render/frame.h"
 #include "platform/render/render.h"
-#include "platform/render/render_font.h"
 #include "platform/render/render_meshes.h"
-#include "platform/ui/ui.h"
 
 #include <epoxy/gl.h>
 
@@ -21,20 +20,8 @@
 namespace phx {
 namespace render_gl {
 
-struct Instance {
-    Vec4 row0, row1, row2;
-    Vec4 color;
-    Vec4 emission;
-    Vec4 pose;
-};
-static_assert(sizeof(Instance) == 24 * sizeof(float));
-
-struct QuadVertex {
-    float x, y, z;
-    float u, v;
-    float r, g, b, a;
-    float mode;
-};
+using Instance = MeshInstance;
+using QuadVertex = phx::QuadVertex;
 
 inline Vec4 ToVec4(Color c) { return Vec4(c.r, c.g, c.b, c.a); }
 
@@ -160,26 +147,12 @@ public:
     GLuint quadVao = 0, quadVbo = 0;
     std::size_t quadCapacity = 0;
     GLuint white = 0, atlas = 0;
-    render::Font font;
-    std::unordered_map<std::string, GLuint> sprites;  // content path -> texture (0: could not load)
     Target scene, resolve, offscreen;
     bool offscreenOutput = false;
     int outWidth = 1, outHeight = 1;
 
-    // Reused per frame.
-    std::array<std::vector<Instance>, kPrimitiveMeshCount> opaque;
-    struct Translucent {
-        float distance;
-        int mesh;
-        Instance instance;
-    };
-    std::vector<Translucent> translucent;
-    std::vector<Instance> runs, shadowList, particleList;
-    std::vector<QuadVertex> quads;
-    std::vector<render::GlyphQuad> glyphs;
-    std::vector<std::string_view> lines;
-    std::vector<Component*> widgets;
-    std::vector<Canvas*> canvases;
+    std::vector<Instance> runs;  // a run of translucent instances of one kind
+    std::vector<GLuint> pictures;  // by the renderer's picture index (0: could not be read; ~0: not yet loaded)
     std::uint64_t roadKey = 0;
 
     ~Gl() {
@@ -193,20 +166,21 @@ public:
         offscreen.Destroy();
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
         if (quadVbo) glDeleteBuffers(1, &quadVbo);
-        for (auto& [path, tex] : sprites)
-            if (tex) glDeleteTextures(1, &tex);
+        for (GLuint tex : pictures)
+            if (tex && tex != ~0u) glDeleteTextures(1, &tex);
         GLuint t[2] = {white, atlas};
         glDeleteTextures(2, t);
         glDeleteProgram(meshProgram);
         glDeleteProgram(quadProgram);
     }
 
-    bool Init(std::string& error);
+    bool Init(const render::Font& font, std::string& error);
 
     static GLuint MakeTexture(int w, int h, GLenum format, const void* data);
 
-    // The texture of a content picture, loaded once (0: it could not be read; a warning says so).
-    GLuint Sprite(const std::string& path);
+    // The texture of a quad: a content picture is loaded the first time it is named (0 when it
+    // could not be read, which draws as white; a warning says so).
+    GLuint Texture(QuadTexture texture, const std::vector<std::string>& paths);
 
     GLuint outputFbo() const { return offscreenOutput ? offscreen.fbo : 0; }
 };

@@ -1,6 +1,5 @@
 #include "platform/ui/ui.h"
 
-#include "platform/render/render.h"
 #include "platform/animation/tween.h"
 
 #include <algorithm>
@@ -95,12 +94,6 @@ float CanvasScaler::ScaleFactor(Vec2 screenSize) const {
     return std::exp2(logWidth + (logHeight - logWidth) * m);
 }
 
-void TextLabel3D::OnEnable() {
-    if (auto* r = Renderer::Of(engine())) r->Add(*this);
-}
-void TextLabel3D::OnDisable() {
-    if (auto* r = Renderer::Of(engine())) r->Remove(*this);
-}
 
 PHX_REGISTER_ENUM(TextAlignment,
                   {{"UpperLeft", TextAlignment::UpperLeft},
@@ -153,11 +146,6 @@ PHX_REGISTER_COMPONENT_NAMED(Button, "Button", [](auto& t) {
 PHX_REGISTER_COMPONENT_NAMED(CanvasScaler, "CanvasScaler", [](auto& t) {
     t.Field("referenceResolution", &CanvasScaler::referenceResolution);
     t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-});
-PHX_REGISTER_COMPONENT_NAMED(TextLabel3D, "TextLabel3D", [](auto& t) {
-    t.Field("text", &TextLabel3D::text);
-    t.Field("color", &TextLabel3D::color);
-    t.Field("fontSize", &TextLabel3D::fontSize);
 });
 
 }  // namespace phx

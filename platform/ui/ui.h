@@ -169,19 +169,6 @@ public:
     float ScaleFactor(Vec2 screenSize) const;
 };
 
-// A text drawn in the world (gate labels), facing along its object's forward axis.
-class TextLabel3D : public Component {
-public:
-    std::string text;
-    Color color;
-    float fontSize = 4.0f;  // world units per line
-
-    void SetText(std::string value) { text = std::move(value); }
-    // The renderer keeps the live labels.
-    void OnEnable() override;
-    void OnDisable() override;
-};
-
 // ---------------------------------------------------------------------------------------------
 // Layout
 
