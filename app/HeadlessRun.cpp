@@ -11,6 +11,8 @@
 #include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelsLibrary.h"
+#include "game/flow/LoadingScene.h"
+#include "platform/content/content.h"
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
 #include "game/ui/BackManager.h"
@@ -21,6 +23,7 @@
 #include "platform/content/storage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +85,8 @@ public:
     explicit Frames(const HeadlessRunOptions& o) : o_(o) {}
     bool Step(phx::Engine& engine) {
         if (o_.stepFrame) return o_.stepFrame(engine);
+        // A recording that saw its window close ends where the window did.
+        if (o_.endAfterFrames && next_ >= o_.frameLengths.size()) return false;
         if (next_ < o_.frameLengths.size())
             engine.RunFrame(o_.frameLengths[next_++]);
         else
@@ -112,12 +117,18 @@ bool StartLevel(phx::Engine& engine, Frames& frames) {
 
 }  // namespace
 
+namespace {
+// JSON has no NaN nor infinity: a result that is not a number is reported as 0.
+double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+}  // namespace
+
 std::string HeadlessRunResult::ToJson() const {
-    char buf[256];
+    char buf[320];
     std::snprintf(buf, sizeof buf,
                   "{\"level\": %d, \"outcome\": \"%s\", \"soldiers\": %d, \"enemiesLeft\": %d, \"seconds\": %.2f, "
-                  "\"progress\": %.3f, \"coins\": %d}",
-                  level, outcome.c_str(), soldiers, enemiesLeft, seconds, static_cast<double>(progress), coins);
+                  "\"progress\": %.3f, \"coins\": %d%s}",
+                  level, outcome.c_str(), soldiers, enemiesLeft, Finite(seconds), Finite(progress), coins,
+                  saved ? "" : ", \"saved\": false");
     return buf;
 }
 
@@ -129,6 +140,7 @@ std::string HeadlessRunResult::ToSentence() const {
                   "%d enem%s left; %d coins.",
                   what, level, seconds, static_cast<double>(progress) * 100.0, soldiers, soldiers == 1 ? "" : "s",
                   enemiesLeft, enemiesLeft == 1 ? "y" : "ies", coins);
+    if (!saved) return std::string(buf) + " The progress could not be saved.";
     return buf;
 }
 
@@ -137,6 +149,8 @@ void HeadlessRunOptions::TakeRecordedFrames() {
     for (const auto& line : input) {
         if (line.kind == phx::InputSystem::ScriptLine::Kind::Frame)
             frameLengths.push_back(line.frameLength);
+        else if (line.kind == phx::InputSystem::ScriptLine::Kind::End)
+            endAfterFrames = true;
         else
             rest.push_back(line);
     }
@@ -196,6 +210,7 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
         if (const CharactersContainer* registry = engine.FindFirst<CharactersContainer>())
             result.enemiesLeft = registry->TeamCharacterLeft(Team::Red);
         result.coins = Currency::Money();
+        if (const UserPreferences* p = UserPreferences::instance()) result.saved = !p->lastSaveFailed();
     };
     bool stop = false, told = false;
     while (open && !stop && (options.onFrame || !finished()) && engine.clock().time - runStart < options.maxSeconds) {
@@ -234,6 +249,29 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
 }
 }  // namespace
 
+namespace {
+// The level's file and what kept it from loading, from the lines the load logged.
+std::string WhyNotLoaded(phx::Engine& engine, const phx::log::LogCapture& capture) {
+    std::string file;
+    if (const LoadingScene* start = engine.FindFirst<LoadingScene>(); start && start->levels) {
+        const UserPreferences* prefs = UserPreferences::instance();
+        if (const LevelData* level = start->levels->GetLevel(prefs ? prefs->playerData.levelId : 0)) {
+            try {
+                file = phx::Content::SceneFile(level->scene);
+            } catch (const phx::ContentError& e) {
+                file = level->scene;
+            }
+        }
+    }
+    std::string why;
+    for (const phx::log::Line& line : capture.lines())
+        if (line.level == phx::log::Level::Error) why += (why.empty() ? "" : "; ") + line.text;
+    if (why.empty())
+        why = file.empty() ? "the start-up scene started no level" : "the scene has no GameController";
+    return (file.empty() ? std::string("the level") : file) + ": the level did not load: " + why;
+}
+}  // namespace
+
 HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const LevelConcluded& onConcluded) {
     std::optional<RunDataDir> dataDir;
     if (!options.keepDataDir || !options.dataDir.empty()) dataDir.emplace(options.dataDir);
@@ -253,6 +291,7 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const Leve
         if (options.level && prefs) prefs->playerData.levelId = std::max(*options.level, 1) - 1;
         result.level = LevelsLibrary::LevelNumber(prefs ? prefs->playerData.levelId : 0);
 
+        std::optional<phx::log::LogCapture> capture(std::in_place);  // what the load says, while it lasts
         engine.LoadSceneNow(options.startScene);
         // The start-up scene fades into the level; wait for its controller.
         GameController* controller = nullptr;
@@ -264,9 +303,9 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const Leve
         if (!open) {
             result.outcome = "closed";
         } else if (!controller) {
-            phx::log::Error("The level did not load");
-            result.outcome = "timeout";
+            throw LevelNotLoaded(WhyNotLoaded(engine, *capture));
         } else {
+            capture.reset();
             result = PlayLoadedLevel(engine, options, frames, onConcluded);
         }
     }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct HeadlessRunOptions {
 
     // Drivers other than the bot's (a window, a replay):
     std::vector<float> frameLengths;  // each frame's length in order from the first; then frameTime
+    bool endAfterFrames = false;  // the run ends ("closed") once frameLengths are played (a recording's end)
     bool keepDataDir = false;  // with no dataDir: the data folder that is set (the player's), not a temporary one
     bool windowed = false;  // the engine draws each frame (stepFrame shows it)
     // Made once the engine exists, before the start-up scene loads (a window attaches its renderer).
@@ -68,6 +70,7 @@ struct HeadlessRunResult {
     double seconds = 0.0;  // game seconds from the start of the level to its outcome
     float progress = 0.0f;
     int coins = 0;
+    bool saved = true;  // false when the last save of the run failed: the result is not kept
 
     std::string ToJson() const;
     std::string ToSentence() const;
@@ -76,7 +79,13 @@ struct HeadlessRunResult {
 // Called once per level, when it concludes, with its result as the run would report it.
 using LevelConcluded = std::function<void(const HeadlessRunResult&)>;
 
-// Runs in a fresh engine of its own, from the start-up scene.
+// The level the start-up scene names did not load (a missing or broken file, no GameController).
+class LevelNotLoaded : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs in a fresh engine of its own, from the start-up scene; throws LevelNotLoaded naming the file.
 HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const LevelConcluded& onConcluded = {});
 
 // Plays the level already loaded in `engine` (it has a GameController and has not started yet), in

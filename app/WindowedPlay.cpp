@@ -180,6 +180,8 @@ public:
         std::fprintf(out_, "# Recorded play: %s --seed %u\n", how.c_str(), run.seed);
     }
     ~Recorder() {
+        // The window closed here: a replay stops at the same frame instead of playing on.
+        if (out_) std::fputs("end\n", out_);
         if (out_) std::fclose(out_);
     }
     Recorder(const Recorder&) = delete;

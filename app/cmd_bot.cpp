@@ -375,16 +375,19 @@ void AddBotCommand(CLI::App& app) {
             std::cerr << "phalanx bot: " << e.what() << "\n";
             throw CLI::RuntimeError(1);
         }
-        if (!o->chart.empty()) {
-            std::ofstream out(o->chart, std::ios::binary | std::ios::trunc);
-            out << Chart(levels, *o);
-            if (!out) {
-                std::cerr << "phalanx bot: cannot write the chart " << cli::Quoted(o->chart) << "\n";
-                throw CLI::RuntimeError(1);
-            }
-        }
+        // The results first: a chart that cannot be written must not throw away every game played.
         std::string text = o->json ? JsonLines(levels) : Table(levels, *o);
         if (!text.empty() && text.back() == '\n') text.pop_back();
         cli::WriteResult("bot", text);
+        if (!o->chart.empty()) {
+            std::ofstream out(o->chart, std::ios::binary | std::ios::trunc);
+            out << Chart(levels, *o);
+            out.flush();
+            if (!out) {
+                std::cerr << "phalanx bot: cannot write the chart " << cli::Quoted(o->chart)
+                          << " (the results above are complete)\n";
+                throw CLI::RuntimeError(1);
+            }
+        }
     });
 }

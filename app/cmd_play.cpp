@@ -169,5 +169,9 @@ void AddPlayCommand(CLI::App& app) {
             throw CLI::RuntimeError(1);
         }
         cli::WriteResult("play", options->json ? result.ToJson() : result.ToSentence());
+        if (!result.saved) {
+            std::cerr << "phalanx play: the run's progress could not be saved in its data folder\n";
+            throw CLI::RuntimeError(1);
+        }
     });
 }

@@ -34,6 +34,7 @@ PHX_FUZZ_TARGET(input_script) {
             PHX_FUZZ_CHECK(line.frameLength > 0.0f && line.frameLength <= 1.0f, "a frame length outside (0, 1]");
             continue;
         }
+        if (line.kind == Line::Kind::End) continue;  // untimed too: where a recording's window closed
         PHX_FUZZ_CHECK(std::isfinite(line.time) && line.time >= last, "a time that is not finite or goes back");
         last = line.time;
         switch (line.kind) {

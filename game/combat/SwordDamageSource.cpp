@@ -9,7 +9,7 @@ PHX_REGISTER_COMPONENT(SwordDamageSource, [](auto& t) {
     t.LayerMaskField("enemyLayer", static_cast<phx::LayerMask SwordDamageSource::*>(&SwordDamageSource::enemyLayer));
     t.Field("damage", static_cast<float SwordDamageSource::*>(&SwordDamageSource::damage));
     t.Field("isAreaOfEffect", static_cast<bool SwordDamageSource::*>(&SwordDamageSource::isAreaOfEffect));
-    t.Field("numberOfTargets", static_cast<int SwordDamageSource::*>(&SwordDamageSource::numberOfTargets));
+    t.Field("numberOfTargets", static_cast<int SwordDamageSource::*>(&SwordDamageSource::numberOfTargets), {1, 500});
     t.Field("areaRadius", static_cast<float SwordDamageSource::*>(&SwordDamageSource::areaRadius));
     t.Operation("ApplyDamage", &SwordDamageSource::ApplyDamage);
 });

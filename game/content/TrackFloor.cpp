@@ -8,13 +8,17 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
+#include <string>
+
 using namespace phx;
 
 PHX_REGISTER_COMPONENT(TrackFloor, [](auto& t) {
-    t.Field("width", &TrackFloor::width);
-    t.Field("step", &TrackFloor::step);
-    t.Field("margin", &TrackFloor::margin);
-    t.Field("thickness", &TrackFloor::thickness);
+    // A floor narrower than a soldier bakes no navigation mesh, and the pieces it is laid in stay few.
+    t.Field("width", &TrackFloor::width, {1, 200});
+    t.Field("step", &TrackFloor::step, {1, 100});
+    t.Field("margin", &TrackFloor::margin, {0, 200});
+    t.Field("thickness", &TrackFloor::thickness, {0.01, 50});
 });
 
 void TrackFloor::OnCreate() {
@@ -33,7 +37,15 @@ void TrackFloor::OnCreate() {
         if (s > length) return path.PointAtDistance(length) + path.DirectionAtDistance(length) * (s - length);
         return path.PointAtDistance(s);
     };
-    for (float s = -margin; s < length + margin; s += stride) {
+    // Counted in whole pieces: adding the stride to a large float can leave it unchanged.
+    const double span = static_cast<double>(length) + 2.0 * static_cast<double>(margin);
+    const double count = std::ceil(span / static_cast<double>(stride));
+    if (!(count >= 0.0 && count <= static_cast<double>(kMaxPieces))) {
+        log::Error("TrackFloor: the track would need more than " + std::to_string(kMaxPieces) + " pieces; none laid");
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        const float s = static_cast<float>(-static_cast<double>(margin) + static_cast<double>(i) * stride);
         const Vec3 a = at(s), b = at(s + stride);
         const Vec3 d = b - a;
         const float len = glm::length(d);

@@ -8,6 +8,7 @@
 
 class TrackFloor : public phx::Component {
 public:
+    static constexpr int kMaxPieces = 20000;  // past the longest legal track at the smallest step
     float width = 14.0f;
     float step = 4.0f;
     float margin = 6.0f;

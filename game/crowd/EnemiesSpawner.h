@@ -8,6 +8,7 @@ class CharactersSpawner;
 
 class EnemiesSpawner : public phx::Component {
 public:
+    static constexpr int kMaxSpawns = 300;  // soldiers of one squad (content limit)
     int spawnsAmount = 1;
 
     void OnCreate() override;

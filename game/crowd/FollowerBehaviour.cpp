@@ -16,7 +16,7 @@
 #include <cmath>
 
 PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
-    t.Field("StartingAmount", &FollowerBehaviour::StartingAmount);
+    t.Field("StartingAmount", &FollowerBehaviour::StartingAmount, {1, FollowerBehaviour::kMaxSoldiers});
     t.Field("movementSpeed", &FollowerBehaviour::movementSpeed);
     t.Field("horizontalSpeed", &FollowerBehaviour::horizontalSpeed);
     t.Field("movementRange", &FollowerBehaviour::movementRange);
@@ -24,7 +24,7 @@ PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
     t.Field("FightCamera", &FollowerBehaviour::FightCamera);
     t.Field("alternativeRegroup", &FollowerBehaviour::alternativeRegroup);
     t.Field("upgrades", &FollowerBehaviour::upgrades);
-    t.Field("maxWarriors", &FollowerBehaviour::maxWarriors);
+    t.Field("maxWarriors", &FollowerBehaviour::maxWarriors, {1, FollowerBehaviour::kMaxSoldiers});
     t.Operation("ChangeWarriorsAmount", &FollowerBehaviour::ChangeWarriorsAmount);
     t.Operation("Fight", &FollowerBehaviour::Fight);
     t.Operation("Fight_OneSided", &FollowerBehaviour::Fight_OneSided);
@@ -74,6 +74,7 @@ float FollowerBehaviour::OnTrackProgress() const {
     const phx::LevelPath* lp = levelPath_.get();
     if (!lp || lp->path().length() <= 0.0f) return 0.0f;
     const float q = lp->path().ClosestDistance(gameObject().position()) / lp->path().length();
+    if (!std::isfinite(q)) return 0.0f;  // a path too long for a float
     return std::clamp(q, 0.0f, 1.0f);
 }
 

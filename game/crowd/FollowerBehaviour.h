@@ -20,6 +20,8 @@ class LevelPath;
 
 class FollowerBehaviour : public phx::Component, public IInputListener {
 public:
+    // The most soldiers a crowd may start with or be capped at (content limit).
+    static constexpr int kMaxSoldiers = 500;
     int StartingAmount = 4;
     float movementSpeed = 1.0f;
     float horizontalSpeed = 1.0f;

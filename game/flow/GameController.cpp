@@ -17,7 +17,7 @@
 #include "platform/content/storage.h"
 
 PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
-    t.Field("winPrize", &GameController::winPrize);
+    t.Field("winPrize", &GameController::winPrize, {0, 1000000});
     t.Field("interfaceFactory", &GameController::interfaceFactory);
     t.Field("levelsLibrary", &GameController::levelsLibrary);
     t.Field("upgrades", &GameController::upgrades);
@@ -58,8 +58,11 @@ void GameController::Start() {
 int GameController::Prize() const { return winPrize + (upgrades ? upgrades->SavedValue(GameUpgrades::kPrize) : 0); }
 
 void GameController::Update() {
-    if (!GameAction::UIActions::OnProgressChanged.HasSubscribers()) return;
     const FollowerBehaviour* f = follower.get();
+    // A crowd that set off with nobody (a start of 0, an upgrade that takes it below 1) or lost its
+    // last soldier without a death to count has lost: no kill would ever end the level.
+    if (tutorialCompleted && !levelConcluded && f && f->WarriorsAmount() == 0) OnLevelLost();
+    if (!GameAction::UIActions::OnProgressChanged.HasSubscribers()) return;
     GameAction::UIActions::OnProgressChanged.Raise(f ? f->OnTrackProgress() : 0.0f);
 }
 

@@ -1,5 +1,6 @@
 #include "game/flow/LevelsLibrary.h"
 
+#include "platform/content/content.h"
 #include "platform/core/log.h"
 #include "platform/content/registry.h"
 
@@ -9,9 +10,22 @@
 PHX_REGISTER_RECORD(LevelData, [](auto& t) {
     t.Field("scene", &LevelData::scene);
     t.Field("IsRepeatable", &LevelData::IsRepeatable);
+    // A level that names no scene file would only show as a game that never starts.
+    t.Check([](LevelData& level, const phx::JsonValue& v, phx::ContentContext& ctx, const std::string& p) {
+        if (phx::Content::HasScene(level.scene)) return true;
+        const phx::JsonValue* at = v.Find("scene");
+        std::string file;
+        try {
+            file = "there is no plain file " + phx::Content::SceneFile(level.scene);
+        } catch (const phx::ContentError& e) {
+            file = e.issues().front().message;
+        }
+        ctx.Error(at ? *at : v, phx::JsonPointer(p, "scene"), "expected the content path of a scene file, but " + file);
+        return false;
+    });
 });
 PHX_REGISTER_ASSET(LevelsLibrary, [](auto& t) {
-    t.Field("levels", &LevelsLibrary::levels);
+    t.Field("levels", &LevelsLibrary::levels, {1, 1000});
     t.Loaded(&LevelsLibrary::LoadRepeatableLevels);
 });
 

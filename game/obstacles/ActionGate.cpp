@@ -19,7 +19,7 @@ PHX_REGISTER_COMPONENT(ActionGate, [](auto& t) {
     t.Field("gateData", &ActionGate::gateData);
     t.Field("leftGate", &ActionGate::leftGate);
     t.Field("rightGate", &ActionGate::rightGate);
-    t.Field("maxWarriors", &ActionGate::maxWarriors);
+    t.Field("maxWarriors", &ActionGate::maxWarriors, {1, FollowerBehaviour::kMaxSoldiers});
     t.Operation("GateChanged", &ActionGate::GateChanged);
 });
 

@@ -16,7 +16,7 @@ PHX_REGISTER_ENUM(GateType,
 PHX_REGISTER_ENUM(Side, {{"Left", Side::Left}, {"Right", Side::Right}});
 PHX_REGISTER_RECORD(GateData, [](auto& t) {
     t.Field("type", &GateData::type);
-    t.Field("amount", &GateData::amount);
+    t.Field("amount", &GateData::amount, {0, 1000});
 });
 
 namespace {

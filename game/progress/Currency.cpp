@@ -3,6 +3,10 @@
 #include "game/progress/UserPreferences.h"
 #include "platform/core/log.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace {
 std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 }  // namespace
@@ -23,7 +27,7 @@ void Currency::SetMoney(std::int32_t value) {
 
 bool Currency::Buy(std::int32_t price) {
     const std::int32_t money = Money();
-    if (money < price) return false;
+    if (price < 0 || money < price) return false;
     SetMoney(Wrap(static_cast<std::uint32_t>(money) - static_cast<std::uint32_t>(price)));
     OnMoneyChanged.Raise(Money());
     return true;
@@ -33,7 +37,9 @@ void Currency::Add(std::int32_t price) {
     // |INT32_MIN| is INT32_MIN in two's complement; computed unsigned to stay defined.
     const std::uint32_t magnitude =
         price < 0 ? 0u - static_cast<std::uint32_t>(price) : static_cast<std::uint32_t>(price);
-    SetMoney(Wrap(static_cast<std::uint32_t>(Money()) + magnitude));
+    // Saturates at the largest balance rather than wrapping to a debt.
+    const std::int64_t sum = static_cast<std::int64_t>(Money()) + magnitude;
+    SetMoney(static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max())));
     OnMoneyChanged.Raise(Money());
 }
 

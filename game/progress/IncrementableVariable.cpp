@@ -5,8 +5,8 @@
 #include <cmath>
 
 PHX_REGISTER_RECORD(IncrementableVariable, [](auto& t) {
-    t.Field("baseValue", &IncrementableVariable::baseValue);
-    t.Field("incrementValue", &IncrementableVariable::incrementValue);
+    t.Field("baseValue", &IncrementableVariable::baseValue, {-1000000, 1000000});
+    t.Field("incrementValue", &IncrementableVariable::incrementValue, {-1000000, 1000000});
 });
 
 float IncrementableVariable::Calculate(std::int32_t level) const {

@@ -5,6 +5,7 @@
 #include "game/progress/UserPreferences.h"
 #include "platform/content/registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,8 +14,11 @@ void UI_Upgrade::OnEnable() { GameAction::OnUpgradeLeveledUp.Subscribe(this, &UI
 void UI_Upgrade::OnDisable() { GameAction::OnUpgradeLeveledUp.Unsubscribe(this, &UI_Upgrade::OnUpgradeLeveledUp); }
 
 std::int32_t UI_Upgrade::ToInt32(float value) {
-    // 2^31 is exact in float; anything at or above it, below -2^31, or NaN has no int32 value.
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return std::numeric_limits<std::int32_t>::min();
+    // Saturates: a value past either end of int32 (a long-upgraded level) is the nearest end, never
+    // the other one, so a huge price stays out of reach instead of becoming free. NaN is 0.
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();  // 2^31 is exact in float
+    if (value < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
 }
 
@@ -26,7 +30,8 @@ std::int32_t UI_Upgrade::UpgradeLevel() const {
 
 std::int32_t UI_Upgrade::UpgradePrice() const {
     if (!upgrade) return 0;
-    return ToInt32(upgrade->price.Calculate(UpgradeLevel()));
+    // A level from a damaged save may be negative: no price pays the player.
+    return std::max(0, ToInt32(upgrade->price.Calculate(UpgradeLevel())));
 }
 
 void UI_Upgrade::InitializeView(const std::shared_ptr<const ::Upgrade>& shown) {

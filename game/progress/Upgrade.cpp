@@ -1,6 +1,7 @@
 #include "game/progress/Upgrade.h"
 
 #include "platform/content/registry.h"
+#include "platform/content/content_codec.h"
 #include "platform/ui/ui.h"
 
 PHX_REGISTER_RECORD(StateSprite, [](auto& t) {
@@ -13,6 +14,14 @@ PHX_REGISTER_RECORD(Upgrade, [](auto& t) {
     t.Field("icon", &Upgrade::icon);
     t.Field("upgrade", &Upgrade::upgrade);
     t.Field("price", &Upgrade::price);
+    // A price below zero would pay the player for buying.
+    t.Check([](Upgrade& u, const phx::JsonValue& v, phx::ContentContext& ctx, const std::string& p) {
+        if (u.price.baseValue >= 0.0f && u.price.incrementValue >= 0.0f) return true;
+        const phx::JsonValue* at = v.Find("price");
+        ctx.Error(at ? *at : v, phx::JsonPointer(p, "price"),
+                  "expected a price whose baseValue and incrementValue are 0 or more");
+        return false;
+    });
 });
 
 void Upgrade::CapitalizeTitle() {

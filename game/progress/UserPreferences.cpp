@@ -84,7 +84,11 @@ void UserPreferences::KeepAside(const std::string& path, const char* why) {
     }
 }
 
-void UserPreferences::SaveLocal() { phx::Storage::WriteFileAtomic(SavePath(), Encode(playerData)); }
+void UserPreferences::SaveLocal() {
+    lastSaveFailed_ = true;
+    phx::Storage::WriteFileAtomic(SavePath(), Encode(playerData));
+    lastSaveFailed_ = false;
+}
 
 void UserPreferences::Clear() {
     playerData = PlayerData{};

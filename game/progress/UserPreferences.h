@@ -53,6 +53,8 @@ public:
     // Replaces playerData with the saved record, when there is a save file.
     void Load();
     void Save() { SaveLocal(); }
+    // Whether the last save failed (a full disk, a folder taken away): what is in memory is not on disk.
+    bool lastSaveFailed() const { return lastSaveFailed_; }
     // Back to a new record, saved at once.
     void Clear();
 
@@ -70,4 +72,5 @@ protected:
 
 private:
     void KeepAside(const std::string& path, const char* why);
+    bool lastSaveFailed_ = false;
 };

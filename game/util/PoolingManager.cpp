@@ -4,7 +4,7 @@
 
 PHX_REGISTER_RECORD(PoolData, [](auto& t) {
     t.Field("index", &PoolData::index);
-    t.Field("amount", &PoolData::amount);
+    t.Field("amount", &PoolData::amount, {0, 1000});
     t.Field("template", &PoolData::templateToPool);
 });
 PHX_REGISTER_COMPONENT(PoolingManager, [](auto& t) { t.Field("pools", &PoolingManager::pools); });

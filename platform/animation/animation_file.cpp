@@ -37,7 +37,7 @@ PHX_REGISTER_RECORD(AnimatorClip, [](auto& t) {
 PHX_REGISTER_RECORD(AnimatorState, [](auto& t) {
     t.Field("name", &AnimatorState::name);
     t.Field("clip", &AnimatorState::clip);
-    t.Field("speed", &AnimatorState::speed);
+    t.Field("speed", &AnimatorState::speed, {0.01, 100});  // a state at speed 0 never reaches its exit nor its moments
 });
 PHX_REGISTER_RECORD(AnimatorCondition, [](auto& t) {
     t.Field("parameter", &AnimatorCondition::parameter);
@@ -220,7 +220,7 @@ static const RecordRegistration<AnimatorControllerAsset> kControllerFile{
 // After the controller file's type, so that its fields' descriptions name it.
 PHX_REGISTER_COMPONENT(Animator, [](auto& t) {
     t.Field("controller", &Animator::controllerFile);
-    t.Field("speed", &Animator::speed);
+    t.Field("speed", &Animator::speed, {0.01, 100});
     t.Operation("Play", &Animator::PlayNamed);
     t.Operation("SetTrigger", &Animator::SetTriggerNamed);
     t.Operation("ResetTrigger", &Animator::ResetTriggerNamed);

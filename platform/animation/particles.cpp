@@ -180,8 +180,8 @@ PHX_REGISTER_COMPONENT(ParticleEffect, [](auto& t) {
     t.Field("duration", &ParticleEffect::duration);
     t.Field("looping", &ParticleEffect::looping);
     t.Field("playOnAwake", &ParticleEffect::playOnAwake);
-    t.Field("emissionRate", &ParticleEffect::emissionRate);
-    t.Field("burstCount", &ParticleEffect::burstCount);
+    t.Field("emissionRate", &ParticleEffect::emissionRate, {0, 10000});
+    t.Field("burstCount", &ParticleEffect::burstCount, {0, 5000});
     t.Field("lifetime", &ParticleEffect::lifetime);
     t.Field("startSpeed", &ParticleEffect::startSpeed);
     t.Field("startSize", &ParticleEffect::startSize);
@@ -189,7 +189,7 @@ PHX_REGISTER_COMPONENT(ParticleEffect, [](auto& t) {
     t.Field("spreadAngle", &ParticleEffect::spreadAngle);
     t.Field("radius", &ParticleEffect::radius);
     t.Field("gravity", &ParticleEffect::gravity);
-    t.Field("maxParticles", &ParticleEffect::maxParticles);
+    t.Field("maxParticles", &ParticleEffect::maxParticles, {0, 5000});
     t.Field("seed", &ParticleEffect::seed);
     t.Operation("Play", &ParticleEffect::PlayEffect);
     t.Operation("Stop", &ParticleEffect::StopEffect);

@@ -1,5 +1,6 @@
 #include "platform/content/content_codec.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 
@@ -82,6 +83,23 @@ std::string Found(const JsonValue& v) {
         return JsonKindName(v.kind());
     }
 }
+
+std::string LimitText(double min, double max) {
+    const auto number = [](double d) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", d);
+        return std::string(buf);
+    };
+    return "from " + number(min) + " to " + number(max);
+}
+
+bool OutsideLimit(const JsonValue& v, ContentContext& ctx, const std::string& pointer, const std::string& what) {
+    const std::string found = v.IsArray() ? "a list of " + std::to_string(v.items().size()) + " items" : Found(v);
+    ctx.Error(v, pointer, "expected " + what + " (the limit), found " + found);
+    return false;
+}
+
+std::size_t ListLength(const JsonValue& v) { return v.IsArray() ? v.items().size() : 0; }
 
 bool ReadFloats(const JsonValue& v, float* out, std::size_t min, std::size_t max, std::size_t& count,
                 ContentContext& ctx, const std::string& pointer, const std::string& what) {

@@ -286,6 +286,9 @@ struct ContentCodec<P,
     }
 };
 
+// Every list a content file sets is at most this long, unless its field has a tighter limit.
+inline constexpr std::size_t kMaxListItems = 4096;
+
 template <class L>
 struct ContentCodec<L, std::enable_if_t<detail::IsVector<L>::value>> {
     using E = typename detail::IsVector<L>::element;
@@ -293,6 +296,8 @@ struct ContentCodec<L, std::enable_if_t<detail::IsVector<L>::value>> {
     static std::string Expected() { return "a list of " + ContentCodec<E>::Expected(); }
     static bool Read(const JsonValue& v, L& out, ContentContext& ctx, const std::string& p) {
         if (!v.IsArray()) return detail::Mismatch(ctx, v, p, "a list [...] of " + ContentCodec<E>::Expected());
+        if (v.items().size() > kMaxListItems)
+            return detail::OutsideLimit(v, ctx, p, "a list of " + detail::LimitText(0, kMaxListItems) + " items");
         L result;
         result.reserve(v.items().size());
         bool ok = true;

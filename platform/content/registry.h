@@ -379,6 +379,47 @@ template <class T>
 concept HasValueCodec = requires {
     ValueCodec<T>::type;
 };
+}  // namespace detail
+
+// A designer limit on a field: the range of a number, or of a list's length. Content outside it is
+// a fault at its place; the limits keep the largest legal level playable.
+struct FieldLimit {
+    double min, max;
+};
+
+namespace detail {
+template <class T>
+struct IsVector;  // content_codec.h
+std::string LimitText(double min, double max);  // "from 1 to 500"
+bool OutsideLimit(const JsonValue& v, ContentContext& ctx, const std::string& pointer, const std::string& what);
+std::size_t ListLength(const JsonValue& v);  // 0 unless a list
+// Reads F and then holds it to the limit (a list's length before its elements are read).
+template <class F>
+bool ReadLimited(const JsonValue& v, F& out, const FieldLimit& limit, ContentContext& ctx, const std::string& p) {
+    if constexpr (IsVector<F>::value) {
+        const double n = static_cast<double>(ListLength(v));
+        if (n < limit.min || n > limit.max)
+            return OutsideLimit(v, ctx, p, "a list of " + LimitText(limit.min, limit.max) + " items");
+        return ContentCodec<F>::Read(v, out, ctx, p);
+    } else {
+        static_assert(std::is_arithmetic_v<F>, "a limit holds a number or a list");
+        F read = out;
+        if (!ContentCodec<F>::Read(v, read, ctx, p)) return false;
+        if (static_cast<double>(read) < limit.min || static_cast<double>(read) > limit.max)
+            return OutsideLimit(v, ctx, p,
+                                std::string(std::is_integral_v<F> ? "a whole number " : "a number ") +
+                                    LimitText(limit.min, limit.max));
+        out = read;
+        return true;
+    }
+}
+template <class F>
+std::string LimitedExpected(const FieldLimit& limit) {
+    if constexpr (IsVector<F>::value)
+        return ContentCodec<F>::Expected() + ", " + LimitText(limit.min, limit.max) + " items";
+    else
+        return std::string(std::is_integral_v<F> ? "a whole number " : "a number ") + LimitText(limit.min, limit.max);
+}
 bool ReadLayerMask(const JsonValue& v, std::uint32_t& out, ContentContext& ctx, const std::string& pointer);
 }  // namespace detail
 
@@ -411,6 +452,18 @@ public:
             f.type = f.contentType;
         }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A field with a designer limit (see FieldLimit).
+    template <class F>
+    TypeBuilder& Field(std::string name, F T::*member, FieldLimit limit) {
+        Field(std::move(name), member);
+        FieldInfo& f = info_.fields.back();
+        f.expected = detail::LimitedExpected<F>(limit);
+        f.read = [member, limit](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
+            return detail::ReadLimited(v, static_cast<T*>(static_cast<Component*>(target))->*member, limit, ctx,
+                                       pointer);
+        };
         return *this;
     }
 
@@ -502,6 +555,16 @@ public:
     template <class F>
     RecordBuilder& Field(std::string name, F T::*member) {
         info_.fields.push_back(detail::ContentField<T, F>(std::move(name), member));
+        return *this;
+    }
+    template <class F>
+    RecordBuilder& Field(std::string name, F T::*member, FieldLimit limit) {
+        FieldInfo f = detail::ContentField<T, F>(std::move(name), member);
+        f.expected = detail::LimitedExpected<F>(limit);
+        f.read = [member, limit](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
+            return detail::ReadLimited(v, static_cast<T*>(target)->*member, limit, ctx, pointer);
+        };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
     // Checks the record once its fields are read: bool(T&, const JsonValue& record, ContentContext&,

@@ -106,6 +106,7 @@ void InputSystem::ApplyLine(const ScriptLine& line) {
         break;
     }
     case ScriptLine::Kind::Frame:
+    case ScriptLine::Kind::End:
         break;  // read by the run that steps the frames
     case ScriptLine::Kind::Move:
         PointerMove(line.stick);
@@ -233,10 +234,17 @@ std::vector<InputSystem::ScriptLine> ParseInputScript(std::string_view text, con
         InputSystem::ScriptLine line;
         if (w[0] == "frame") {
             double length;
-            if (w.size() != 2 || !ParseNumber(w[1], length) || !(length > 0.0) || length > 1.0)
+            // The length is kept as a float: one too small for it would become a frame of 0.
+            if (w.size() != 2 || !ParseNumber(w[1], length) || !(static_cast<float>(length) > 0.0f) || length > 1.0)
                 fail("frame wants the length of one frame in seconds, above 0 and at most 1, got " + Quote(raw));
             line.kind = InputSystem::ScriptLine::Kind::Frame;
             line.frameLength = static_cast<float>(length);
+            lines.push_back(line);
+            continue;
+        }
+        if (w[0] == "end") {
+            if (w.size() != 1) fail("end stands alone on its line, got " + Quote(raw));
+            line.kind = InputSystem::ScriptLine::Kind::End;
             lines.push_back(line);
             continue;
         }

@@ -78,11 +78,12 @@ public:
     // Scripted input for headless runs; replaces any script given before.
     struct ScriptLine {
         double time = 0.0;
-        enum class Kind { Tap, TapButton, Press, Move, Release, Stick, Key, Frame } kind = Kind::Tap;
+        enum class Kind { Tap, TapButton, Press, Move, Release, Stick, Key, Frame, End } kind = Kind::Tap;
         Vec2 stick{0.0f};  // Stick: the direction; Press and Release: the screen point
         KeyPress key;
         std::string button;  // TapButton
         float frameLength = 0.0f;  // Frame
+        // End: a recording's last line, written when its window closed; a replay stops there.
     };
     void SetScript(std::vector<ScriptLine> lines);
     bool scriptFinished() const { return nextLine_ >= script_.size(); }

@@ -8,7 +8,7 @@
 namespace phx {
 
 PHX_REGISTER_COMPONENT(LevelPath, [](auto& t) {
-    t.Field("points", &LevelPath::points);
+    t.Field("points", &LevelPath::points, {0, 1000});
     t.Field("closed", &LevelPath::closed);
 });
 

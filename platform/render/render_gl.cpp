@@ -19,6 +19,7 @@
 #include "platform/content/content.h"
 #include "platform/core/log.h"
 #include "platform/navigation/level_path.h"
+#include "platform/content/storage.h"
 #include "platform/render/render_meshes.h"
 
 #include <epoxy/gl.h>
@@ -29,6 +30,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 
 namespace phx {
@@ -604,6 +607,15 @@ void Renderer::WaitForGpu() {
     if (gl_) glFinish();
 }
 
+namespace {
+void WriteWhole(const std::string& path, std::string_view bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw StorageError(path + ": cannot be opened for writing");
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    if (std::fclose(f) != 0 || !ok) throw StorageError(path + ": the write failed (is the disk full?)");
+}
+}  // namespace
+
 bool Renderer::SavePng(const std::string& path, std::string& error) {
     std::vector<std::uint8_t> px;
     int w = 0, h = 0;
@@ -611,8 +623,28 @@ bool Renderer::SavePng(const std::string& path, std::string& error) {
         error = "No frame to write to " + path + ": the renderer has no graphics";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) {
-        error = "Cannot write the picture " + path;
+    std::string png;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, px.data(), w * 4)) {
+        error = "Cannot encode the picture " + path;
+        return false;
+    }
+    // Whole or not at all: a full disk leaves the picture that was there. A device or a pipe
+    // (/dev/stdout) cannot be replaced; it is written to, and a short write is a failure too.
+    try {
+        // A picture goes into a folder that is there; it makes none.
+        std::error_code ec;
+        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+            throw StorageError(path + ": there is no folder " + parent.string());
+        if (Storage::Exists(path) && !Storage::FileExists(path) && !std::filesystem::is_directory(path, ec))
+            WriteWhole(path, png);
+        else
+            Storage::WriteFileAtomic(path, png);
+    } catch (const StorageError& e) {
+        error = std::string("Cannot write the picture: ") + e.what();
         return false;
     }
     return true;

@@ -11,7 +11,7 @@ PHX_REGISTER_RECORD(RenderPipelineSettings, [](auto& t) {
     t.Field("shadowDistance", &RenderPipelineSettings::shadowDistance);
     t.Field("maxAdditionalLights", &RenderPipelineSettings::maxAdditionalLights);
     t.Field("hdr", &RenderPipelineSettings::hdr);
-    t.Field("particleBudget", &RenderPipelineSettings::particleBudget);
+    t.Field("particleBudget", &RenderPipelineSettings::particleBudget, {0, 20000});
 });
 }  // namespace phx
 

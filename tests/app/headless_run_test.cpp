@@ -12,6 +12,7 @@
 #include "game/progress/UserPreferences.h"
 #include "platform/input/input.h"
 #include "platform/kits/kit_record.h"
+#include "platform/content/json.h"
 #include "platform/content/storage.h"
 #include "support/level_fixture.h"
 #include "support/temp_data_dir.h"
@@ -259,4 +260,42 @@ TEST_F(HeadlessWinTest, WithoutTheDoorsThePrizeNeverComesAndTheRunEndsAtItsLimit
     EXPECT_EQ(r.outcome, "won");
     EXPECT_EQ(r.coins, coinsBefore);
     EXPECT_GE(engine.clock().time, 8.0);
+}
+
+TEST(HeadlessRun, AReplayStopsWhereItsRecordingsWindowClosed) {
+    test::TempDataDir dir;
+    // Three seconds of recorded frames on the menu, then the window closed: the replay must not
+    // play on past them with the fixed step.
+    std::string recording;
+    for (int i = 0; i < 180; ++i) recording += "frame 0.0166666675\n";
+    recording += "end\n";
+    HeadlessRunOptions o;
+    o.maxSeconds = 60;
+    o.input = ParseInputScript(recording, "rec.txt");
+    o.TakeRecordedFrames();
+    const HeadlessRunResult r = RunLevelHeadless(o);
+    EXPECT_EQ(r.outcome, "closed");
+    EXPECT_LT(r.seconds, 3.1);
+}
+
+TEST(HeadlessRun, ARunWhoseSavesFailedSaysSo) {
+    test::TempDataDir dir;
+    Storage::SetBeforeRenameHookForTests([](const std::string&) { throw StorageError("the disk is full"); });
+    const HeadlessRunResult r = RunLevelHeadless(Steering());
+    Storage::SetBeforeRenameHookForTests({});
+    EXPECT_EQ(r.outcome, "won");
+    EXPECT_FALSE(r.saved);
+    EXPECT_NE(r.ToJson().find(", \"saved\": false}"), std::string::npos) << r.ToJson();
+    EXPECT_NE(r.ToSentence().find("could not be saved"), std::string::npos);
+    EXPECT_TRUE(RunLevelHeadless(Steering()).saved);
+}
+
+TEST(HeadlessRun, TheJsonLineHasOnlyFiniteNumbers) {
+    HeadlessRunResult r;
+    r.outcome = "timeout";
+    r.progress = -std::numeric_limits<float>::quiet_NaN();
+    r.seconds = std::numeric_limits<double>::infinity();
+    const JsonValue v = JsonValue::Parse(r.ToJson());
+    EXPECT_EQ(v.Find("progress")->AsNumber(), 0.0);
+    EXPECT_EQ(v.Find("seconds")->AsNumber(), 0.0);
 }

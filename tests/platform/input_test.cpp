@@ -100,6 +100,8 @@ TEST(Input, BadScriptLinesNameTheFileAndLine) {
         {"frame 0\n", "run.txt:1: frame wants the length of one frame"},
         {"frame nan\n", "run.txt:1: frame wants the length of one frame"},
         {"frame 2\n", "run.txt:1: frame wants the length of one frame"},
+        {"frame 1e-300\n", "run.txt:1: frame wants the length of one frame"},
+        {"frame 01e-90\n", "run.txt:1: frame wants the length of one frame"},
         {"frame 0.1 0.2\n", "run.txt:1: frame wants the length of one frame"},
         {"1 move 3\n", "run.txt:1: expected 'tap'"},
     };

@@ -341,3 +341,17 @@ TEST_F(GameControllerTest, NamedListenersFollowTheirEventAndInvokeStartRaisesThe
     starter.Invoke();
     EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "HideMenu"), 1);
 }
+
+// The parameter: the crowd's start, set in code (content refuses one below 1); an upgrade that takes
+// the start below 1 leaves the same empty crowd.
+class EmptyCrowd : public GameControllerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EmptyCrowd, ACrowdThatSetsOffWithNobodyLoses) {
+    BuildLevel(LevelOptions{.startingAmount = GetParam()});
+    Squad(1, 20.0f);
+    StartLevel(0);
+    engine.StepFrames(2);
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "OnLevelFailed"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroAndNegative, EmptyCrowd, ::testing::Values(0, -5));

@@ -43,16 +43,24 @@ TEST_F(CurrencyTest, AddAddsTheAbsoluteValueAndAlwaysAnnounces) {
     EXPECT_EQ(events, (std::vector<std::int32_t>{40, 40, 40}));
 }
 
-TEST_F(CurrencyTest, ArithmeticWrapsLike32BitTwosComplement) {
-    record().Coins = INT32_MAX;
-    Currency::Add(1);
-    EXPECT_EQ(Currency::Money(), INT32_MIN);
-    record().Coins = 0;
-    Currency::Add(INT32_MIN);  // |INT32_MIN| is INT32_MIN
-    EXPECT_EQ(Currency::Money(), INT32_MIN);
+TEST_F(CurrencyTest, TheBalanceSaturatesAndANegativePriceBuysNothing) {
+    const struct {
+        std::int32_t coins, added, expected;
+    } cases[] = {
+        {2147483600, 200, INT32_MAX},  // a prize on top of a huge balance, not a debt
+        {INT32_MAX, 1, INT32_MAX},
+        {0, INT32_MIN, INT32_MAX},  // |INT32_MIN| does not fit: the largest balance
+        {-20, 200, 180},  // a balance a damaged save made negative still grows
+    };
+    for (const auto& c : cases) {
+        record().Coins = c.coins;
+        Currency::Add(c.added);
+        EXPECT_EQ(Currency::Money(), c.expected) << c.coins << " + " << c.added;
+    }
     record().Coins = 5;
-    EXPECT_TRUE(Currency::Buy(-3));  // a negative price passes the check and adds
-    EXPECT_EQ(Currency::Money(), 8);
+    EXPECT_FALSE(Currency::Buy(-3));
+    EXPECT_FALSE(Currency::Buy(INT32_MIN));
+    EXPECT_EQ(Currency::Money(), 5);
 }
 
 TEST_F(CurrencyTest, WithoutSubscribersTheBalanceStillChanges) {

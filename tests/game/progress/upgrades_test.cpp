@@ -37,12 +37,14 @@ TEST(IncrementableVariable, LinearValueRoundedHalfToEven) {
     EXPECT_EQ(v.previewValues, (std::vector<float>{10, 15, 20, 25, 30}));
 }
 
-TEST(UpgradePrice, FloatToInt32TruncatesAndOutOfRangeGivesTheSmallest) {
+TEST(UpgradePrice, FloatToInt32TruncatesAndOutOfRangeSaturates) {
     EXPECT_EQ(UI_Upgrade::ToInt32(75.0f), 75);
     EXPECT_EQ(UI_Upgrade::ToInt32(-2.9f), -2);
-    EXPECT_EQ(UI_Upgrade::ToInt32(std::numeric_limits<float>::infinity()), INT32_MIN);
-    EXPECT_EQ(UI_Upgrade::ToInt32(3e9f), INT32_MIN);
-    EXPECT_EQ(UI_Upgrade::ToInt32(std::nanf("")), INT32_MIN);
+    // A price past 32 bits stays out of reach instead of turning into the smallest number.
+    EXPECT_EQ(UI_Upgrade::ToInt32(std::numeric_limits<float>::infinity()), INT32_MAX);
+    EXPECT_EQ(UI_Upgrade::ToInt32(3e9f), INT32_MAX);
+    EXPECT_EQ(UI_Upgrade::ToInt32(-3e9f), INT32_MIN);
+    EXPECT_EQ(UI_Upgrade::ToInt32(std::nanf("")), 0);
     EXPECT_EQ(UI_Upgrade::ToInt32(-2147483648.0f), INT32_MIN);
     EXPECT_EQ(UI_Upgrade::ToInt32(2147483520.0f), 2147483520);  // the largest float below 2^31
 }
@@ -195,4 +197,18 @@ TEST_F(UpgradeButtonTest, AFailedSaveEndsThePurchaseBeforeTheAnnouncement) {
     EXPECT_TRUE(ids.empty());
     EXPECT_EQ(record().upgradable.GetLevel("speed"), 1);  // memory changed, the file did not
     EXPECT_FALSE(phx::Storage::FileExists(dir.File("userPreferences.dat")));
+}
+
+TEST_F(UpgradeButtonTest, ASavedLevelFarOutOfRangeNeitherMakesThePriceFreeNorPays) {
+    // 50 + 75 x level: past 32 bits at a huge level, below zero at a negative one.
+    for (const std::int32_t level : {INT32_MAX, -1000}) {
+        SCOPED_TRACE(level);
+        record().Coins = 1000;
+        record().upgradable.SetLevel("speed", level);
+        UpgradeButton b(engine, MakeUpgrade("speed", 50, 75));
+        engine.StepFrames(1);
+        b.ui->Upgrade();
+        EXPECT_LE(Currency::Money(), 1000);
+        if (level > 0) EXPECT_EQ(Currency::Money(), 1000);  // out of reach: nothing bought
+    }
 }
