@@ -10,6 +10,8 @@
 
 #include "platform/content/json.h"
 
+#include "platform/core/numbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -379,13 +381,12 @@ private:
             if (ec == std::errc() && end == last) return JsonValue::Integer(i);
         }
         double d = 0.0;
-        const auto [end, ec] = std::from_chars(first, last, d);
-        if (ec == std::errc::result_out_of_range) {
+        const numbers::Parsed parsed = numbers::ParseDouble(first, last, d);
+        if (parsed.ok && parsed.outOfRange) {
             // Too small rounds toward zero; too large is infinite, which a content file cannot mean.
-            d = std::strtod(std::string(first, last).c_str(), nullptr);
             if (std::isinf(d) && options_.rejectNonFinite)
                 FailAt("the number " + std::string(first, last) + " is too large (not finite)", line, column, start);
-        } else if (ec != std::errc() || end != last) {
+        } else if (!parsed.ok || parsed.end != last) {
             FailAt("unreadable number " + std::string(first, last), line, column, start);
         }
         return JsonValue::Number(d);

@@ -242,9 +242,11 @@ Component::OpKey Component::KeyOf(void (T::*method)()) {
     // Distinct operations need distinct keys; hashing the member pointer's bytes gives that.
     unsigned char bytes[sizeof(method)];
     std::memcpy(bytes, &method, sizeof(method));
-    std::uintptr_t h = 1469598103934665603ull;
+    std::uint64_t h = 1469598103934665603ull;
     for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
-    return h == 0 ? 1 : h;
+    if constexpr (sizeof(OpKey) < sizeof(h)) h ^= h >> 32;  // a 32-bit key keeps both halves' bits
+    const auto key = static_cast<OpKey>(h);
+    return key == 0 ? 1 : key;
 }
 
 template <class T>

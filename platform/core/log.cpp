@@ -1,10 +1,11 @@
 #include "platform/core/log.h"
 
+#include "platform/core/numbers.h"
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -92,9 +93,7 @@ int LogCapture::Count(Level level) const {
 std::string FormatFloat(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, end);
+    return numbers::Shortest(value);
 }
 
 namespace {

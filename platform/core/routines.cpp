@@ -26,7 +26,7 @@ struct RoutineState {
     SlotId self;
     SlotId owner;
     Routine::Handle root;
-    std::coroutine_handle<> leaf;
+    coro::coroutine_handle<> leaf;
     Kind kind = Kind::None;
     double until = 0.0;
     std::uint64_t frame = 0;  // the frame the current wait began in
@@ -69,22 +69,49 @@ void Routine::promise_type::unhandled_exception() {
     if (state) state->failed = true;
 }
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+#if PHALANX_PLAIN_RESUME
+bool Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    promise_type& p = h.promise();
+    if (!p.continuation || !p.state || p.state->failed) return true;
+    p.state->leaf = p.continuation;
+    // Inside the parent's co_await, the parent goes on when that returns (it sees this one done).
+    if (p.insideParent) return true;
+    // The parent may finish and destroy this frame before resume() returns: nothing here is
+    // touched after it.
+    p.continuation.resume();
+    return true;
+}
+
+bool Routine::await_suspend(Handle parent) noexcept {
+    RoutineState* st = parent.promise().state;
+    promise_type& p = h_.promise();
+    p.state = st;
+    p.continuation = parent;
+    if (st) st->leaf = h_;
+    p.insideParent = true;
+    h_.resume();
+    // The parent is suspended, so this awaiter and the nested frame it owns are still there.
+    p.insideParent = false;
+    return !(h_.done() && !(st && st->failed));
+}
+#else
+coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation && p.state && !p.state->failed) {
         p.state->leaf = p.continuation;
         return p.continuation;
     }
-    return std::noop_coroutine();
+    return coro::noop_coroutine();
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+coro::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
     RoutineState* st = parent.promise().state;
     h_.promise().state = st;
     h_.promise().continuation = parent;
     if (st) st->leaf = h_;
     return h_;
 }
+#endif
 
 namespace {
 

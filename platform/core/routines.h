@@ -12,9 +12,9 @@
 // - Stopping every routine of one component, starting one and asking whether one runs each cost in
 //   proportion to that component's routines, not to all the engine's.
 
+#include "platform/core/coroutine.h"
 #include "platform/core/slot_table.h"
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,19 +33,24 @@ struct RoutineState;  // the scheduler's entry, private to routines.cpp
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+#if PHALANX_PLAIN_RESUME
+        bool await_suspend(Handle h) noexcept;
+#else
+        coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+#endif
         void await_resume() const noexcept {}
     };
 
     struct promise_type {
         detail::RoutineState* state = nullptr;
-        std::coroutine_handle<> continuation;
+        coro::coroutine_handle<> continuation;
+        bool insideParent = false;  // PHALANX_PLAIN_RESUME: running its first leg from the parent's co_await
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
@@ -60,7 +65,11 @@ public:
 
     // Awaiting a nested routine.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+#if PHALANX_PLAIN_RESUME
+    bool await_suspend(Handle parent) noexcept;
+#else
+    coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+#endif
     void await_resume() const noexcept {}
 
     Handle Release() { return std::exchange(h_, {}); }

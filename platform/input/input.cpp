@@ -1,13 +1,13 @@
 #include "platform/input/input.h"
 
 #include "platform/core/log.h"
+#include "platform/core/numbers.h"
 #include "platform/content/registry.h"
 #include "platform/content/storage.h"
 #include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -201,9 +201,9 @@ namespace {
 bool ParseNumber(std::string_view text, double& out) {
     const char* b = text.data();
     const char* e = b + text.size();
-    auto [p, ec] = std::from_chars(b, e, out);
+    const phx::numbers::Parsed p = phx::numbers::ParseDouble(b, e, out);
     // NaN would pass every range check below (it compares false both ways); infinity never comes.
-    return ec == std::errc() && p == e && std::isfinite(out);
+    return p.ok && !p.outOfRange && p.end == e && std::isfinite(out);
 }
 
 // A piece of the file as an error message quotes it, so a binary or huge line gives a short line.
