@@ -35,11 +35,18 @@ std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
 }  // namespace
 
 std::string Font::DefaultPath() {
-    // An installed game carries its copy in the content folder; a build of the source tree reads
-    // the system's (Debian package fonts-dejavu-core).
-    const std::string inContent = Content::PathOf("fonts/DejaVuSans-Bold.ttf");
+    // The display face first (League Spartan Black, Debian package fonts-league-spartan: heavy letters
+    // that read over any picture, and every character the game writes, "×" and "÷" among them), then
+    // DejaVu Sans Bold (fonts-dejavu-core). An installed game carries its copies in the content folder;
+    // a build of the source tree reads the system's.
+    const std::string candidates[] = {
+        Content::PathOf("fonts/LeagueSpartan-Black.otf"),
+        "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf",
+        Content::PathOf("fonts/DejaVuSans-Bold.ttf"),
+    };
     std::error_code ec;
-    if (std::filesystem::exists(inContent, ec)) return inContent;
+    for (const std::string& path : candidates)
+        if (std::filesystem::exists(path, ec)) return path;
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
@@ -47,7 +54,7 @@ bool Font::Load(std::string& error) {
     const std::string path = DefaultPath();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot open the font " + path + " (Debian package fonts-dejavu-core)";
+        error = "cannot open the font " + path + " (Debian packages fonts-league-spartan, fonts-dejavu-core)";
         return false;
     }
     std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

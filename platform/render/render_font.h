@@ -1,7 +1,7 @@
 #pragma once
-// The renderer's font (private): DejaVu Sans Bold packed once into a one-channel atlas, for the
-// printable ASCII and Latin-1 characters ("×" and "÷" among them). Lays out UTF-8 text as quads in
-// atlas pixels; characters outside the atlas show as "?".
+// The renderer's font (private): League Spartan Black (else DejaVu Sans Bold) packed once into a
+// one-channel atlas, for the printable ASCII and Latin-1 characters ("×" and "÷" among them). Lays out
+// UTF-8 text as quads in atlas pixels; characters outside the atlas show as "?".
 
 #include <cstdint>
 #include <string>

@@ -117,6 +117,8 @@ PHX_REGISTER_COMPONENT_NAMED(Text, "Text", [](auto& t) {
     t.Field("fontSize", &Text::fontSize);
     t.Field("alignment", &Text::alignment);
     t.Field("raycastTarget", &Text::raycastTarget);
+    t.Field("outlineColor", &Text::outlineColor);
+    t.Field("outlineWidth", &Text::outlineWidth);
 });
 PHX_REGISTER_COMPONENT_NAMED(Image, "Image", [](auto& t) {
     t.Field("sprite", &Image::sprite);
@@ -124,6 +126,7 @@ PHX_REGISTER_COMPONENT_NAMED(Image, "Image", [](auto& t) {
     t.Field("filled", &Image::filled);
     t.Field("fillAmount", &Image::fillAmount);
     t.Field("raycastTarget", &Image::raycastTarget);
+    t.Field("cornerRadius", &Image::cornerRadius);
 });
 PHX_REGISTER_COMPONENT_NAMED(RectLayout, "RectLayout", [](auto& t) {
     t.Field("anchorMin", &RectLayout::anchorMin);

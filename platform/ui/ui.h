@@ -105,6 +105,10 @@ public:
     float fontSize = 36.0f;  // reference-resolution pixels
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool raycastTarget = false;  // labels let presses through to what lies beneath
+    // A rim of outlineColor around every letter, outlineWidth reference pixels wide (0: none), so text
+    // reads over any picture.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 0.0f;
 
     void SetText(std::string value) { text = std::move(value); }
 };
@@ -116,6 +120,9 @@ public:
     bool filled = false;  // drawn cut by fillAmount from the left (a progress bar); otherwise whole
     float fillAmount = 1.0f;  // 0..1
     bool raycastTarget = true;  // takes presses; decorations switch it off
+    // Rounded corners of this radius in reference pixels (0: square; half the shorter side or more: a
+    // pill, or a disc when square).
+    float cornerRadius = 0.0f;
 
     void SetFillAmount(float amount);
 };

@@ -2,9 +2,9 @@
 // the interface's quads through InterfaceSource (platform/render/frame.h), in screen pixels (y down).
 //
 // Canvases go by sortingOrder, each walked in the layout's draw order: images (whole, or cut from
-// the left by their fill amount; a button's picture for its state), text aligned in its rectangle,
-// and the joystick's base and knob while it is held, over the in-level interface and under the
-// panels. The list starts a new batch only where the texture changes, so a screen of plain shapes
+// the left by their fill amount, square or with rounded corners; a button's picture for its state),
+// text aligned in its rectangle with its outline, and the joystick's base and knob while it is held,
+// over the in-level interface and under the panels. The list starts a new batch only where the texture changes, so a screen of plain shapes
 // and text costs a few draw calls.
 
 #include "platform/input/input.h"
@@ -35,8 +35,29 @@ void FindCanvases(const Engine& engine, std::vector<Canvas*>& out) {
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
-// A text's lines as one block aligned in its rectangle, each line aligned the same way across it.
-void TextQuads(InterfaceList& out, const Text& text, const UiRect& rect, float pixels, Vec4 color) {
+// A rectangle with rounded corners of radius `r` (pixels): a cross of three rectangles and four
+// quarter discs, the disc mode drawing each corner from a quarter of its texture square.
+void RoundedQuad(InterfaceList& out, float x0, float y0, float x1, float y1, float r, Vec4 c) {
+    r = std::min({r, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f});
+    if (r <= 0.5f) {
+        out.Quad(x0, y0, x1, y1, 0, 0, 1, 1, c, 0.0f);
+        return;
+    }
+    if (x1 - x0 > 2.0f * r) out.Quad(x0 + r, y0, x1 - r, y1, 0, 0, 1, 1, c, 0.0f);
+    if (y1 - y0 > 2.0f * r) {
+        out.Quad(x0, y0 + r, x0 + r, y1 - r, 0, 0, 1, 1, c, 0.0f);
+        out.Quad(x1 - r, y0 + r, x1, y1 - r, 0, 0, 1, 1, c, 0.0f);
+    }
+    out.Quad(x0, y0, x0 + r, y0 + r, 0.0f, 0.0f, 0.5f, 0.5f, c, 2.0f);
+    out.Quad(x1 - r, y0, x1, y0 + r, 0.5f, 0.0f, 1.0f, 0.5f, c, 2.0f);
+    out.Quad(x0, y1 - r, x0 + r, y1, 0.0f, 0.5f, 0.5f, 1.0f, c, 2.0f);
+    out.Quad(x1 - r, y1 - r, x1, y1, 0.5f, 0.5f, 1.0f, 1.0f, c, 2.0f);
+}
+
+// A text's lines as one block aligned in its rectangle, each line aligned the same way across it;
+// with an outline, each line's letters are first drawn in the outline's colour at eight offsets.
+void TextQuads(InterfaceList& out, const Text& text, const UiRect& rect, float pixels, Vec4 color, float outline,
+               Vec4 outlineColor) {
     if (text.text.empty() || color.a <= 0.0f || pixels <= 0.0f) return;
     const render::Font& font = out.font();
     out.Use(QuadTexture::Atlas());
@@ -55,6 +76,16 @@ void TextQuads(InterfaceList& out, const Text& text, const UiRect& rect, float p
         const float width = font.Layout(line, out.glyphs) * k;
         const float left = corner.x + (blockWidth - width) * across;
         const float baseline = top + font.ascent() * k;
+        if (outline > 0.0f && outlineColor.a > 0.0f) {
+            static constexpr float kRing[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
+                                                  {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+            for (const auto& d : kRing) {
+                const float dx = d[0] * outline, dy = d[1] * outline;
+                for (const render::GlyphQuad& q : out.glyphs)
+                    out.Quad(left + q.x0 * k + dx, baseline + q.y0 * k + dy, left + q.x1 * k + dx,
+                             baseline + q.y1 * k + dy, q.u0, q.v0, q.u1, q.v1, outlineColor, 1.0f);
+            }
+        }
         for (const render::GlyphQuad& q : out.glyphs)
             out.Quad(left + q.x0 * k, baseline + q.y0 * k, left + q.x1 * k, baseline + q.y1 * k, q.u0, q.v0, q.u1,
                      q.v1, color, 1.0f);
@@ -108,13 +139,21 @@ private:
             const float fill = image->filled ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;
             Vec4 c = ToVec4(image->color) * ToVec4(tint);
             c.a *= alpha;
-            if (fill > 0.0f && c.a > 0.0f)
-                out.Quad(rect.min.x, rect.min.y, rect.min.x + rect.size().x * fill, rect.max.y, 0, 0, fill, 1, c, 0.0f);
+            if (fill > 0.0f && c.a > 0.0f) {
+                if (image->cornerRadius > 0.0f && !sprite)
+                    RoundedQuad(out, rect.min.x, rect.min.y, rect.min.x + rect.size().x * fill, rect.max.y,
+                                image->cornerRadius * scale, c);
+                else
+                    out.Quad(rect.min.x, rect.min.y, rect.min.x + rect.size().x * fill, rect.max.y, 0, 0, fill, 1, c,
+                             0.0f);
+            }
         }
         if (text && text->isActiveAndEnabled()) {
             Vec4 c = ToVec4(text->color);
             c.a *= alpha;
-            TextQuads(out, *text, rect, text->fontSize * scale, c);
+            Vec4 rim = ToVec4(text->outlineColor);
+            rim.a *= alpha;
+            TextQuads(out, *text, rect, text->fontSize * scale, c, text->outlineWidth * scale, rim);
         }
     }
 
