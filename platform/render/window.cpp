@@ -44,6 +44,9 @@ bool Window::DisplayAvailable() {
 }
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    // Without a display, SDL's offscreen driver (EGL) still makes a context for hidden windows;
+    // asking for it spares the Wayland probe, which complains on stderr when XDG_RUNTIME_DIR is unset.
+    if (!DisplayAvailable() && options.hidden) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display for a window: ") + SDL_GetError();
         return nullptr;
