@@ -7,7 +7,7 @@ namespace phx {
 SoundClipRef ReadContentSound(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos)
         throw SoundFileError("'" + path + "' is not a path inside the content folder");
-    return ReadWav(Content::Root() + "/" + path, path);
+    return ReadWav(Content::PathOf(path), path);
 }
 
 }  // namespace phx
