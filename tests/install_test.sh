@@ -20,7 +20,7 @@ plays() {  # plays(prefix, what)
   out=$("$prefix/bin/phalanx" play --headless --level 1 --json --input left.txt | tail -n 1)
   [[ $out == *'"outcome": "won"'* ]] || fail "$what: level 1 was not won: $out"
   out=$("$prefix/bin/phalanx" check --quiet 2>&1) || fail "$what: check of the installed content: $out"
-  for f in share/phalanx/start.json share/phalanx/fonts/DejaVuSans-Bold.ttf share/doc/phalanx/LICENSE \
+  for f in share/phalanx/start.json share/phalanx/fonts/LeagueSpartan-Black.otf share/phalanx/fonts/DejaVuSans-Bold.ttf share/doc/phalanx/LICENSE \
     share/doc/phalanx/THIRD-PARTY.md share/applications/phalanx.desktop \
     share/icons/hicolor/256x256/apps/phalanx.png; do
     [ -f "$prefix/$f" ] || fail "$what: $f is not installed"
