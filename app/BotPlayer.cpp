@@ -14,6 +14,7 @@
 #include "game/obstacles/Trap_Catapult.h"
 #include "game/ui/UI_CompletedPanel.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "platform/navigation/level_path.h"
 #include "platform/physics/physics.h"
 
@@ -109,8 +110,9 @@ bool BotPlayer::OnFrame(Engine& engine, double) {
     if (!path_) path_ = engine.FindFirst<LevelPath>();
     FollowerBehaviour* crowd = crowd_.get();
     const LevelPath* levelPath = path_.get();
-    InputSystem* input = Input::system();
-    if (!crowd || !crowd->isFollowing || !levelPath || !input) return false;
+    InputSystem* input = engine.system<InputSystem>();
+    ScriptedInput* script = ScriptedInput::Of(engine);
+    if (!crowd || !crowd->isFollowing || !levelPath || !input || !script) return false;
     const SmoothPath& path = levelPath->path();
     const double now = engine.clock().time;
     const Vec3 at = crowd->gameObject().position();
@@ -174,21 +176,21 @@ bool BotPlayer::OnFrame(Engine& engine, double) {
     float stick = range.y > range.x ? 2.0f * (target_ - range.x) / (range.y - range.x) - 1.0f : 0.0f;
     stick = std::clamp(stick, -1.0f, 1.0f);
     if (std::fabs(stick) < 1e-3f) stick = 1e-3f;  // 0 would read as a released stick
-    InputSystem::ScriptLine line;
+    ScriptLine line;
     line.time = now;
-    line.kind = InputSystem::ScriptLine::Kind::Stick;
+    line.kind = ScriptLine::Kind::Stick;
     if (input->pointerHeld() && input->pressTakenByUi()) {
         // The press landed on the interface (the loading fade still covering the screen): lift the
         // thumb and press again on the next frame.
         line.stick = Vec2(0.0f);
-        input->SetScript({line});
+        script->SetScript({line});
         lastStick_ = 2.0f;
         return false;
     }
     if (std::fabs(stick - lastStick_) > 0.01f) {
         lastStick_ = stick;
         line.stick = Vec2(stick, 0.0f);
-        input->SetScript({line});
+        script->SetScript({line});
     }
     return false;
 }

@@ -145,11 +145,11 @@ std::string HeadlessRunResult::ToSentence() const {
 }
 
 void HeadlessRunOptions::TakeRecordedFrames() {
-    std::vector<phx::InputSystem::ScriptLine> rest;
+    std::vector<phx::ScriptLine> rest;
     for (const auto& line : input) {
-        if (line.kind == phx::InputSystem::ScriptLine::Kind::Frame)
+        if (line.kind == phx::ScriptLine::Kind::Frame)
             frameLengths.push_back(line.frameLength);
-        else if (line.kind == phx::InputSystem::ScriptLine::Kind::End)
+        else if (line.kind == phx::ScriptLine::Kind::End)
             endAfterFrames = true;
         else
             rest.push_back(line);
@@ -190,9 +190,9 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
     const double runStart = engine.clock().time;
     double levelStart = runStart;
     double concludedAt = -1.0;
-    std::vector<phx::InputSystem::ScriptLine> script = options.input;
+    std::vector<phx::ScriptLine> script = options.input;
     for (auto& line : script) line.time += runStart;
-    phx::InputSystem* in = phx::Input::system();
+    phx::ScriptedInput* in = phx::ScriptedInput::Of(engine);
     if (in) in->SetScript(std::move(script));
 
     auto finished = [&] {

@@ -20,6 +20,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,7 @@ inline constexpr const char* kFileStartScene = "start";
 struct HeadlessRunOptions {
     std::optional<int> level;  // the number a player sees, 1 for the first; none: the saved level
     std::uint32_t seed = 1;
-    std::vector<phx::InputSystem::ScriptLine> input;
+    std::vector<phx::ScriptLine> input;
     double maxSeconds = 300.0;
     float frameTime = 1.0f / 60.0f;
     std::string dataDir;  // empty: a temporary folder of the run's own

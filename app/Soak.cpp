@@ -86,11 +86,11 @@ GameController* AwaitNewLevel(phx::Engine& engine, const phx::Ref<GameController
 bool TapResultButton(phx::Engine& engine, bool won) {
     for (int i = 0; i < kMaxWaitFrames && !engine.FindFirst<UI_CompletedPanel>(); ++i) engine.StepFrames(1);
     if (!engine.FindFirst<UI_CompletedPanel>()) return false;
-    phx::InputSystem* in = phx::Input::system();
+    phx::ScriptedInput* in = phx::ScriptedInput::Of(engine);
     if (!in) return false;
-    phx::InputSystem::ScriptLine tap;
+    phx::ScriptLine tap;
     tap.time = engine.clock().time;
-    tap.kind = phx::InputSystem::ScriptLine::Kind::TapButton;
+    tap.kind = phx::ScriptLine::Kind::TapButton;
     tap.button = won ? "Next" : "Retry";
     in->SetScript({tap});
     return true;

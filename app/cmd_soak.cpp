@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "platform/core/log.h"
 
 #include <CLI/CLI.hpp>

@@ -4,6 +4,7 @@
 // is refused with an error that names the file and the line, in a message of a few lines at most.
 #include "fuzz/fuzz_target.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 
 #include <cctype>
 #include <cmath>
@@ -16,7 +17,7 @@ const std::string kName = "fuzz/input.txt";
 }  // namespace
 
 PHX_FUZZ_TARGET(input_script) {
-    using Line = phx::InputSystem::ScriptLine;
+    using Line = phx::ScriptLine;
     std::vector<Line> lines;
     try {
         lines = phx::ParseInputScript(phx::fuzz::AsText(data, size), kName);

@@ -2,7 +2,7 @@
 // Feeds the on-screen joystick's direction to the input listener on the same object, every frame.
 
 #include "game/crowd/IInputListener.h"
-#include "platform/input/input.h"
+#include "platform/ui/ui.h"
 
 class JoystickInput : public phx::Component {
 public:

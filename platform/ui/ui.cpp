@@ -95,6 +95,21 @@ float CanvasScaler::ScaleFactor(Vec2 screenSize) const {
 }
 
 
+Vec2 OnScreenJoystick::Direction() const {
+    const InputSystem* s = engine().system<InputSystem>();
+    if (!s || !s->pointerHeld() || s->pressTakenByUi() || radius <= 0.0f) return Vec2(0.0f);
+    // Only a press on the lower two thirds of the screen grabs the stick.
+    if (s->pointerPressPosition().y < s->screenSize().y / 3.0f) return Vec2(0.0f);
+    const Vec2 drag = s->pointerPosition() - s->pointerPressPosition();
+    Vec2 d(drag.x / radius, -drag.y / radius);
+    const float len = glm::length(d);
+    if (len > 1.0f) d /= len;
+    return d;
+}
+
+
+PHX_REGISTER_COMPONENT(OnScreenJoystick, [](auto& t) { t.Field("radius", &OnScreenJoystick::radius); });
+
 PHX_REGISTER_ENUM(TextAlignment,
                   {{"UpperLeft", TextAlignment::UpperLeft},
                    {"UpperCenter", TextAlignment::UpperCenter},

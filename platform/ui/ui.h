@@ -32,6 +32,7 @@
 #include "platform/content/registry.h"
 #include "platform/core/types.h"
 #include "platform/content/wired.h"
+#include "platform/input/input.h"
 
 #include <functional>
 #include <string>
@@ -258,6 +259,19 @@ private:
     bool pressing_ = false;
     bool releaseNextFrame_ = false;
     Vec2 releaseAt_{0.0f};
+};
+
+// ---------------------------------------------------------------------------------------------
+// The on-screen joystick
+
+// Starts where a press lands on the lower two thirds of the screen, unless the interface took that
+// press (UiPointer); its direction is the drag from there divided by its radius, clamped to length 1
+// (screen up is +y), and 0 when released. Drawn, base and knob, while it is held (ui_draw.cpp).
+class OnScreenJoystick : public Component {
+public:
+    float radius = InputSystem::kJoystickRadius;
+    // Direction in -1..1 on both axes, length at most 1; 0 when released.
+    Vec2 Direction() const;
 };
 
 }  // namespace phx

@@ -53,9 +53,9 @@ Findings Play(int level, Drive drive) {
     o.seed = 3;
     o.maxSeconds = 120.0;
     if (drive != Drive::Bot) {
-        InputSystem::ScriptLine line;
+        ScriptLine line;
         line.time = 0.5;
-        line.kind = InputSystem::ScriptLine::Kind::Stick;
+        line.kind = ScriptLine::Kind::Stick;
         line.stick = Vec2(drive == Drive::Left ? -1.0f : 1.0f, 0.0f);
         o.input.push_back(line);
     }

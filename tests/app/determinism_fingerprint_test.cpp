@@ -7,6 +7,7 @@
 #include "app/HeadlessRun.h"
 #include "game/combat/CharactersContainer.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 
 #include <gtest/gtest.h>
 

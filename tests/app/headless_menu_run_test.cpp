@@ -3,6 +3,7 @@
 
 #include "app/HeadlessRun.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "platform/core/log.h"
 #include "support/temp_data_dir.h"
 

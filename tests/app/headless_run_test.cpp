@@ -11,6 +11,7 @@
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "platform/kits/kit_record.h"
 #include "platform/content/json.h"
 #include "platform/content/storage.h"

@@ -6,6 +6,7 @@
 
 #include "app/Soak.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // SDL's events feeding the input system, as the window's event pump does.
 
 #include "platform/input/input_sdl.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

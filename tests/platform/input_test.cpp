@@ -1,6 +1,8 @@
 // Pointer, keys, the joystick and scripted input.
 
 #include "platform/input/input.h"
+#include "platform/ui/ui.h"
+#include "platform/script/input_script.h"
 #include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
@@ -64,7 +66,7 @@ TEST(Input, ScriptedLinesApplyAtTheirGameTime) {
     Engine e;
     e.SetHeadlessFrameTime(0.1f);
     auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
-    Input::system()->SetScript(
+    ScriptedInput::Of(e)->SetScript(
         ParseInputScript("# a run\n0.2 tap\n0.3 stick -1 0\n\n0.5 stick 0.5 0\n0.7 stick 0 0\n0.7 key r\n", "run.txt"));
     std::vector<std::pair<bool, float>> seen;
     for (int i = 0; i < 8; ++i) {
@@ -78,7 +80,7 @@ TEST(Input, ScriptedLinesApplyAtTheirGameTime) {
     EXPECT_FLOAT_EQ(seen[3].second, -1.0f);
     EXPECT_FLOAT_EQ(seen[4].second, 0.5f);
     EXPECT_FLOAT_EQ(seen[6].second, 0.0f);
-    EXPECT_TRUE(Input::system()->scriptFinished());
+    EXPECT_TRUE(ScriptedInput::Of(e)->scriptFinished());
 }
 
 TEST(Input, BadScriptLinesNameTheFileAndLine) {
@@ -157,7 +159,7 @@ TEST(Input, ScriptFilesHaveASizeLimitShortPrintableMessagesAndMayStartWithAByteO
     const auto lines = LoadInputScript(bom);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_DOUBLE_EQ(lines[0].time, 0.5);
-    EXPECT_EQ(lines[1].kind, InputSystem::ScriptLine::Kind::Tap);
+    EXPECT_EQ(lines[1].kind, ScriptLine::Kind::Tap);
 }
 
 TEST(Input, APressRightAfterAReleaseInOneFrameIsHeld) {
@@ -175,7 +177,7 @@ TEST(Input, APressRightAfterAReleaseInOneFrameIsHeld) {
 
     // The same through a script: a tap and a held stick at one time.
     auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
-    in->SetScript(ParseInputScript("0.3 tap\n0.3 stick 1 0\n", "run.txt"));
+    ScriptedInput::Of(e)->SetScript(ParseInputScript("0.3 tap\n0.3 stick 1 0\n", "run.txt"));
     e.StepFrames(3);  // t = 0.4
     EXPECT_FLOAT_EQ(stick.Direction().x, 1.0f);
     e.StepFrames(1);
@@ -186,7 +188,7 @@ TEST(Input, ARecordingsFramesAndDragsAreRead) {
     const auto lines = ParseInputScript("frame 0.016\nframe 0.05\n0.1 press 10 20\n0.2 move 30 20\n0.3 release 30 20\n",
                                         "recording.txt");
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].kind, InputSystem::ScriptLine::Kind::Frame);
+    EXPECT_EQ(lines[0].kind, ScriptLine::Kind::Frame);
     EXPECT_FLOAT_EQ(lines[0].frameLength, 0.016f);
     EXPECT_FLOAT_EQ(lines[1].frameLength, 0.05f);
 
@@ -195,7 +197,7 @@ TEST(Input, ARecordingsFramesAndDragsAreRead) {
     auto& stick = e.CreateObject("joystick").AddComponent<OnScreenJoystick>();
     stick.radius = 40.0f;
     Input::system()->SetScreenSize(Vec2(100.0f, 30.0f));
-    Input::system()->SetScript(lines);  // the frame lines are for the run; input ignores them
+    ScriptedInput::Of(e)->SetScript(lines);  // the frame lines are for the run; input ignores them
     e.StepFrames(1);
     EXPECT_TRUE(Input::GetPointerDown());
     e.StepFrames(1);

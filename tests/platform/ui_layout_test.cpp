@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "platform/content/registry.h"
 #include "platform/ui/ui.h"
 
@@ -261,7 +262,7 @@ TEST(UiScriptedInput, NamedTapsGoThroughTheHitTestAndHandPressesLandWhereTheySay
     in.SetScreenSize(kScreen);
     // 0.1: the named tap lands; its finger lifts in the next frame. 0.5: the popup covers the play
     // button, so the named tap reaches the popup. 0.8: no such button. 1.0/1.3: a hand-made tap on OK.
-    in.SetScript(
+    ScriptedInput::Of(e)->SetScript(
         ParseInputScript("0.1 tap tap to play\n"
                          "0.5 tap  Tap To Play \n"
                          "0.8 tap Nowhere\n"
@@ -288,12 +289,12 @@ TEST(UiScriptedInput, NamedTapsGoThroughTheHitTestAndHandPressesLandWhereTheySay
 TEST(UiScriptedInput, PressAndReleaseLinesAreChecked) {
     const auto lines = ParseInputScript("1 tap\n2 tap \vNext Level\f\n3 press 10 20\n4 release 0 0\n", "run.txt");
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].kind, InputSystem::ScriptLine::Kind::Tap);
-    EXPECT_EQ(lines[1].kind, InputSystem::ScriptLine::Kind::TapButton);
+    EXPECT_EQ(lines[0].kind, ScriptLine::Kind::Tap);
+    EXPECT_EQ(lines[1].kind, ScriptLine::Kind::TapButton);
     EXPECT_EQ(lines[1].button, "Next Level");
-    EXPECT_EQ(lines[2].kind, InputSystem::ScriptLine::Kind::Press);
+    EXPECT_EQ(lines[2].kind, ScriptLine::Kind::Press);
     EXPECT_EQ(lines[2].stick, Vec2(10, 20));
-    EXPECT_EQ(lines[3].kind, InputSystem::ScriptLine::Kind::Release);
+    EXPECT_EQ(lines[3].kind, ScriptLine::Kind::Release);
     const char* bad[] = {"1 press 10\n", "1 release -1 5\n", "1 press a b\n", "1 press 1 2 3\n", "1 press 1e39 5\n"};
     for (const char* text : bad) {
         try {

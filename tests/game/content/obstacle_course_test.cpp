@@ -18,6 +18,7 @@
 #include "game/progress/UserPreferences.h"
 #include "platform/content/content.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "platform/audio/audio.h"
 #include "platform/content/storage.h"
 #include "platform/input/input.h"
+#include "platform/script/input_script.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
