@@ -528,6 +528,7 @@ void Engine::RemoveFromParentList(GameObject& o) {
     if (it == list.end()) return;
     list.erase(it);
     if (o.parent_ && o.activeInHierarchy_) --o.parent_->activeChildren_;
+    o.AddListenersAbove(-static_cast<std::int64_t>(o.listenersBelow_));
 }
 
 void Engine::ReportMoved(GameObject& o) {

@@ -6,11 +6,14 @@
 
 #include <cmath>
 
-// A world pose is cached per object and marked dirty down the active subtree on a move; the walk
-// stops at an object already dirty, which is sound because every active listener below a dirty
-// object is dirty and queued already. An inactive object caches nothing: its pose is computed when
-// read. Moves count only the children active in the hierarchy, so moving a soldier never touches
-// its stowed-away shield.
+// A world pose is cached per object. A move marks it dirty and walks down the active children that
+// have transform listeners below them (listeners must be queued at once); the walk stops at an
+// object already dirty, which is sound because every active listener below a dirty object is dirty
+// and queued already. Every other object notices at its next read: each remembers its parent's
+// version from when it last looked, and a parent that moved on since makes it dirty and moves its own
+// version on, so a move never touches the children nobody listens to (a soldier's blows). An
+// inactive object caches nothing: its pose is computed when read. Moves count only the children
+// active in the hierarchy, so moving a soldier never touches its stowed-away shield.
 
 namespace phx {
 
@@ -53,6 +56,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     engine_->RemoveFromParentList(*this);
     parent_ = parent;
     if (parent) {
+        AddListenersAbove(listenersBelow_);
         parent->children_.push_back(this);
         if (activeInHierarchy_) ++parent->activeChildren_;
         if (parent->scene_ != scene_) {
@@ -85,7 +89,18 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     engine_->SetObjectActive(*this, activeSelf_);
 }
 
+void GameObject::AddListenersAbove(std::int64_t delta) {
+    if (delta == 0) return;
+    for (GameObject* p = parent_; p; p = p->parent_)
+        p->listenersBelow_ = static_cast<std::uint32_t>(static_cast<std::int64_t>(p->listenersBelow_) + delta);
+}
+
 void GameObject::SetTransformListener(bool listen) {
+    if (listen != transformListener_) {
+        const std::int64_t delta = listen ? 1 : -1;
+        listenersBelow_ = static_cast<std::uint32_t>(static_cast<std::int64_t>(listenersBelow_) + delta);
+        AddListenersAbove(delta);
+    }
     transformListener_ = listen;
     // MarkMoved stops at an object that is dirty already, trusting that every listener below it is
     // queued. A listener that starts out dirty and unqueued would break that, so clean its pose (and
@@ -101,9 +116,22 @@ void GameObject::MarkMoved() {
         return;
     }
     worldDirty_ = true;
-    if (activeChildren_ == 0) return;
+    // No listener below: the children catch up when read.
+    if (activeChildren_ == 0 || listenersBelow_ == (transformListener_ ? 1u : 0u)) return;
     for (GameObject* c : children_)
-        if (c->activeInHierarchy_) c->MarkMoved();
+        if (c->activeInHierarchy_ && c->listenersBelow_ > 0) {
+            c->MarkMoved();
+            c->seenParentVersion_ = transformVersion_;
+        }
+}
+
+void GameObject::SyncAncestry() const {
+    parent_->transformVersion();  // the parent catches up with its own ancestors first
+    if (parent_->transformVersion_ != seenParentVersion_) {
+        seenParentVersion_ = parent_->transformVersion_;
+        worldDirty_ = true;
+        ++transformVersion_;
+    }
 }
 
 void GameObject::SetActiveInHierarchy(bool now) {
@@ -144,6 +172,7 @@ void GameObject::RecomputeWorld() const {
 }
 
 const Mat4& GameObject::localToWorld() const {
+    if (parent_) SyncAncestry();
     if (worldDirty_ || !activeInHierarchy_ || (parent_ && parent_->worldDirty_)) RecomputeWorld();
     return world_;
 }

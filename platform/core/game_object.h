@@ -4,7 +4,9 @@
 //
 // Guarantees:
 // - Local poses are relative to the parent; world poses are read through the hierarchy and cached,
-//   so a read after a move is exact and a read without one is cheap. Reparenting keeps the world
+//   so a read after a move is exact and a read without one is cheap. A move touches only the
+//   objects below that something must hear of at once (transform listeners and their ancestors);
+//   the others see their ancestors' versions change when they are next read. Reparenting keeps the world
 //   pose unless told otherwise; an object cannot be parented under its own descendant.
 // - activeInHierarchy is its own flag and every ancestor's; an inactive object keeps no world pose
 //   between reads, so moving an object never touches its inactive children.
@@ -111,7 +113,11 @@ public:
     // is reported by Engine::TakeMovedObjects whenever its world pose changes: its own move, an
     // ancestor's, or a reparent.
     void SetTransformListener(bool listen);
-    std::uint32_t transformVersion() const { return transformVersion_; }
+    // Changes whenever the world pose may have: its own move, an ancestor's, a reparent, an activation.
+    std::uint32_t transformVersion() const {
+        if (parent_) SyncAncestry();
+        return transformVersion_;
+    }
 
 private:
     friend class Engine;
@@ -122,13 +128,21 @@ private:
     void MarkMoved();
     void SetActiveInHierarchy(bool now);  // keeps the parent's count; a newly active pose is re-read
     void RecomputeWorld() const;
+    // Catches up with the ancestors' moves that were not walked down to this object: a parent whose
+    // version moved on since this object last looked means a new world pose here too.
+    void SyncAncestry() const;
+    void AddListenersAbove(std::int64_t delta);  // to every ancestor's count of listeners below
 
     // Laid out by use: a move and a read of the world position touch the first cache line only,
     // the rest of the pose the next two.
     GameObject* parent_ = nullptr;
     Engine* engine_;
     mutable Vec3 worldPosition_{0.0f};
-    std::uint32_t transformVersion_ = 0;
+    mutable std::uint32_t transformVersion_ = 0;
+    mutable std::uint32_t seenParentVersion_ = 0;  // the parent's version when this object last looked
+    // Transform listeners in this subtree, itself included. A move walks down only into children
+    // that have some; a soldier's weapons and blows are left to catch up when read.
+    std::uint32_t listenersBelow_ = 0;
     // Children active in the hierarchy. A move marks only those: an inactive object keeps no world
     // pose between reads, so moving a soldier never touches its stowed-away shield.
     std::uint32_t activeChildren_ = 0;

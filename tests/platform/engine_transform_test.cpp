@@ -114,3 +114,55 @@ TEST(MovedObjects, AnInactiveChildFollowsItsParentWhenReadAndWhenBack) {
     EXPECT_TRUE(Reported(e, sword));
     EXPECT_EQ(sword.position(), Vec3(0, 0, 8));
 }
+
+// A move walks down only to listeners; the children nobody listens to (a soldier's blows) catch up
+// when read: exact poses, and a version that moves on with every ancestor's move and only then. A
+// listener that appears below them is walked to from then on, and no more once it stops listening.
+TEST(MovedObjects, ChildrenNobodyListensToCatchUpWhenRead) {
+    Engine e;
+    GameObject& crowd = e.CreateObject("crowd");
+    GameObject& soldier = e.CreateObject("soldier", &crowd);
+    GameObject& blow = e.CreateObject("blow", &soldier);
+    GameObject& tip = e.CreateObject("tip", &blow);
+    soldier.SetTransformListener(true);
+    blow.SetLocalPosition(Vec3(0, 1, 0));
+    tip.SetLocalPosition(Vec3(0, 0, 1));
+    std::vector<GameObject*> drain;
+    e.TakeMovedObjects(drain);
+
+    std::uint32_t seen = tip.transformVersion();
+    EXPECT_EQ(tip.transformVersion(), seen);  // reading is no move
+    soldier.SetPosition(Vec3(1, 0, 0));
+    crowd.SetPosition(Vec3(0, 0, 10));  // the soldier goes with it
+    EXPECT_NE(tip.transformVersion(), seen);
+    EXPECT_EQ(tip.position(), Vec3(1, 1, 11));
+    seen = tip.transformVersion();
+    EXPECT_EQ(blow.position(), Vec3(1, 1, 10));
+    EXPECT_EQ(tip.transformVersion(), seen);
+    crowd.SetRotation(AngleAxis(90.0f, kVec3Up));
+    EXPECT_NE(tip.transformVersion(), seen);
+    EXPECT_NEAR(tip.position().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(tip.position().z, 10.0f - 1.0f, 1e-5f);
+    EXPECT_TRUE(Reported(e, soldier));
+    EXPECT_FALSE(Reported(e, tip));
+
+    tip.SetTransformListener(true);
+    e.TakeMovedObjects(drain);
+    crowd.SetPosition(Vec3(0, 0, 20));
+    EXPECT_TRUE(Reported(e, tip));
+    tip.SetTransformListener(false);
+    soldier.SetLocalPosition(Vec3(2, 0, 0));
+    EXPECT_TRUE(Reported(e, soldier));
+    EXPECT_FALSE(Reported(e, tip));
+    EXPECT_NEAR(tip.position().z, 20.0f - 2.0f, 1e-5f);
+
+    // A listener moved out from under a parent is no longer walked to from there.
+    tip.SetTransformListener(true);
+    tip.SetParent(&crowd);
+    blow.SetParent(nullptr);
+    e.TakeMovedObjects(drain);
+    blow.SetPosition(Vec3(5, 5, 5));
+    EXPECT_FALSE(Reported(e, tip));
+    crowd.SetPosition(Vec3(0, 0, 30));
+    EXPECT_TRUE(Reported(e, tip));
+}
