@@ -328,9 +328,13 @@ void World::AddObject(btCollisionObject* co, int layer, bool dynamicBody) {
 
 void World::UpdateBounds(btCollisionObject* co, bool force) {
     if (IsMover(co)) {
+        // Its tight bounds are taken here, where its pose was just written, not by a later pass over
+        // every mover's Bullet object.
         gridDirty = true;
         const Collider* c = static_cast<const Collider*>(co->getUserPointer());
-        if (!movers[static_cast<std::size_t>(Link(*c).mover)].promoted) return;  // the grid is all it has
+        Mover& m = movers[static_cast<std::size_t>(Link(*c).mover)];
+        co->getCollisionShape()->getAabb(co->getWorldTransform(), m.lo, m.hi);
+        if (!m.promoted) return;  // the grid is all it has
     }
     if (co->getUserIndex() & kDynamic) {
         dynamics->updateSingleAabb(co);  // Bullet poses these and keeps their bounds tight
@@ -411,8 +415,7 @@ void World::BuildGrid() {
     std::uint32_t total = 0;
     std::int64_t x0, x1, z0, z1;
     for (std::uint32_t i = 0; i < movers.size(); ++i) {
-        Mover& m = movers[i];
-        m.co->getCollisionShape()->getAabb(m.co->getWorldTransform(), m.lo, m.hi);
+        const Mover& m = movers[i];  // bounds as its last pose gave them (AddMover, UpdateBounds)
         if (!cellsOf(m, x0, x1, z0, z1)) {
             bigMovers.push_back(i);
             continue;

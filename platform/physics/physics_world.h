@@ -110,7 +110,7 @@ struct Mover {
     btCollisionObject* co;
     Collider* collider;
     int group, mask;  // layer bit and the layers it meets
-    btVector3 lo, hi;  // tight bounds at the last grid build
+    btVector3 lo, hi;  // tight bounds at its last pose
     std::uint32_t seen = 0;  // query stamp: visited by the current grid walk
     std::uint32_t near = 0;  // step stamp: near a dynamic body at that step
     bool promoted = false;  // in the broadphase, for contacts with dynamic bodies
