@@ -54,6 +54,7 @@ void UI_Upgrade::UpdateUpgradeData() {
     if (upgradeLevelText)
         upgradeLevelText->SetText(std::to_string(static_cast<std::int64_t>(level) + 1));  // level 0 shows "1"
     if (priceText) priceText->SetText(std::to_string(price));
+    if (effectText) effectText->SetText(upgrade->EffectText(level));
     if (upgradeButton) upgradeButton->interactable = money >= price;
 }
 
@@ -73,6 +74,7 @@ PHX_REGISTER_COMPONENT(UI_Upgrade, [](auto& t) {
     t.Field("upgradeNameText", &UI_Upgrade::upgradeNameText);
     t.Field("upgradeLevelText", &UI_Upgrade::upgradeLevelText);
     t.Field("priceText", &UI_Upgrade::priceText);
+    t.Field("effectText", &UI_Upgrade::effectText);
     t.Field("upgradeIcon", &UI_Upgrade::upgradeIcon);
     t.Field("upgradeButton", &UI_Upgrade::upgradeButton);
     t.Operation("Upgrade", &UI_Upgrade::Upgrade);

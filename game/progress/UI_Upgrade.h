@@ -17,6 +17,7 @@ public:
     phx::Ref<phx::Text> upgradeNameText;
     phx::Ref<phx::Text> upgradeLevelText;
     phx::Ref<phx::Text> priceText;
+    phx::Ref<phx::Text> effectText;  // what the next level gives ("+3 soldiers")
     phx::Ref<phx::Image> upgradeIcon;
     phx::Ref<phx::Button> upgradeButton;  // its click is wired to Upgrade()
 

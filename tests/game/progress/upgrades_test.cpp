@@ -16,6 +16,21 @@
 #include <string>
 #include <vector>
 
+// The card's line under its title: the next level's gain with the upgrade's unit, nothing without one.
+TEST(Upgrade, TheCardSaysWhatTheNextLevelGives) {
+    Upgrade u;
+    u.upgrade.baseValue = 0;
+    u.upgrade.incrementValue = 3;
+    u.effectUnit = "soldiers";
+    EXPECT_EQ(u.EffectText(0), "+3 soldiers");
+    EXPECT_EQ(u.EffectText(7), "+3 soldiers");
+    EXPECT_EQ(u.EffectText(1000), "+3 soldiers");
+    u.upgrade.incrementValue = -2;
+    EXPECT_EQ(u.EffectText(1), "-2 soldiers");
+    u.effectUnit.clear();
+    EXPECT_EQ(u.EffectText(0), "");
+}
+
 TEST(IncrementableVariable, LinearValueRoundedHalfToEven) {
     struct Case {
         float base, increment;
