@@ -11,6 +11,7 @@
 #include "game/combat/CharactersContainer.h"
 #include "game/combat/Team.h"
 #include "game/flow/GameController.h"
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
 #include "platform/render/render.h"
@@ -248,6 +249,11 @@ bool PlayInWindow(const WindowedPlayOptions& options, std::string& error) {
             return;
         }
         r->SetDrawEachFrame(true);
+        // A machine without a sound device or vibration plays on silently (it says so once).
+        if (phx::AudioSystem* audio = phx::AudioSystem::Of(engine)) {
+            phx::OpenDeviceOutput(*audio);
+            phx::OpenDeviceVibration(*audio);
+        }
     };
     bool levelStarted = false;
     double levelStart = 0.0;

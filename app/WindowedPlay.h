@@ -18,6 +18,9 @@
 // - With `watch`, the running level reloads when one of its content files changes on disk; an edit
 //   with errors is shown on screen (and printed) while the last good level runs on.
 // - Prints the first level's result as a headless run would, when it concludes.
+// - Sound goes to the machine's sound device (SDL's audio: SDL_AUDIODRIVER picks the driver, "disk"
+//   writes the mix to SDL_DISKAUDIOFILE) and pulses to a haptic device or a pad's rumble; without
+//   them the game plays silently and says so once.
 
 #include "app/HeadlessRun.h"
 

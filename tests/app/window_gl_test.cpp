@@ -2,12 +2,15 @@
 // file, the window closed, the progress kept; and the recording of that play replayed headless to the
 // same outcome, frame for frame.
 
+#include "game/progress/UserPreferences.h"
 #include "platform/content/storage.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -20,9 +23,9 @@ struct CommandResult {
     std::string err;
 };
 
-CommandResult Phalanx(const phx::test::TempDataDir& scratch, const std::string& args) {
+CommandResult Phalanx(const phx::test::TempDataDir& scratch, const std::string& args, const std::string& env = "") {
     const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
-    const std::string command = std::string("'") + PHALANX_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = env + "'" + PHALANX_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     CommandResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -70,6 +73,41 @@ TEST(WindowPlay, ALevelPlayedByMouseEndsTheWindowClosesAndTheRecordingReplaysThe
         Phalanx(scratch, "play --headless --json --input '" + record + "' --data-dir '" + replayData.path() + "'");
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(LastLine(replay.out), result);
+}
+
+// SDL's disk driver writes the window's mix to a file (32-bit floats, two channels, 48000 a second):
+// with the music switched off in the save, the menu's tap and the first gate (its rising sweep and
+// the new soldiers' pop) are what sounds, and nothing before the gate lasts that long.
+TEST(WindowPlay, TheWindowPlaysTheGatesSoundThroughTheSoundDevice) {
+    phx::test::TempDataDir scratch;
+    phx::test::TempDataDir data;
+    PlayerData quiet;
+    quiet.music = false;
+    phx::Storage::WriteFileAtomic(data.path() + "/userPreferences.dat", UserPreferences::Encode(quiet));
+    const std::string events = scratch.File("events.txt");
+    std::ofstream(events) << "1.5 click Tap To Play\n"
+                             "2.5 down 108 300\n"
+                             "2.6 up 108 300\n"
+                             "3.5 down 108 300\n"
+                             "4.0 move 60 300\n"
+                             "7.0 close\n";
+    const std::string mix = scratch.File("mix.raw");
+    const CommandResult played =
+        Phalanx(scratch, "play --size 216x384 --frame-time 0.02 --events '" + events + "' --data-dir '" + data.path() +
+                             "'", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + mix + "' ");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string bytes = phx::Storage::ReadFile(mix);
+    ASSERT_GT(bytes.size(), 48000u) << "the device took under an eighth of a second of sound";
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        float left;
+        std::memcpy(&left, bytes.data() + i, sizeof left);
+        loud += std::fabs(left) > 0.01f;
+    }
+    const double seconds = static_cast<double>(loud) / 48000.0;
+    // The tap is 0.035 s; the gate's sweep 0.28 s. No music: no more than the three of them.
+    EXPECT_GT(seconds, 0.15) << "only the tap, or nothing, was heard";
+    EXPECT_LT(seconds, 0.6) << "more than the tap and the gate sounded";
 }
 
 TEST(WindowPlay, ClosingTheWindowAtTheMenuEndsWithStatusZero) {
