@@ -1,0 +1,35 @@
+#pragma once
+// Coins flying to the counter when a won level's prize is paid: `coins` coin pictures leave the
+// middle of the screen one after another (`stagger` seconds apart), each curving up to `target` (the
+// counter's icon) in `flightSeconds`, growing a little on the way and shrinking as it lands; the
+// target punches as each arrives.
+// Assumes: on a full-screen object of its own canvas above the result panels; the coins are made as
+// its children when it is created, so a payment allocates nothing.
+
+#include "platform/core/engine.h"
+
+#include <vector>
+
+class UI_CoinsFlight : public phx::Component {
+public:
+    phx::ObjectRef target;
+    int coins = 12;
+    float stagger = 0.06f;
+    float flightSeconds = 0.7f;
+    float coinSize = 72.0f;  // canvas units
+    phx::Color color{1.0f, 0.78f, 0.18f, 1.0f};
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    void Fly(int prize);
+    bool flying() const { return start_ >= 0.0; }
+    int landed() const { return landed_; }
+
+private:
+    std::vector<phx::ObjectRef> coins_;
+    double start_ = -1.0;
+    int landed_ = 0;
+};
