@@ -4,12 +4,13 @@
 // hand each frame (rise, a quick grow at its start, fade by its colour's alpha) and switched off at
 // its end. Numbers of a few digits fit a string's own room, so a changing count allocates nothing.
 
+#include "game/combat/CharactersGroup.h"
+#include "game/crowd/CharactersSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/ui/Feedback.h"
 #include "platform/animation/tween.h"
 #include "platform/content/registry.h"
 #include "platform/render/render.h"
-#include "platform/ui/ui.h"
 
 #include <algorithm>
 
@@ -26,10 +27,7 @@ PHX_REGISTER_COMPONENT(CrowdFeedback, [](auto& t) {
 
 void CrowdFeedback::OnCreate() {
     crowd_ = GetComponent<FollowerBehaviour>();
-    if (phx::TextLabel3D* pop = popLabel.get()) {
-        popBase_ = pop->gameObject().localPosition();
-        pop->SetEnabled(false);
-    }
+    if (phx::TextLabel3D* pop = popLabel.get()) pop->SetEnabled(false);
 }
 
 void CrowdFeedback::OnEnable() { Feedback::GatePassed.Subscribe(this, &CrowdFeedback::GatePassed); }
@@ -47,7 +45,12 @@ void CrowdFeedback::GatePassed(const std::string& label, bool grows) {
 
 void CrowdFeedback::Update() {
     const FollowerBehaviour* crowd = crowd_.get();
+    phx::Vec3 over = gameObject().position();
+    if (const CharactersSpawner* spawner = crowd ? crowd->spawner() : nullptr)
+        if (const CharactersGroup* group = spawner->group())
+            if (const phx::GameObject* middle = group->AveragedPos.get()) over = middle->position();
     phx::TextLabel3D* count = countLabel.get();
+    if (count) count->gameObject().SetPosition(over + phx::Vec3(0.0f, countHeight, 0.0f));
     if (crowd && count) {
         const int n = crowd->WarriorsAmount();
         if (n != shown_) {
@@ -70,10 +73,9 @@ void CrowdFeedback::Update() {
     if (t >= 1.0f) {
         popStart_ = -1.0;
         pop->SetEnabled(false);
-        o.SetLocalPosition(popBase_);
         return;
     }
-    o.SetLocalPosition(popBase_ + phx::Vec3(0.0f, popRise * t, 0.0f));
+    o.SetPosition(over + phx::Vec3(0.0f, popHeight + popRise * t, 0.0f));
     // From half size to a little over whole in its first 0.15, back to whole by 0.3.
     const float s = t < 0.15f ? 0.5f + 0.7f * (t / 0.15f) : t < 0.3f ? 1.2f - 0.2f * ((t - 0.15f) / 0.15f) : 1.0f;
     o.SetLocalScale(phx::Vec3(s));

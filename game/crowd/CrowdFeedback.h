@@ -4,6 +4,8 @@
 // gate that grows the crowd and red for one that shrinks it.
 // A caller may rely on: the count shows the crowd controller's WarriorsAmount from the first frame;
 // a crowd with no soldier shows none; a new gate's label replaces one still rising.
+// Both float over the middle of the soldiers (their group's AveragedPos), not over the anchor that
+// runs ahead of them.
 // Assumes: on the crowd's object (with its FollowerBehaviour); the two labels are its children.
 
 #include "platform/core/engine.h"
@@ -23,6 +25,8 @@ public:
     float punchSeconds = 0.1f;  // out, and as long back
     float popSeconds = 1.1f;
     float popRise = 2.0f;  // world units over popSeconds
+    float countHeight = 3.2f;  // above the middle of the soldiers
+    float popHeight = 4.8f;
     phx::Color growColor{0.35f, 1.0f, 0.45f, 1.0f};
     phx::Color shrinkColor{1.0f, 0.35f, 0.3f, 1.0f};
 
@@ -40,6 +44,5 @@ private:
     phx::Ref<FollowerBehaviour> crowd_;
     int shown_ = -1;
     double popStart_ = -1.0;
-    phx::Vec3 popBase_{0.0f};
     phx::Color popColor_{};
 };
