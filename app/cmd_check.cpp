@@ -8,6 +8,7 @@
 #include "platform/content/content.h"
 #include "platform/core/log.h"
 #include "platform/content/registry.h"
+#include "platform/content/storage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +38,15 @@ void ListTypes() {
     }
 }
 
+// The report must reach its reader: a full disk or a closed output is a failure, not a clean check.
+void WriteOut() {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "phalanx check: cannot write the result to standard output\n";
+        throw CLI::RuntimeError(1);
+    }
+}
+
 }  // namespace
 
 void AddCheckCommand(CLI::App& app) {
@@ -51,20 +61,28 @@ void AddCheckCommand(CLI::App& app) {
         phx::log::SetConsoleLevel(phx::log::Level::Error);
         if (options->types) {
             ListTypes();
+            WriteOut();
             return;
         }
+        for (const std::string& p : options->paths)
+            if (p.empty() || !phx::Storage::Exists(p)) {
+                std::cerr << "phalanx check: " << cli::Quoted(p) << " is not a file or folder\n";
+                throw CLI::RuntimeError(2);
+            }
         std::vector<std::string> paths = options->paths;
         if (paths.empty()) paths.push_back(phx::Content::Root());
         // A file is checked against the content folder it lies in (a designer's copy reads its own
         // templates and assets), unless --content names one; outside any, against the one found.
         const std::string found = phx::Content::Root();
         std::vector<std::pair<std::string, std::string>> files;  // root, file
+        std::vector<phx::ContentIssue> unreadable;  // files and folders that cannot be read
         for (const std::string& p : paths) {
             std::string root = content->count() > 0 ? found : phx::Content::RootOf(p);
             if (root.empty()) root = found;
-            for (std::string& f : phx::Content::FilesUnder(p)) files.emplace_back(root, std::move(f));
+            for (std::string& f : phx::Content::FilesUnder(p, &unreadable)) files.emplace_back(root, std::move(f));
         }
-        std::size_t faults = 0, badFiles = 0;
+        for (const phx::ContentIssue& i : unreadable) std::cout << i.ToString() << "\n";
+        std::size_t faults = unreadable.size(), badFiles = unreadable.size();
         {
             phx::Engine engine;
             for (const auto& [root, f] : files) {
@@ -81,7 +99,7 @@ void AddCheckCommand(CLI::App& app) {
                       << (faults ? " in " + std::to_string(badFiles) + " file" + (badFiles == 1 ? "" : "s")
                                  : std::string())
                       << "\n";
-        std::cout.flush();
+        WriteOut();
         if (faults) throw CLI::RuntimeError(1);
     });
 }

@@ -123,13 +123,14 @@ void AddPlayCommand(CLI::App& app) {
             }
         }
         run.TakeRecordedFrames();
+        int w = 0, h = 0;
+        // Checked headless too: a bad value is never silently passed over.
+        if (!ParseWindowSize(options->size, w, h)) {
+            std::cerr << "phalanx play: --size " << cli::Quoted(options->size)
+                      << " is not WIDTHxHEIGHT with each side 64 to 8192 pixels\n";
+            throw CLI::RuntimeError(2);
+        }
         if (!options->headless) {
-            int w = 0, h = 0;
-            if (!ParseWindowSize(options->size, w, h)) {
-                std::cerr << "phalanx play: --size " << cli::Quoted(options->size)
-                          << " is not WIDTHxHEIGHT with each side 64 to 8192 pixels\n";
-                throw CLI::RuntimeError(2);
-            }
             if (phx::Window::DisplayAvailable()) {
                 WindowedPlayOptions windowed;
                 windowed.run = run;

@@ -131,7 +131,9 @@ struct SceneSummary {
 using SceneCheck = std::function<void(const SceneSummary& scene, std::vector<ContentIssue>& issues)>;
 void SetSceneCheck(SceneCheck check);
 // Every .json file under a folder (or the file itself), sorted.
-std::vector<std::string> FilesUnder(const std::string& path);
+// Faults: every file or folder below that cannot be read (a link loop, a folder without permission, a
+// .json that is a pipe), with its path; without `faults` they are left out.
+std::vector<std::string> FilesUnder(const std::string& path, std::vector<ContentIssue>* faults = nullptr);
 
 }  // namespace Content
 }  // namespace phx

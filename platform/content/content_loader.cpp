@@ -891,17 +891,52 @@ std::string SceneFile(std::string_view scene) { return FileOf(scene); }
 
 void SetSceneCheck(SceneCheck check) { S().sceneCheck = std::move(check); }
 
-std::vector<std::string> FilesUnder(const std::string& path) {
-    std::vector<std::string> out;
+namespace {
+// One folder's .json files and its real subfolders (links to folders are not followed, so no loop);
+// what cannot be read is a fault with its path.
+void CollectJson(const fs::path& folder, std::vector<std::string>& out, std::vector<ContentIssue>& faults) {
+    const auto fault = [&](const fs::path& p, const std::string& what) {
+        faults.push_back(ContentIssue{Display(p.string()), 0, 0, "", what});
+    };
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            if (it->is_regular_file() && it->path().extension() == ".json") out.push_back(it->path().string());
+    fs::directory_iterator it(folder, ec);
+    if (ec) return fault(folder, "the folder cannot be read: " + ec.message());
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return fault(folder, "the folder cannot be read to its end: " + ec.message());
+        const fs::path p = it->path();
+        std::error_code own, target;
+        const fs::file_status link = fs::symlink_status(p, own);
+        if (own) {
+            fault(p, "cannot be read: " + own.message());
+            continue;
+        }
+        if (fs::is_directory(link)) {
+            CollectJson(p, out, faults);
+            continue;
+        }
+        if (p.extension() != ".json") continue;
+        const fs::file_status st = fs::status(p, target);
+        if (target)
+            fault(p, "cannot be read: " + target.message());
+        else if (fs::is_regular_file(st))
+            out.push_back(p.string());
+        else if (!fs::is_directory(st))
+            fault(p, "cannot be read: it is not a plain file");
+    }
+}
+}  // namespace
+
+std::vector<std::string> FilesUnder(const std::string& path, std::vector<ContentIssue>* faults) {
+    std::vector<std::string> out;
+    std::vector<ContentIssue> found;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec)) || fs::is_directory(path, ec)) {
+        CollectJson(path, out, found);
         std::sort(out.begin(), out.end());
     } else {
         out.push_back(path);
     }
+    if (faults) faults->insert(faults->end(), found.begin(), found.end());
     return out;
 }
 

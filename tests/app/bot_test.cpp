@@ -90,4 +90,11 @@ TEST(BotTest, TheReportIsTheSameWhateverTheNumberOfWorkers) {
     EXPECT_NE(RunBot("--levels 0-2").find("is not N or A-B"), std::string::npos);
 }
 
+TEST(BotTest, AChartThatCannotBeWrittenKeepsTheResults) {
+    const std::string out = RunBot("--levels 1 --seeds 1 --json --jobs 1 --chart /dev/full 2>&1; echo status $?");
+    EXPECT_EQ(out.rfind("{\"level\": 1, \"runs\": 1, \"winRate\": ", 0), 0u) << out;
+    EXPECT_NE(out.find("cannot write the chart '/dev/full'"), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -84,6 +84,9 @@ TEST(CommandLine, EveryBadValueExitsWithTwoAndOneLineNamingTheOptionAndTheValue)
         {"bot --skill 1.5", "--skill", "'1.5' is not a number from 0 to 1"},
         {"play --headless --start nope", "--start", "'nope' is not a scene"},
         {"play --headless --start ''", "--start", "'' is not a scene"},
+        {"play --headless --size 0x0", "--size", "'0x0' is not WIDTHxHEIGHT"},
+        {"check ''", "check", "'' is not a file or folder"},
+        {"check \"$(printf '\\377')\"", "check", "'\\xFF' is not a file or folder"},  // quoted, not the raw byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -115,6 +118,11 @@ TEST(CommandLine, AResultThatCannotBeWrittenFails) {
         EXPECT_NE(play.err.find("cannot write the result"), std::string::npos) << play.err;
         const Outcome show = Phalanx(home, "save show --data-dir data", out);
         EXPECT_NE(show.status, 0);
+        for (const char* check : {"check", "check --types"}) {
+            const Outcome r = Phalanx(home, check, out);
+            EXPECT_EQ(r.status, 1) << check;
+            EXPECT_NE(r.err.find("cannot write the result"), std::string::npos) << check << ": " << r.err;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // the crowd projects, whether a label shows text, whether a faded panel is gone, and what the crowd
 // costs in draw calls. Runs under xvfb-run (ctest's gl_tests).
 
+#include "platform/content/storage.h"
 #include "platform/core/log.h"
 #include "platform/animation/particles.h"
 #include "platform/render/render.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -323,6 +325,19 @@ TEST_F(RenderFrame, AScreenshotAskedForIsWrittenAfterTheNextFrame) {
     Draw();
     EXPECT_TRUE(capture.Contains(log::Level::Error, "/nonexistent-folder/screen.png"));
     EXPECT_GT(CountNear(Vec2(kW / 2, kH / 2), 40, Blue), 0);
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder"));
+
+    // A write that fails part-way (a full disk) leaves the picture that was there, and says so.
+    std::string error;
+    ASSERT_TRUE(renderer->SavePng(path, error)) << error;
+    const std::string good = Storage::ReadFile(path);
+    Storage::SetBeforeRenameHookForTests([](const std::string&) { throw StorageError("the disk is full"); });
+    EXPECT_FALSE(renderer->SavePng(path, error));
+    Storage::SetBeforeRenameHookForTests({});
+    EXPECT_NE(error.find("the disk is full"), std::string::npos) << error;
+    EXPECT_EQ(Storage::ReadFile(path), good);
+    EXPECT_FALSE(renderer->SavePng("/dev/full", error));
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,4 +139,25 @@ TEST_F(LevelLimits, ACatalogueNamesOnlySceneFilesAndAtLeastOne) {
         ASSERT_EQ(issues.size(), 1u);
         EXPECT_NE(issues[0].ToString().find(c.message), std::string::npos) << issues[0].ToString();
     }
+}
+
+TEST_F(LevelLimits, EveryFileOrFolderThatCannotBeReadIsAFaultWithItsPath) {
+    namespace fs = std::filesystem;
+    const fs::path root = dir.File("content");
+    fs::create_directories(root / "levels");
+    Storage::WriteFileAtomic((root / "levels" / "a.json").string(), SmallLevel());
+    fs::create_symlink("loop.json", root / "loop.json");  // a link to itself
+    fs::create_symlink("nowhere.json", root / "broken.json");
+    fs::create_directory_symlink(".", root / "levels" / "again");  // followed, it would never end
+    ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0644), 0);
+    std::vector<ContentIssue> faults;
+    const std::vector<std::string> files = Content::FilesUnder(root.string(), &faults);
+    EXPECT_EQ(files, std::vector<std::string>{(root / "levels" / "a.json").string()});
+    std::vector<std::string> named;
+    for (const ContentIssue& f : faults) named.push_back(fs::path(f.file).filename().string() + ": " + f.message);
+    std::sort(named.begin(), named.end());
+    ASSERT_EQ(named.size(), 3u) << ::testing::PrintToString(named);
+    EXPECT_EQ(named[0].rfind("broken.json: cannot be read: ", 0), 0u) << named[0];
+    EXPECT_EQ(named[1].rfind("loop.json: cannot be read: Too many levels of symbolic links", 0), 0u) << named[1];
+    EXPECT_EQ(named[2], "pipe.json: cannot be read: it is not a plain file");
 }
