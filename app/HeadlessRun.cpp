@@ -275,6 +275,9 @@ std::string WhyNotLoaded(phx::Engine& engine, const phx::log::LogCapture& captur
 HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const LevelConcluded& onConcluded) {
     std::optional<RunDataDir> dataDir;
     if (!options.keepDataDir || !options.dataDir.empty()) dataDir.emplace(options.dataDir);
+    // One game at a time on a folder that outlives the run: two would each save over the other's win.
+    std::optional<phx::Storage::FolderLock> lock;
+    if (!phx::Storage::DataDirIsScratch()) lock.emplace(phx::Storage::DataDir(), options.waitForDataDir);
     GameContent::Install();
     phx::Random::Seed(options.seed);
     phx::EngineConfig config;

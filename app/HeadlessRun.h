@@ -39,6 +39,9 @@ struct HeadlessRunOptions {
     double maxSeconds = 300.0;
     float frameTime = 1.0f / 60.0f;
     std::string dataDir;  // empty: a temporary folder of the run's own
+    // A data folder another game holds (its lock, platform/content/storage.h): wait for it rather
+    // than fail with phx::Storage::FolderInUseError.
+    bool waitForDataDir = false;
     // Called after every frame of the level with the game seconds since its start; when set, the run
     // goes on past the outcome until it returns true (or the limit). Pictures of a moment use it.
     std::function<bool(phx::Engine&, double)> onFrame;

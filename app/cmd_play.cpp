@@ -42,6 +42,7 @@ struct PlayOptions {
     double frameTime = 0.0;
     std::string start = kFileStartScene;
     bool watch = false;
+    bool waitDataDir = false;
 };
 
 bool ParseWindowSize(const std::string& text, int& w, int& h) {
@@ -72,6 +73,8 @@ void AddPlayCommand(CLI::App& app) {
                      "Game seconds before the run gives up (headless, at most 3600)")
         ->check(cli::Number(0.0, kMaxRunSeconds));
     play->add_flag("--json", options->json, "Print the result as one JSON object on the last line");
+    play->add_flag("--wait-data-dir", options->waitDataDir,
+                   "Wait while another game uses the data folder, instead of exiting with status 1");
     play->add_flag("--no-auto-start", options->noAutoStart,
                    "Headless: start only when the input taps 'Tap To Play' and the tutorial away, and play on "
                    "through result panels while the input lasts");
@@ -113,6 +116,7 @@ void AddPlayCommand(CLI::App& app) {
         run.maxSeconds = options->maxSeconds;
         run.autoStart = !options->noAutoStart;
         run.dataDir = options->dataDir;
+        run.waitForDataDir = options->waitDataDir;
         run.startScene = options->start;
         if (!options->inputFile.empty()) {
             try {

@@ -50,6 +50,9 @@ private:
 
 namespace Content {
 
+// The largest content file read (checked before reading): a hand-written file is far smaller.
+inline constexpr std::size_t kMaxFileBytes = 16u << 20;
+
 // The content folder. Changing it forgets what was read. It starts as FindRoot() says.
 void SetRoot(std::string folder);
 const std::string& Root();

@@ -131,7 +131,7 @@ std::shared_ptr<const Doc> ReadDoc(const std::string& file) {
     doc->file = Display(file);
     std::string text;
     try {
-        text = Storage::ReadFile(file);
+        text = Storage::ReadFile(file, kMaxFileBytes);
     } catch (const std::exception& e) {
         throw ContentError({ContentIssue{doc->file, 0, 0, "", std::string("cannot be read: ") + e.what()}});
     }
@@ -157,6 +157,8 @@ ContentIssue At(const Doc& doc, const JsonValue& v, const std::string& pointer, 
     return ContentIssue{doc.file, v.line(), v.column(), pointer, std::move(message)};
 }
 
+constexpr std::size_t kMaxTemplateDepth = 64;
+
 // Marks one template or asset as being read; a second mark of the same path is a cycle.
 class LoadingMark {
 public:
@@ -169,6 +171,20 @@ public:
         for (; it != l.end(); ++it) chain += *it + " → ";
         chain += path;
         return true;
+    }
+
+    // "a → b → ... → y → z": the first and last few of the marks, then `next`.
+    static std::string Chain(const std::string& next) {
+        const auto& l = S().loading;
+        std::string out;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            if (i == 3 && l.size() > 6) {
+                out += "... → ";
+                i = l.size() - 3;
+            }
+            out += l[i] + " → ";
+        }
+        return out + next;
     }
 
 private:
@@ -382,6 +398,12 @@ public:
         std::string chain;
         if (LoadingMark::Cycle(path, chain)) {
             Error(v, p, "the template \"" + path + "\" includes itself (" + chain + ")");
+            return nullptr;
+        }
+        // Each level of copies inside copies is a level of the reader's own recursion.
+        if (S().loading.size() >= kMaxTemplateDepth) {
+            Error(v, p, "templates copy templates at most " + std::to_string(kMaxTemplateDepth) +
+                            " deep (the limit): " + LoadingMark::Chain(path));
             return nullptr;
         }
         try {

@@ -8,11 +8,73 @@
 namespace phx {
 
 JsonValue::JsonValue() = default;
-JsonValue::JsonValue(const JsonValue&) = default;
-JsonValue::JsonValue(JsonValue&&) noexcept = default;
-JsonValue& JsonValue::operator=(const JsonValue&) = default;
-JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
-JsonValue::~JsonValue() = default;
+JsonValue::JsonValue(const JsonValue& o) { CopyFrom(o); }
+JsonValue::JsonValue(JsonValue&& o) noexcept : line_(o.line_), column_(o.column_), kind_(o.kind_) {
+    integer_ = o.integer_;  // the whole payload, whichever member it is
+    o.kind_ = Kind::Null;
+    o.integer_ = 0;
+}
+JsonValue& JsonValue::operator=(const JsonValue& o) {
+    if (this != &o) {
+        JsonValue copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+JsonValue& JsonValue::operator=(JsonValue&& o) noexcept {
+    if (this != &o) {
+        Release();
+        line_ = o.line_;
+        column_ = o.column_;
+        kind_ = o.kind_;
+        integer_ = o.integer_;
+        o.kind_ = Kind::Null;
+        o.integer_ = 0;
+    }
+    return *this;
+}
+JsonValue::~JsonValue() { Release(); }
+
+static_assert(sizeof(std::int64_t) >= sizeof(void*) && sizeof(std::int64_t) >= sizeof(double));
+static_assert(sizeof(JsonValue) <= 24, "a value of a long list stays small");
+
+void JsonValue::Release() {
+    switch (kind_) {
+    case Kind::String:
+        delete string_;
+        break;
+    case Kind::Array:
+        delete items_;
+        break;
+    case Kind::Object:
+        delete members_;
+        break;
+    default:
+        break;
+    }
+    kind_ = Kind::Null;
+    integer_ = 0;
+}
+
+void JsonValue::CopyFrom(const JsonValue& o) {
+    line_ = o.line_;
+    column_ = o.column_;
+    switch (o.kind_) {
+    case Kind::String:
+        string_ = new std::string(*o.string_);
+        break;
+    case Kind::Array:
+        items_ = new std::vector<JsonValue>(*o.items_);
+        break;
+    case Kind::Object:
+        members_ = new std::vector<JsonMember>(*o.members_);
+        break;
+    default:
+        integer_ = o.integer_;
+        break;
+    }
+    kind_ = o.kind_;
+}
 
 JsonValue JsonValue::Bool(bool b) {
     JsonValue v;
@@ -34,17 +96,19 @@ JsonValue JsonValue::Number(double d) {
 }
 JsonValue JsonValue::String(std::string s) {
     JsonValue v;
+    v.string_ = new std::string(std::move(s));
     v.kind_ = Kind::String;
-    v.string_ = std::move(s);
     return v;
 }
 JsonValue JsonValue::Array() {
     JsonValue v;
+    v.items_ = new std::vector<JsonValue>();
     v.kind_ = Kind::Array;
     return v;
 }
 JsonValue JsonValue::Object() {
     JsonValue v;
+    v.members_ = new std::vector<JsonMember>();
     v.kind_ = Kind::Object;
     return v;
 }
@@ -70,37 +134,37 @@ double JsonValue::AsNumber() const {
 }
 const std::string& JsonValue::AsString() const {
     if (kind_ != Kind::String) WrongKind("a string", kind_);
-    return string_;
+    return *string_;
 }
 
 const std::vector<JsonValue>& JsonValue::items() const {
     if (kind_ != Kind::Array) WrongKind("an array", kind_);
-    return items_;
+    return *items_;
 }
 JsonValue& JsonValue::Push(JsonValue v) {
     if (kind_ != Kind::Array) WrongKind("an array", kind_);
-    items_.push_back(std::move(v));
-    return items_.back();
+    items_->push_back(std::move(v));
+    return items_->back();
 }
 
 const std::vector<JsonMember>& JsonValue::members() const {
     if (kind_ != Kind::Object) WrongKind("an object", kind_);
-    return members_;
+    return *members_;
 }
 JsonValue& JsonValue::Set(std::string key, JsonValue v) {
     if (kind_ != Kind::Object) WrongKind("an object", kind_);
-    for (JsonMember& m : members_) {
+    for (JsonMember& m : *members_) {
         if (m.key == key) {
             m.value = std::move(v);
             return m.value;
         }
     }
-    members_.push_back(JsonMember{std::move(key), std::move(v)});
-    return members_.back().value;
+    members_->push_back(JsonMember{std::move(key), std::move(v)});
+    return members_->back().value;
 }
 const JsonValue* JsonValue::Find(std::string_view key) const {
     if (kind_ != Kind::Object) return nullptr;
-    for (const JsonMember& m : members_)
+    for (const JsonMember& m : *members_)
         if (m.key == key) return &m.value;
     return nullptr;
 }
@@ -117,11 +181,11 @@ bool JsonValue::operator==(const JsonValue& o) const {
     case Kind::Number:
         return number_ == o.number_;
     case Kind::String:
-        return string_ == o.string_;
+        return *string_ == *o.string_;
     case Kind::Array:
-        return items_ == o.items_;
+        return *items_ == *o.items_;
     case Kind::Object:
-        return members_ == o.members_;
+        return *members_ == *o.members_;
     }
     return false;
 }

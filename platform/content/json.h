@@ -56,7 +56,7 @@ struct JsonMember;
 
 class JsonValue {
 public:
-    enum class Kind { Null, Bool, Integer, Number, String, Array, Object };
+    enum class Kind : std::uint8_t { Null, Bool, Integer, Number, String, Array, Object };
     static constexpr int kMaxDepth = 256;
 
     JsonValue();
@@ -114,14 +114,21 @@ public:
     bool operator==(const JsonValue& o) const;
 
 private:
-    Kind kind_ = Kind::Null;
+    void Release();
+    void CopyFrom(const JsonValue& o);
+
+    // 24 bytes a value: a long list of numbers costs little more than its numbers. Texts, lists
+    // and objects live behind the one pointer of their kind.
     std::uint32_t line_ = 0, column_ = 0;
-    bool bool_ = false;
-    std::int64_t integer_ = 0;
-    double number_ = 0.0;
-    std::string string_;
-    std::vector<JsonValue> items_;
-    std::vector<JsonMember> members_;
+    Kind kind_ = Kind::Null;
+    union {
+        bool bool_;
+        std::int64_t integer_ = 0;
+        double number_;
+        std::string* string_;
+        std::vector<JsonValue>* items_;
+        std::vector<JsonMember>* members_;
+    };
 };
 
 struct JsonMember {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,28 @@ void SyncFolder(const std::string& path) {
 }
 
 }  // namespace
+
+FolderLock::FolderLock(const std::string& folder, bool wait) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = JoinPath(folder, "phalanx.lock");
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) Fail(path, "cannot open the data folder's lock", errno);
+    int r;
+    while ((r = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+    }
+    if (r == 0) return;
+    const int e = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (e == EWOULDBLOCK)
+        throw FolderInUseError(folder + ": the data folder is in use by another game (wait for it with --wait-data-dir)");
+    Fail(path, "cannot lock the data folder", e);
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the only descriptor releases the lock
+}
 
 void SetDataDir(std::string dir, bool scratch) {
     std::lock_guard lock(Mutex());

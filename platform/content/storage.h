@@ -80,6 +80,26 @@ void RemoveLeftoverTemporaries(const std::string& path);
 // Renames a file; fails when `to` exists already.
 void MoveFile(const std::string& from, const std::string& to);
 
+// The data folder held by one game for its life: an advisory lock (flock) on the file "phalanx.lock"
+// inside it, so that two games never play on one save (each would write its own record over the
+// other's). Released when the object goes, or when the process ends however it ends.
+class FolderInUseError : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+class FolderLock {
+public:
+    // Takes the lock, making the folder when needed. Held by another process: waits for it with
+    // `wait`, otherwise throws FolderInUseError naming the folder.
+    FolderLock(const std::string& folder, bool wait);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // For tests: called with the temporary file's path after it has been written, synced and closed,
 // just before the rename. A hook that throws makes the write fail at that point.
 void SetBeforeRenameHookForTests(std::function<void(const std::string& tempPath)> hook);

@@ -300,3 +300,34 @@ TEST(HeadlessRun, TheJsonLineHasOnlyFiniteNumbers) {
     EXPECT_EQ(v.Find("progress")->AsNumber(), 0.0);
     EXPECT_EQ(v.Find("seconds")->AsNumber(), 0.0);
 }
+
+TEST(HeadlessRun, ASecondGameOnTheSameDataFolderIsRefusedOrWaits) {
+    test::TempDataDir dir;
+    const std::string folder = dir.File("player");
+    const auto play = [&](const std::string& extra) {
+        return std::string(PHALANX_BINARY) + " play --headless --max-seconds 1 --json --data-dir " + folder + " " +
+            extra + " 2>&1; echo status $?";
+    };
+    const auto output = [](FILE* p) {
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        return out;
+    };
+    std::string refused;
+    std::unique_ptr<FILE, int (*)(FILE*)> waiting(nullptr, &pclose);
+    {
+        const Storage::FolderLock first(folder, false);  // a game playing on the folder
+        EXPECT_THROW(Storage::FolderLock(folder, false), Storage::FolderInUseError);
+        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(play("").c_str(), "r"), &pclose);
+        refused = output(p.get());
+        // Started while the folder is held; it plays once the first game ends (here, its lock goes).
+        waiting.reset(popen(play("--wait-data-dir").c_str(), "r"));
+    }
+    const std::string waited = output(waiting.get());
+    EXPECT_NE(refused.find("the data folder is in use by another game"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("status 1"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("\"outcome\""), std::string::npos) << refused;
+    EXPECT_NE(waited.find("\"outcome\": \"timeout\""), std::string::npos) << waited;
+    EXPECT_NE(waited.find("status 0"), std::string::npos) << waited;
+}

@@ -161,3 +161,34 @@ TEST_F(LevelLimits, EveryFileOrFolderThatCannotBeReadIsAFaultWithItsPath) {
     EXPECT_EQ(named[1].rfind("loop.json: cannot be read: Too many levels of symbolic links", 0), 0u) << named[1];
     EXPECT_EQ(named[2], "pipe.json: cannot be read: it is not a plain file");
 }
+
+TEST_F(LevelLimits, TemplatesCopyTemplatesAtMostSixtyFourDeep) {
+    // A chain without a cycle, each template a child of the one before: deep enough, it ran the
+    // reader out of stack.
+    const std::string root = dir.File("content");
+    const int n = 100;
+    for (int i = 0; i < n; ++i)
+        Storage::WriteFileAtomic(root + "/templates/t" + std::to_string(i) + ".json",
+                                 R"({"template": {"name": "T)" + std::to_string(i) + R"(", "children": [)" +
+                                     (i + 1 < n ? R"({"template": "templates/t)" + std::to_string(i + 1) + R"("})" : "") +
+                                     "]}}");
+    Content::SetRoot(root);
+    const std::vector<ContentIssue> deep = Content::Check(root + "/templates/t0.json");
+    const std::vector<ContentIssue> fits = Content::Check(root + "/templates/t" + std::to_string(n - 60) + ".json");
+    Content::SetRoot(PHALANX_CONTENT_DIR);
+    ASSERT_FALSE(deep.empty());
+    bool named = false;
+    for (const ContentIssue& i : deep)
+        if (i.message.find("at most 64 deep (the limit): templates/t0 → templates/t1 → templates/t2 → ... →") !=
+            std::string::npos)
+            named = true;
+    EXPECT_TRUE(named) << ContentError(deep).what();
+    EXPECT_TRUE(fits.empty()) << ContentError(fits).what();
+}
+
+TEST_F(LevelLimits, AContentFileAbove16MBIsRefusedBeforeItIsRead) {
+    const std::string text = R"({"scene": [)" + std::string(Content::kMaxFileBytes, ' ') + "]}";
+    const std::vector<ContentIssue> issues = Check(text);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_NE(issues[0].message.find("more than the 16777216 it may have"), std::string::npos) << issues[0].ToString();
+}
