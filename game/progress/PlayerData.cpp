@@ -5,6 +5,23 @@
 using phx::JsonFields;
 using phx::JsonValue;
 
+namespace {
+// The members of `object` whose keys are not among `known`, in their order.
+JsonValue Unknown(const JsonValue& object, std::initializer_list<std::string_view> known) {
+    JsonValue out = JsonValue::Object();
+    if (!object.IsObject()) return out;
+    for (const phx::JsonMember& m : object.members())
+        if (std::find(known.begin(), known.end(), m.key) == known.end()) out.Set(m.key, m.value);
+    return out;
+}
+// Writes the kept unknown members after the known ones; none: the bytes of a record without them.
+void Append(JsonValue& to, const JsonValue& unknown) {
+    if (!unknown.IsObject()) return;
+    for (const phx::JsonMember& m : unknown.members())
+        if (!to.Find(m.key)) to.Set(m.key, m.value);
+}
+}  // namespace
+
 bool PlayerData::SkinsSaver::IsUnlocked(const std::string& skin) const {
     return std::find(unlockedSkins.begin(), unlockedSkins.end(), skin) != unlockedSkins.end();
 }
@@ -31,16 +48,19 @@ JsonValue PlayerData::ToJson() const {
     for (const std::string& s : skinsManager.unlockedSkins) unlocked.Push(JsonValue::String(s));
     skins.Set("unlockedSkins", std::move(unlocked));
     skins.Set("equipedSkin", JsonValue::String(skinsManager.equipedSkin));
+    Append(skins, skinsManager.unknown);
 
     JsonValue list = JsonValue::Array();
     for (const UpgradableSaver::Upgradable& u : upgradable.upgradables) {
         JsonValue entry = JsonValue::Object();
         entry.Set("id", JsonValue::String(u.id));
         entry.Set("level", JsonValue::Integer(u.level));
+        Append(entry, u.unknown);
         list.Push(std::move(entry));
     }
     JsonValue upgrades = JsonValue::Object();
     upgrades.Set("upgradables", std::move(list));
+    Append(upgrades, upgradable.unknown);
 
     JsonValue out = JsonValue::Object();
     out.Set("tutorialCompleted", JsonValue::Bool(tutorialCompleted));
@@ -53,6 +73,7 @@ JsonValue PlayerData::ToJson() const {
     out.Set("gameRuns", JsonValue::Integer(gameRuns));
     out.Set("levelId", JsonValue::Integer(levelId));
     out.Set("renderSettings", JsonValue::Integer(static_cast<std::int32_t>(renderSettings)));
+    Append(out, unknown);
     return out;
 }
 
@@ -69,6 +90,7 @@ PlayerData PlayerData::FromJson(const JsonValue& json) {
         const JsonFields s(*skins, f.PointerTo("skinsManager"));
         s.Read("unlockedSkins", d.skinsManager.unlockedSkins);
         s.Read("equipedSkin", d.skinsManager.equipedSkin);
+        d.skinsManager.unknown = Unknown(*skins, {"unlockedSkins", "equipedSkin"});
     }
     if (const JsonValue* upgrades = f.Find("upgradable")) {
         const JsonFields u(*upgrades, f.PointerTo("upgradable"));
@@ -80,15 +102,19 @@ PlayerData PlayerData::FromJson(const JsonValue& json) {
                 UpgradableSaver::Upgradable entry;
                 e.Read("id", entry.id);
                 e.Read("level", entry.level);
+                entry.unknown = Unknown(list->items()[i], {"id", "level"});
                 d.upgradable.upgradables.push_back(std::move(entry));
             }
         }
+        d.upgradable.unknown = Unknown(*upgrades, {"upgradables"});
     }
     f.Read("Coins", d.Coins);
     f.Read("gameRuns", d.gameRuns);
     f.Read("levelId", d.levelId);
     std::int32_t quality = static_cast<std::int32_t>(d.renderSettings);
     if (f.Read("renderSettings", quality)) d.renderSettings = static_cast<QualitySettingsType>(quality);
+    d.unknown = Unknown(json, {"tutorialCompleted", "music", "sound", "vibration", "skinsManager", "upgradable", "Coins",
+                               "gameRuns", "levelId", "renderSettings"});
     return d;
 }
 

@@ -17,6 +17,7 @@ public:
     public:
         std::vector<std::string> unlockedSkins;
         std::string equipedSkin;
+        phx::JsonValue unknown = phx::JsonValue::Object();  // keys this version does not know, kept as read
 
         bool IsUnlocked(const std::string& skin) const;
         bool IsEquiped(const std::string& skin) const { return skin == equipedSkin; }
@@ -35,11 +36,13 @@ public:
         public:
             std::string id;
             std::int32_t level = 0;
+            phx::JsonValue unknown = phx::JsonValue::Object();
             bool operator==(const Upgradable&) const = default;
         };
 
         // In the order in which the ids were first used.
         std::vector<Upgradable> upgradables;
+        phx::JsonValue unknown = phx::JsonValue::Object();
 
         // The entry of `index` (exact, case-sensitive), appended with level 0 when there is none,
         // so even reading an id's level adds it and the next save writes it.
@@ -62,13 +65,16 @@ public:
     std::int32_t gameRuns = 0;
     std::int32_t levelId = 0;
     QualitySettingsType renderSettings = QualitySettingsType::Non;
+    // Keys a newer version wrote that this one does not know: written back after the known ones,
+    // unchanged, so that playing an older version loses nothing of a newer one's save.
+    phx::JsonValue unknown = phx::JsonValue::Object();
 
     bool operator==(const PlayerData&) const = default;
 
     phx::JsonValue ToJson() const;
     // Compact JSON text, keys in field order.
     std::string ToJsonText() const;
-    // Missing keys keep the defaults of a new record; unknown keys are ignored. A value of the wrong
+    // Missing keys keep the defaults of a new record; unknown keys are kept (see `unknown`). A value of the wrong
     // kind throws phx::JsonError naming its JSON pointer.
     static PlayerData FromJson(const phx::JsonValue& json);
     static PlayerData FromJsonText(std::string_view text);

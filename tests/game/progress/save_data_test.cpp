@@ -93,17 +93,44 @@ TEST(PlayerDataJson, SaveBytesMatchTheOutsideVectors) {
     EXPECT_EQ(UserPreferences::Decode(kDefaultSave, "vector"), PlayerData{});
 }
 
-TEST(PlayerDataJson, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
+TEST(PlayerDataJson, MissingKeysKeepDefaultsAndUnknownKeysAreKeptForTheNextSave) {
     const PlayerData d = PlayerData::FromJsonText(
         R"({"music":false,"extra":{"x":[1,2]},"upgradable":{"upgradables":[{"id":"a"},{"level":4}]},"levelId":3})");
     PlayerData expected;
     expected.music = false;
     expected.levelId = 3;
     expected.upgradable.upgradables = {{"a", 0}, {"", 4}};
+    expected.unknown.Set("extra", phx::JsonValue::Parse(R"({"x":[1,2]})"));
     EXPECT_EQ(d, expected);
     EXPECT_EQ(PlayerData::FromJsonText("{}"), PlayerData{});
     // A stored quality outside the enumeration is carried as it is (graphics quality ignores it).
     EXPECT_EQ(static_cast<int>(PlayerData::FromJsonText(R"({"renderSettings":7})").renderSettings), 7);
+}
+
+TEST(PlayerDataJson, ANewerVersionsKeysSurviveASaveUnchangedAtTheTopAndInsideRecords) {
+    // What a newer version might write: keys of its own beside ours, in the record and inside the
+    // nested ones.
+    const std::string newer =
+        R"({"tutorialCompleted":true,"season":{"pass":[1,2,3],"tier":"gold"},"music":true,"sound":true,)"
+        R"("vibration":true,"skinsManager":{"unlockedSkins":["red"],"equipedSkin":"red","hats":["cap"]},)"
+        R"("upgradable":{"upgradables":[{"id":"prize","level":2,"boost":0.5}],"resetAt":17},"Coins":90,)"
+        R"("gameRuns":4,"levelId":6,"renderSettings":2,"friends":null})";
+    PlayerData d = PlayerData::FromJsonText(newer);
+    d.Coins += 200;  // this version plays a level and saves
+    const phx::JsonValue saved = phx::JsonValue::Parse(d.ToJsonText());
+    EXPECT_EQ(*saved.Find("season"), phx::JsonValue::Parse(R"({"pass":[1,2,3],"tier":"gold"})"));
+    EXPECT_TRUE(saved.Find("friends") && saved.Find("friends")->IsNull());
+    EXPECT_EQ(*saved.Find("skinsManager")->Find("hats"), phx::JsonValue::Parse(R"(["cap"])"));
+    EXPECT_EQ(saved.Find("upgradable")->Find("resetAt")->AsInteger(), 17);
+    EXPECT_EQ(saved.Find("upgradable")->Find("upgradables")->items()[0].Find("boost")->AsNumber(), 0.5);
+    EXPECT_EQ(saved.Find("Coins")->AsInteger(), 290);
+    // Known keys keep their order and bytes; the kept ones follow them.
+    EXPECT_EQ(d.ToJsonText().rfind(
+                  R"({"tutorialCompleted":true,"music":true,"sound":true,"vibration":true,"skinsManager":{"unlockedSkins":["red"],"equipedSkin":"red","hats":["cap"]},)",
+                  0),
+              0u)
+        << d.ToJsonText();
+    EXPECT_EQ(PlayerData::FromJsonText(d.ToJsonText()), d);
 }
 
 TEST(PlayerDataRecords, SkinsAndUpgradeLevels) {
