@@ -203,3 +203,19 @@ TEST_F(ScannerTest, WhileEngagedASecondGroupIsIgnoredAndEngagedOnceTheFirstIsDef
     EXPECT_EQ(reports, (std::vector<std::string>{"two 0", "defeated", "two 1"}));
     EXPECT_EQ(scanner->_currentThreat.get(), second.group());
 }
+
+// Listing a dying member again on a refresh, and counting every entry, destroyed or not, would keep
+// this fight open for ever: the killed event has already dropped the member, so nothing would drop
+// it again, and the group's count would never reach 0. The group lists and counts standing members.
+TEST_F(ScannerTest, ARefreshWhileTheLastMembersAreDyingStillEndsTheFight) {
+    CharactersSpawner& squad = Far(2, 30.0f);
+    Bring(squad);
+    engine.StepFrames(3);
+    ASSERT_EQ(reports, (std::vector<std::string>{"two 0"}));
+    for (const auto& m : std::vector(squad.group()->Characters)) m->GetHealth()->Kill();
+    squad.group()->RefreshCharacters();  // as the spawner does after every spawn and removal
+    EXPECT_EQ(squad.group()->CharactersCount(), 0);
+    EXPECT_TRUE(squad.group()->Characters.empty());
+    engine.StepSeconds(1.0);  // the dying are destroyed
+    EXPECT_EQ(reports, (std::vector<std::string>{"two 0", "defeated"}));
+}
