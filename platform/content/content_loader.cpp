@@ -455,11 +455,13 @@ public:
     }
 
     bool Wire(WiredEventBase& event, const JsonValue& calls, const std::string& p) override {
-        if (!calls.IsArray()) return detail::Mismatch(*this, calls, p, ContentCodec<WiredEvent<>>::Expected());
-        bool ok = true;
-        for (std::size_t i = 0; i < calls.items().size(); ++i)
-            if (!WireOne(event, calls.items()[i], JsonPointer(p, i))) ok = false;
-        return ok;
+        // The reader of calls lives with the calls (wired.cpp); the loader only says where they go.
+        WiredCallSeen seen;
+        if (S().wiredLog)
+            seen = [](const std::string& component, const std::string& operation, GameObject& target) {
+                S().wiredLog->push_back({component, operation, target});
+            };
+        return ReadWiredCalls(event, calls, p, *this, doc_.file, seen);
     }
 
 private:
@@ -543,118 +545,6 @@ private:
                     found->SetEnabled(enabled);
             }
             pending_.push_back({found->slot(), info, &m.value, mp});
-        }
-    }
-
-    bool WireOne(WiredEventBase& event, const JsonValue& d, const std::string& p) {
-        static const std::vector<std::string> keys = {"target", "component", "operation", "argument"};
-        if (!d.IsObject())
-            return detail::Mismatch(*this, d, p, "a call {\"target\": path, \"component\": type, \"operation\": name}");
-        bool ok = true;
-        for (const JsonMember& m : d.members())
-            if (std::find(keys.begin(), keys.end(), m.key) == keys.end()) {
-                Error(KeyValue(m), JsonPointer(p, m.key),
-                      "a call has no key '" + m.key + "' (expected one of: " + List(keys) + ")");
-                ok = false;
-            }
-        const JsonValue* target = d.Find("target");
-        const JsonValue* component = d.Find("component");
-        const JsonValue* operation = d.Find("operation");
-        for (auto [v, key] : {std::pair{target, "target"}, {component, "component"}, {operation, "operation"}})
-            if (!v) {
-                Error(d, p, std::string("a call needs a \"") + key + "\"");
-                ok = false;
-            } else if (!v->IsString()) {
-                detail::Mismatch(*this, *v, JsonPointer(p, key), "a text");
-                ok = false;
-            }
-        if (!ok) return false;
-        GameObject* o = ResolveObject(*target, JsonPointer(p, "target"));
-        if (!o) return false;
-        const TypeInfo* info = Registry::Get().Find(component->AsString());
-        if (!info) {
-            Error(*component, JsonPointer(p, "component"),
-                  "there is no component type '" + component->AsString() + "'");
-            return false;
-        }
-        bool has = false;
-        for (Component* c : o->components())
-            if (c && std::type_index(typeid(*c)) == info->type) has = true;
-        if (!has) {
-            Error(*component, JsonPointer(p, "component"),
-                  "the target '" + o->name() + "' has no " + info->name + " component");
-            return false;
-        }
-        const OperationInfo* op = info->FindOperation(operation->AsString());
-        if (!op) {
-            std::vector<std::string> names;
-            for (const OperationInfo& k : info->operations) names.push_back(k.name);
-            Error(*operation, JsonPointer(p, "operation"),
-                  info->name + " has no operation '" + operation->AsString() + "'" +
-                      (names.empty() ? " (it has none)" : " (expected one of: " + List(names) + ")"));
-            return false;
-        }
-        std::optional<Value> argument;
-        if (const JsonValue* a = d.Find("argument")) {
-            const std::string ap = JsonPointer(p, "argument");
-            if (op->parameters.size() != 1) {
-                Error(*a, ap, info->name + "." + op->name + " takes no argument");
-                return false;
-            }
-            argument = Argument(op->parameters[0], *a, ap);
-            if (!argument) return false;
-        }
-        if (S().wiredLog) S().wiredLog->push_back({info->name, op->name, *o});
-        event.AddCall(*o, info->name, op->name, std::move(argument),
-                      doc_.file + ":" + std::to_string(d.line()) + ":" + std::to_string(d.column()) + ": at " + p);
-        return true;
-    }
-
-    std::optional<Value> Argument(ValueType type, const JsonValue& v, const std::string& p) {
-        switch (type) {
-        case ValueType::Bool: {
-            bool b = false;
-            if (ContentCodec<bool>::Read(v, b, *this, p)) return Value(b);
-            return std::nullopt;
-        }
-        case ValueType::Int: {
-            int i = 0;
-            if (ContentCodec<int>::Read(v, i, *this, p)) return Value(i);
-            return std::nullopt;
-        }
-        case ValueType::Float: {
-            float f = 0;
-            if (ContentCodec<float>::Read(v, f, *this, p)) return Value(f);
-            return std::nullopt;
-        }
-        case ValueType::String: {
-            std::string s;
-            if (ContentCodec<std::string>::Read(v, s, *this, p)) return Value(s);
-            return std::nullopt;
-        }
-        case ValueType::Vec2: {
-            Vec2 x;
-            if (ContentCodec<Vec2>::Read(v, x, *this, p)) return Value(x);
-            return std::nullopt;
-        }
-        case ValueType::Vec3: {
-            Vec3 x;
-            if (ContentCodec<Vec3>::Read(v, x, *this, p)) return Value(x);
-            return std::nullopt;
-        }
-        case ValueType::Color: {
-            Color x;
-            if (ContentCodec<Color>::Read(v, x, *this, p)) return Value(x);
-            return std::nullopt;
-        }
-        case ValueType::Object: {
-            ObjectRef x;
-            if (ContentCodec<ObjectRef>::Read(v, x, *this, p)) return Value(x);
-            return std::nullopt;
-        }
-        default:
-            Error(v, p, std::string("an argument of kind ") + ValueTypeName(type) + " cannot be written in content");
-            return std::nullopt;
         }
     }
 

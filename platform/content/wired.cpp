@@ -1,5 +1,6 @@
 #include "platform/content/wired.h"
 
+#include "platform/content/json.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
@@ -210,6 +211,148 @@ void WiredEventBase::AddListenerFn(Listener listener) {
     else if (listeners_.use_count() > 1)
         listeners_ = std::make_shared<std::vector<Listener>>(*listeners_);
     listeners_->push_back(std::move(listener));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reader of wired calls in content files
+
+namespace {
+
+JsonValue KeyValue(const JsonMember& m) {
+    JsonValue key = JsonValue::String(m.key);
+    key.SetPlace(m.keyLine, m.keyColumn);
+    return key;
+}
+
+std::string List(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// A call's constant argument, read as the one parameter of its operation wants it.
+std::optional<Value> Argument(ValueType type, const JsonValue& v, const std::string& p, ContentContext& ctx) {
+    switch (type) {
+    case ValueType::Bool: {
+        bool b = false;
+        if (ContentCodec<bool>::Read(v, b, ctx, p)) return Value(b);
+        return std::nullopt;
+    }
+    case ValueType::Int: {
+        int i = 0;
+        if (ContentCodec<int>::Read(v, i, ctx, p)) return Value(i);
+        return std::nullopt;
+    }
+    case ValueType::Float: {
+        float f = 0;
+        if (ContentCodec<float>::Read(v, f, ctx, p)) return Value(f);
+        return std::nullopt;
+    }
+    case ValueType::String: {
+        std::string s;
+        if (ContentCodec<std::string>::Read(v, s, ctx, p)) return Value(s);
+        return std::nullopt;
+    }
+    case ValueType::Vec2: {
+        Vec2 x;
+        if (ContentCodec<Vec2>::Read(v, x, ctx, p)) return Value(x);
+        return std::nullopt;
+    }
+    case ValueType::Vec3: {
+        Vec3 x;
+        if (ContentCodec<Vec3>::Read(v, x, ctx, p)) return Value(x);
+        return std::nullopt;
+    }
+    case ValueType::Color: {
+        Color x;
+        if (ContentCodec<Color>::Read(v, x, ctx, p)) return Value(x);
+        return std::nullopt;
+    }
+    case ValueType::Object: {
+        ObjectRef x;
+        if (ContentCodec<ObjectRef>::Read(v, x, ctx, p)) return Value(x);
+        return std::nullopt;
+    }
+    default:
+        ctx.Error(v, p, std::string("an argument of kind ") + ValueTypeName(type) + " cannot be written in content");
+        return std::nullopt;
+    }
+}
+
+bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string& p, ContentContext& ctx,
+               const std::string& file, const WiredCallSeen& seen) {
+    static const std::vector<std::string> keys = {"target", "component", "operation", "argument"};
+    if (!d.IsObject())
+        return detail::Mismatch(ctx, d, p, "a call {\"target\": path, \"component\": type, \"operation\": name}");
+    bool ok = true;
+    for (const JsonMember& m : d.members())
+        if (std::find(keys.begin(), keys.end(), m.key) == keys.end()) {
+            ctx.Error(KeyValue(m), JsonPointer(p, m.key),
+                  "a call has no key '" + m.key + "' (expected one of: " + List(keys) + ")");
+            ok = false;
+        }
+    const JsonValue* target = d.Find("target");
+    const JsonValue* component = d.Find("component");
+    const JsonValue* operation = d.Find("operation");
+    for (auto [v, key] : {std::pair{target, "target"}, {component, "component"}, {operation, "operation"}})
+        if (!v) {
+            ctx.Error(d, p, std::string("a call needs a \"") + key + "\"");
+            ok = false;
+        } else if (!v->IsString()) {
+            detail::Mismatch(ctx, *v, JsonPointer(p, key), "a text");
+            ok = false;
+        }
+    if (!ok) return false;
+    GameObject* o = ctx.ResolveObject(*target, JsonPointer(p, "target"));
+    if (!o) return false;
+    const TypeInfo* info = Registry::Get().Find(component->AsString());
+    if (!info) {
+        ctx.Error(*component, JsonPointer(p, "component"),
+              "there is no component type '" + component->AsString() + "'");
+        return false;
+    }
+    bool has = false;
+    for (Component* c : o->components())
+        if (c && std::type_index(typeid(*c)) == info->type) has = true;
+    if (!has) {
+        ctx.Error(*component, JsonPointer(p, "component"),
+              "the target '" + o->name() + "' has no " + info->name + " component");
+        return false;
+    }
+    const OperationInfo* op = info->FindOperation(operation->AsString());
+    if (!op) {
+        std::vector<std::string> names;
+        for (const OperationInfo& k : info->operations) names.push_back(k.name);
+        ctx.Error(*operation, JsonPointer(p, "operation"),
+              info->name + " has no operation '" + operation->AsString() + "'" +
+                  (names.empty() ? " (it has none)" : " (expected one of: " + List(names) + ")"));
+        return false;
+    }
+    std::optional<Value> argument;
+    if (const JsonValue* a = d.Find("argument")) {
+        const std::string ap = JsonPointer(p, "argument");
+        if (op->parameters.size() != 1) {
+            ctx.Error(*a, ap, info->name + "." + op->name + " takes no argument");
+            return false;
+        }
+        argument = Argument(op->parameters[0], *a, ap, ctx);
+        if (!argument) return false;
+    }
+    if (seen) seen(info->name, op->name, *o);
+    event.AddCall(*o, info->name, op->name, std::move(argument),
+                  file + ":" + std::to_string(d.line()) + ":" + std::to_string(d.column()) + ": at " + p);
+    return true;
+}
+
+}  // namespace
+
+bool ReadWiredCalls(WiredEventBase& event, const JsonValue& calls, const std::string& pointer, ContentContext& context,
+                    const std::string& file, const WiredCallSeen& seen) {
+    if (!calls.IsArray()) return detail::Mismatch(context, calls, pointer, ContentCodec<WiredEvent<>>::Expected());
+    bool ok = true;
+    for (std::size_t i = 0; i < calls.items().size(); ++i)
+        if (!ReadWiredCall(event, calls.items()[i], JsonPointer(pointer, i), context, file, seen)) ok = false;
+    return ok;
 }
 
 }  // namespace phx

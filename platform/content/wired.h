@@ -16,6 +16,7 @@
 #include "platform/content/registry.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,7 +116,15 @@ private:
 
 // Content writes a wired event as a list of calls:
 //   [{"target": "/Gate/Lamp", "component": "Light", "operation": "SwitchOn"}]
-// with an optional "argument" constant; the loader resolves them as it reads them.
+// with an optional "argument" constant. ReadWiredCalls reads them as the loader meets them: each
+// call must name an object the file reaches, a registered component type that object has, an
+// operation of that type and, when given, an argument of its one parameter's kind; a call with a
+// fault is reported at its place and left out. `file` names the calls' place for later messages;
+// `seen`, when set, hears of every call wired (a check's summary).
+using WiredCallSeen = std::function<void(const std::string& component, const std::string& operation, GameObject& target)>;
+bool ReadWiredCalls(WiredEventBase& event, const JsonValue& calls, const std::string& pointer, ContentContext& context,
+                    const std::string& file, const WiredCallSeen& seen);
+
 template <class... A>
 struct ContentCodec<WiredEvent<A...>> {
     static constexpr ValueType type = ValueType::Wired;
