@@ -1,7 +1,7 @@
 #include "game/progress/Upgrade.h"
 
 #include "platform/content/registry.h"
-#include "platform/content/content_codec.h"
+#include "platform/content/field_kind.h"
 #include "platform/ui/ui.h"
 
 #include <algorithm>

@@ -238,14 +238,16 @@ std::shared_ptr<const AnimatorGraph> FindAnimatorController(std::string_view nam
 
 // Read from content by hand: a parameter's default and a transition's "from" depend on its other keys.
 template <>
-struct ContentCodec<AnimatorParameter> {
-    static constexpr ValueType type = ValueType::Record;
+struct FieldKind<AnimatorParameter> {
+    static constexpr ValueType valueType = ValueType::None;
+    static constexpr ValueType contentType = ValueType::Record;
     static std::string Expected();
     static bool Read(const JsonValue& v, AnimatorParameter& out, ContentContext& ctx, const std::string& p);
 };
 template <>
-struct ContentCodec<AnimatorTransition> {
-    static constexpr ValueType type = ValueType::Record;
+struct FieldKind<AnimatorTransition> {
+    static constexpr ValueType valueType = ValueType::None;
+    static constexpr ValueType contentType = ValueType::Record;
     static std::string Expected();
     static bool Read(const JsonValue& v, AnimatorTransition& out, ContentContext& ctx, const std::string& p);
 };

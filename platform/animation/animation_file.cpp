@@ -4,7 +4,7 @@
 
 #include "platform/animation/animation.h"
 
-#include "platform/content/content_codec.h"
+#include "platform/content/field_kind.h"
 #include "platform/content/json.h"
 #include "platform/content/registry.h"
 
@@ -85,11 +85,11 @@ M AnimatorControllerAsset::*Own(M AnimatorController::*member) {
 
 }  // namespace
 
-std::string ContentCodec<AnimatorParameter>::Expected() {
+std::string FieldKind<AnimatorParameter>::Expected() {
     return "a parameter: {\"name\": text, \"kind\": Float, Int, Bool or Trigger, \"default\": its value}";
 }
 
-bool ContentCodec<AnimatorParameter>::Read(const JsonValue& v, AnimatorParameter& out, ContentContext& ctx,
+bool FieldKind<AnimatorParameter>::Read(const JsonValue& v, AnimatorParameter& out, ContentContext& ctx,
                                            const std::string& p) {
     if (!v.IsObject()) return detail::Mismatch(ctx, v, p, Expected());
     AnimatorParameter r;
@@ -98,22 +98,22 @@ bool ContentCodec<AnimatorParameter>::Read(const JsonValue& v, AnimatorParameter
         ctx.Error(v, p, "a parameter needs a \"kind\" (Float, Int, Bool or Trigger)");
         return false;
     }
-    if (!ContentCodec<AnimatorParameterType>::Read(*kind, r.type, ctx, JsonPointer(p, "kind"))) return false;
+    if (!FieldKind<AnimatorParameterType>::Read(*kind, r.type, ctx, JsonPointer(p, "kind"))) return false;
     bool ok = true;
     for (const JsonMember& m : v.members()) {
         const std::string mp = JsonPointer(p, m.key);
         if (m.key == "name") {
-            ok = ContentCodec<std::string>::Read(m.value, r.name, ctx, mp) && ok;
+            ok = FieldKind<std::string>::Read(m.value, r.name, ctx, mp) && ok;
         } else if (m.key == "default") {
             switch (r.type) {
             case AnimatorParameterType::Float:
-                ok = ContentCodec<float>::Read(m.value, r.defaultFloat, ctx, mp) && ok;
+                ok = FieldKind<float>::Read(m.value, r.defaultFloat, ctx, mp) && ok;
                 break;
             case AnimatorParameterType::Int:
-                ok = ContentCodec<int>::Read(m.value, r.defaultInt, ctx, mp) && ok;
+                ok = FieldKind<int>::Read(m.value, r.defaultInt, ctx, mp) && ok;
                 break;
             case AnimatorParameterType::Bool:
-                ok = ContentCodec<bool>::Read(m.value, r.defaultBool, ctx, mp) && ok;
+                ok = FieldKind<bool>::Read(m.value, r.defaultBool, ctx, mp) && ok;
                 break;
             case AnimatorParameterType::Trigger:
                 ctx.Error(m.value, mp, "a trigger has no default: it starts unset");
@@ -128,12 +128,12 @@ bool ContentCodec<AnimatorParameter>::Read(const JsonValue& v, AnimatorParameter
     return ok;
 }
 
-std::string ContentCodec<AnimatorTransition>::Expected() {
+std::string FieldKind<AnimatorTransition>::Expected() {
     return "a transition: {\"from\": state, or \"anyState\": true, \"to\": state, \"conditions\": [...], "
            "\"exitTime\": number}";
 }
 
-bool ContentCodec<AnimatorTransition>::Read(const JsonValue& v, AnimatorTransition& out, ContentContext& ctx,
+bool FieldKind<AnimatorTransition>::Read(const JsonValue& v, AnimatorTransition& out, ContentContext& ctx,
                                             const std::string& p) {
     if (!v.IsObject()) return detail::Mismatch(ctx, v, p, Expected());
     AnimatorTransition r;
@@ -142,23 +142,23 @@ bool ContentCodec<AnimatorTransition>::Read(const JsonValue& v, AnimatorTransiti
         const std::string mp = JsonPointer(p, m.key);
         if (m.key == "from") {
             hasFrom = true;
-            ok = ContentCodec<std::string>::Read(m.value, r.from, ctx, mp) && ok;
+            ok = FieldKind<std::string>::Read(m.value, r.from, ctx, mp) && ok;
             if (ok && r.from.empty()) {
                 ctx.Error(m.value, mp, "expected the name of a state, found \"\"");
                 ok = false;
             }
         } else if (m.key == "anyState") {
-            ok = ContentCodec<bool>::Read(m.value, anyState, ctx, mp) && ok;
+            ok = FieldKind<bool>::Read(m.value, anyState, ctx, mp) && ok;
         } else if (m.key == "to") {
             hasTo = true;
-            ok = ContentCodec<std::string>::Read(m.value, r.to, ctx, mp) && ok;
+            ok = FieldKind<std::string>::Read(m.value, r.to, ctx, mp) && ok;
         } else if (m.key == "conditions") {
-            ok = ContentCodec<std::vector<AnimatorCondition>>::Read(m.value, r.conditions, ctx, mp) && ok;
+            ok = FieldKind<std::vector<AnimatorCondition>>::Read(m.value, r.conditions, ctx, mp) && ok;
         } else if (m.key == "exitTime") {
             r.hasExitTime = true;
-            ok = ContentCodec<float>::Read(m.value, r.exitTime, ctx, mp) && ok;
+            ok = FieldKind<float>::Read(m.value, r.exitTime, ctx, mp) && ok;
         } else if (m.key == "canTransitionToSelf") {
-            ok = ContentCodec<bool>::Read(m.value, r.canTransitionToSelf, ctx, mp) && ok;
+            ok = FieldKind<bool>::Read(m.value, r.canTransitionToSelf, ctx, mp) && ok;
         } else {
             ok =
                 UnknownKey(ctx, m, mp, "a transition", "from, anyState, to, conditions, exitTime, canTransitionToSelf");

@@ -22,8 +22,9 @@ struct SoundFile {
 SoundClipRef ReadContentSound(const std::string& path);
 
 template <>
-struct ContentCodec<SoundFile> {
-    static constexpr ValueType type = ValueType::String;
+struct FieldKind<SoundFile> {
+    static constexpr ValueType valueType = ValueType::None;
+    static constexpr ValueType contentType = ValueType::String;
     static std::string Expected() { return "the content path of a WAV file (\"audio/coin.wav\"), or null"; }
     static bool Read(const JsonValue& v, SoundFile& out, ContentContext& ctx, const std::string& p) {
         if (auto done = detail::NullOrMismatch(v, out, ctx, p, Expected())) return *done;

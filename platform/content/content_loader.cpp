@@ -15,7 +15,7 @@
 
 #include "platform/content/content.h"
 
-#include "platform/content/content_codec.h"
+#include "platform/content/field_kind.h"
 #include "platform/content/json.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
@@ -255,11 +255,11 @@ public:
 
         std::string name;
         if (const JsonValue* v = d.Find("name");
-            v && ContentCodec<std::string>::Read(*v, name, *this, JsonPointer(p, "name")))
+            v && FieldKind<std::string>::Read(*v, name, *this, JsonPointer(p, "name")))
             o->SetName(name);
         std::string tag;
         if (const JsonValue* v = d.Find("tag");
-            v && ContentCodec<std::string>::Read(*v, tag, *this, JsonPointer(p, "tag")))
+            v && FieldKind<std::string>::Read(*v, tag, *this, JsonPointer(p, "tag")))
             o->SetTag(tag);
         if (const JsonValue* v = d.Find("layer")) {
             const int layer = ResolveLayer(*v, JsonPointer(p, "layer"));
@@ -267,13 +267,13 @@ public:
         }
         Vec3 v3;
         if (const JsonValue* v = d.Find("position");
-            v && ContentCodec<Vec3>::Read(*v, v3, *this, JsonPointer(p, "position")))
+            v && FieldKind<Vec3>::Read(*v, v3, *this, JsonPointer(p, "position")))
             o->SetLocalPosition(v3);
         Rotation r;
         if (const JsonValue* v = d.Find("rotation");
-            v && ContentCodec<Rotation>::Read(*v, r, *this, JsonPointer(p, "rotation")))
+            v && FieldKind<Rotation>::Read(*v, r, *this, JsonPointer(p, "rotation")))
             o->SetLocalRotation(r);
-        if (const JsonValue* v = d.Find("scale"); v && ContentCodec<Vec3>::Read(*v, v3, *this, JsonPointer(p, "scale")))
+        if (const JsonValue* v = d.Find("scale"); v && FieldKind<Vec3>::Read(*v, v3, *this, JsonPointer(p, "scale")))
             o->SetLocalScale(v3);
 
         if (const JsonValue* list = d.Find("components")) {
@@ -303,7 +303,7 @@ public:
         }
         bool active = true;
         if (const JsonValue* v = d.Find("active");
-            v && ContentCodec<bool>::Read(*v, active, *this, JsonPointer(p, "active")))
+            v && FieldKind<bool>::Read(*v, active, *this, JsonPointer(p, "active")))
             o->SetActive(active);
         return o;
     }
@@ -495,7 +495,7 @@ private:
         Component& c = o.AddComponent(info->create());
         if (const JsonValue* e = d.Find("enabled")) {
             bool enabled = true;
-            if (ContentCodec<bool>::Read(*e, enabled, *this, JsonPointer(p, "enabled"))) c.SetEnabled(enabled);
+            if (FieldKind<bool>::Read(*e, enabled, *this, JsonPointer(p, "enabled"))) c.SetEnabled(enabled);
         }
         pending_.push_back({c.slot(), info, &d, p});
     }
@@ -541,7 +541,7 @@ private:
             }
             if (const JsonValue* e = m.value.Find("enabled")) {
                 bool enabled = true;
-                if (ContentCodec<bool>::Read(*e, enabled, *this, JsonPointer(mp, "enabled")))
+                if (FieldKind<bool>::Read(*e, enabled, *this, JsonPointer(mp, "enabled")))
                     found->SetEnabled(enabled);
             }
             pending_.push_back({found->slot(), info, &m.value, mp});

@@ -12,12 +12,13 @@
 //
 // Values crossing this boundary are `Value`s: plain data, object and component handles.
 //
-// Content files read fields through ContentCodec<F> (platform/content/content_codec.h): beyond the plain
-// values, lists, templates, data-asset references, layer masks (LayerMaskField), wired events,
-// rotations (Euler degrees), nested records (PHX_REGISTER_RECORD) and enums by name
-// (PHX_REGISTER_ENUM, which also bounds the values code may set). Data assets are records that live
-// in a file of their own (PHX_REGISTER_ASSET).
+// Every field's type has one FieldKind<F> (platform/content/field_kind.h): its Value in code and how
+// content files write it: beyond the plain values, lists, templates, data-asset references, layer
+// masks (LayerMaskField), wired events, rotations (Euler degrees), nested records
+// (PHX_REGISTER_RECORD) and enums by name (PHX_REGISTER_ENUM, which also bounds the values code may
+// set). Data assets are records that live in a file of their own (PHX_REGISTER_ASSET).
 
+#include "platform/content/field_kind.h"
 #include "platform/core/engine.h"
 
 #include <cmath>
@@ -31,260 +32,17 @@
 
 namespace phx {
 
-enum class ValueType {
-    None,
-    Bool,
-    Int,
-    Float,
-    String,
-    Vec2,
-    Vec3,
-    Color,
-    Object,
-    Component,
-    // Kinds of designer-set fields that no Value carries; content files write them.
-    List,
-    Template,
-    Asset,
-    LayerMask,
-    Wired,
-    Rotation,
-    Record,
-    Enum,
-};
-
-class JsonValue;
-class ContentContext;
-template <class T, class Enable = void>
-struct ContentCodec;
-
-// The names of an enum's values, registered with PHX_REGISTER_ENUM.
-struct EnumInfo {
-    std::string name;
-    std::vector<std::pair<std::string, int>> values;
-    const std::pair<std::string, int>* FindName(std::string_view n) const;
-    const std::pair<std::string, int>* FindValue(int v) const;
-    std::string Names() const;  // "Blue, Red"
-};
-const EnumInfo* FindEnum(std::type_index type);
-
-struct ComponentHandle {
-    SlotId id;
-    Component* get() const { return ComponentFromSlot(id); }
-    bool operator==(const ComponentHandle&) const = default;
-};
-
-using Value =
-    std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Color, ObjectRef, ComponentHandle>;
-
-ValueType TypeOf(const Value& v);
-const char* ValueTypeName(ValueType t);
-std::string DescribeValue(const Value& v);
-
-// Conversions between C++ types and Values. Enums travel as Int; components as ComponentHandle.
-template <class T>
-struct ValueCodec;
-
-template <>
-struct ValueCodec<bool> {
-    static constexpr ValueType type = ValueType::Bool;
-    static Value To(bool v) { return v; }
-    static bool From(const Value& v, bool& out) {
-        if (auto* b = std::get_if<bool>(&v)) {
-            out = *b;
-            return true;
-        }
-        return false;
-    }
-};
-template <>
-struct ValueCodec<int> {
-    static constexpr ValueType type = ValueType::Int;
-    static Value To(int v) { return v; }
-    static bool From(const Value& v, int& out) {
-        if (auto* i = std::get_if<int>(&v)) {
-            out = *i;
-            return true;
-        }
-        return false;
-    }
-};
-// Designer numbers are finite: NaN or infinity is refused as a value of the wrong kind, since no
-// rule of the game can work with one (a spacing of NaN would never fill a ring).
-template <>
-struct ValueCodec<float> {
-    static constexpr ValueType type = ValueType::Float;
-    static Value To(float v) { return v; }
-    static bool From(const Value& v, float& out) {
-        if (auto* f = std::get_if<float>(&v)) {
-            if (!std::isfinite(*f)) return false;
-            out = *f;
-            return true;
-        }
-        if (auto* i = std::get_if<int>(&v)) {
-            out = static_cast<float>(*i);
-            return true;
-        }
-        return false;
-    }
-};
-template <>
-struct ValueCodec<std::string> {
-    static constexpr ValueType type = ValueType::String;
-    static Value To(const std::string& v) { return v; }
-    static bool From(const Value& v, std::string& out) {
-        if (auto* s = std::get_if<std::string>(&v)) {
-            out = *s;
-            return true;
-        }
-        return false;
-    }
-};
-template <>
-struct ValueCodec<Vec2> {
-    static constexpr ValueType type = ValueType::Vec2;
-    static Value To(Vec2 v) { return v; }
-    static bool From(const Value& v, Vec2& out) {
-        if (auto* p = std::get_if<Vec2>(&v)) {
-            if (!(std::isfinite(p->x) && std::isfinite(p->y))) return false;
-            out = *p;
-            return true;
-        }
-        return false;
-    }
-};
-template <>
-struct ValueCodec<Vec3> {
-    static constexpr ValueType type = ValueType::Vec3;
-    static Value To(Vec3 v) { return v; }
-    static bool From(const Value& v, Vec3& out) {
-        if (auto* p = std::get_if<Vec3>(&v)) {
-            if (!(std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))) return false;
-            out = *p;
-            return true;
-        }
-        return false;
-    }
-};
-template <>
-struct ValueCodec<Color> {
-    static constexpr ValueType type = ValueType::Color;
-    static Value To(Color v) { return v; }
-    static bool From(const Value& v, Color& out) {
-        if (auto* p = std::get_if<Color>(&v)) {
-            if (!(std::isfinite(p->r) && std::isfinite(p->g) && std::isfinite(p->b) && std::isfinite(p->a)))
-                return false;
-            out = *p;
-            return true;
-        }
-        return false;
-    }
-};
-template <>
-struct ValueCodec<ObjectRef> {
-    static constexpr ValueType type = ValueType::Object;
-    static Value To(ObjectRef v) { return v; }
-    static bool From(const Value& v, ObjectRef& out) {
-        if (auto* p = std::get_if<ObjectRef>(&v)) {
-            out = *p;
-            return true;
-        }
-        if (std::holds_alternative<std::monostate>(v)) {
-            out = {};
-            return true;
-        }
-        return false;
-    }
-};
-
-namespace detail {
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {
-    using type = T;
-};
-}  // namespace detail
-
-// Enums.
-template <class T>
-requires std::is_enum_v<T>
-struct ValueCodec<T> {
-    static constexpr ValueType type = ValueType::Int;
-    static Value To(T v) { return static_cast<int>(v); }
-    static bool From(const Value& v, T& out) {
-        if (auto* i = std::get_if<int>(&v)) {
-            // An enum with registered names takes only those values.
-            if (const EnumInfo* e = FindEnum(typeid(T)); e && !e->FindValue(*i)) return false;
-            out = static_cast<T>(*i);
-            return true;
-        }
-        if (auto* s = std::get_if<std::string>(&v)) {
-            const EnumInfo* e = FindEnum(typeid(T));
-            const auto* entry = e ? e->FindName(*s) : nullptr;
-            if (!entry) return false;
-            out = static_cast<T>(entry->second);
-            return true;
-        }
-        return false;
-    }
-};
-
-// Component handles (fields).
-template <class T>
-requires detail::IsRef<T>::value struct ValueCodec<T> {
-    using C = typename detail::IsRef<T>::type;
-    static constexpr ValueType type = ValueType::Component;
-    static Value To(const T& v) { return v ? Value(ComponentHandle{v.id()}) : Value(std::monostate{}); }
-    static bool From(const Value& v, T& out) {
-        if (std::holds_alternative<std::monostate>(v)) {
-            out = {};
-            return true;
-        }
-        if (auto* h = std::get_if<ComponentHandle>(&v)) {
-            Component* c = h->get();
-            C* t = c ? dynamic_cast<C*>(c) : nullptr;
-            if (c && !t) return false;
-            out = T(t);
-            return true;
-        }
-        return false;
-    }
-};
-
-// Components passed by reference or pointer (event arguments such as `Door&`).
-template <class T>
-requires std::is_base_of_v<Component, T>
-struct ValueCodec<T*> {
-    static constexpr ValueType type = ValueType::Component;
-    static Value To(T* v) { return v ? Value(ComponentHandle{Ref<Component>(v).id()}) : Value(std::monostate{}); }
-    static bool From(const Value& v, T*& out) {
-        if (std::holds_alternative<std::monostate>(v)) {
-            out = nullptr;
-            return true;
-        }
-        if (auto* h = std::get_if<ComponentHandle>(&v)) {
-            out = dynamic_cast<T*>(h->get());
-            return out != nullptr || h->get() == nullptr;
-        }
-        return false;
-    }
-};
-
-template <class T>
-using Decay = std::remove_cvref_t<T>;
-
 // How an argument of C++ type A crosses as a Value (references to components become pointers).
 template <class A>
 struct ArgCodec {
     using D = Decay<A>;
     using Stored = std::conditional_t<std::is_base_of_v<Component, D>, D*, D>;
-    static constexpr ValueType type = ValueCodec<Stored>::type;
+    static constexpr ValueType type = FieldKind<Stored>::valueType;
     static Value To(const D& v) {
         if constexpr (std::is_base_of_v<Component, D>)
-            return ValueCodec<Stored>::To(const_cast<D*>(&v));
+            return FieldKind<Stored>::To(const_cast<D*>(&v));
         else
-            return ValueCodec<Stored>::To(v);
+            return FieldKind<Stored>::To(v);
     }
 };
 
@@ -364,21 +122,18 @@ private:
 };
 
 namespace detail {
-template <class Owner, class F>
-FieldInfo ContentField(std::string name, F Owner::*member) {
+// A field as content reads it: `access` turns the reader's target (void*) into the field itself.
+template <class F, class Access>
+FieldInfo ContentField(std::string name, Access access) {
     FieldInfo f;
     f.name = std::move(name);
-    f.contentType = ContentCodec<F>::type;
-    f.expected = ContentCodec<F>::Expected();
-    f.read = [member](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
-        return ContentCodec<F>::Read(v, static_cast<Owner*>(target)->*member, ctx, pointer);
+    f.contentType = FieldKind<F>::contentType;
+    f.expected = FieldKind<F>::Expected();
+    f.read = [access](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
+        return FieldKind<F>::Read(v, access(target), ctx, pointer);
     };
     return f;
 }
-template <class T>
-concept HasValueCodec = requires {
-    ValueCodec<T>::type;
-};
 }  // namespace detail
 
 // A designer limit on a field: the range of a number, or of a list's length. Content outside it is
@@ -388,11 +143,6 @@ struct FieldLimit {
 };
 
 namespace detail {
-template <class T>
-struct IsVector;  // content_codec.h
-std::string LimitText(double min, double max);  // "from 1 to 500"
-bool OutsideLimit(const JsonValue& v, ContentContext& ctx, const std::string& pointer, const std::string& what);
-std::size_t ListLength(const JsonValue& v);  // 0 unless a list
 // Reads F and then holds it to the limit (a list's length before its elements are read).
 template <class F>
 bool ReadLimited(const JsonValue& v, F& out, const FieldLimit& limit, ContentContext& ctx, const std::string& p) {
@@ -400,11 +150,11 @@ bool ReadLimited(const JsonValue& v, F& out, const FieldLimit& limit, ContentCon
         const double n = static_cast<double>(ListLength(v));
         if (n < limit.min || n > limit.max)
             return OutsideLimit(v, ctx, p, "a list of " + LimitText(limit.min, limit.max) + " items");
-        return ContentCodec<F>::Read(v, out, ctx, p);
+        return FieldKind<F>::Read(v, out, ctx, p);
     } else {
         static_assert(std::is_arithmetic_v<F>, "a limit holds a number or a list");
         F read = out;
-        if (!ContentCodec<F>::Read(v, read, ctx, p)) return false;
+        if (!FieldKind<F>::Read(v, read, ctx, p)) return false;
         if (static_cast<double>(read) < limit.min || static_cast<double>(read) > limit.max)
             return OutsideLimit(v, ctx, p,
                                 std::string(std::is_integral_v<F> ? "a whole number " : "a number ") +
@@ -416,11 +166,14 @@ bool ReadLimited(const JsonValue& v, F& out, const FieldLimit& limit, ContentCon
 template <class F>
 std::string LimitedExpected(const FieldLimit& limit) {
     if constexpr (IsVector<F>::value)
-        return ContentCodec<F>::Expected() + ", " + LimitText(limit.min, limit.max) + " items";
+        return FieldKind<F>::Expected() + ", " + LimitText(limit.min, limit.max) + " items";
     else
         return std::string(std::is_integral_v<F> ? "a whole number " : "a number ") + LimitText(limit.min, limit.max);
 }
 bool ReadLayerMask(const JsonValue& v, std::uint32_t& out, ContentContext& ctx, const std::string& pointer);
+// Nested records: an object whose keys are the record's registered fields.
+bool ReadRecord(const RecordInfo& record, void* target, const JsonValue& v, ContentContext& ctx,
+                const std::string& pointer);
 }  // namespace detail
 
 // The name a component type is registered under, or its C++ name.
@@ -434,20 +187,17 @@ public:
     template <class F>
     TypeBuilder& Field(std::string name, F T::*member) {
         static_assert(!std::is_const_v<F>);
-        FieldInfo f = detail::ContentField<T, F>(std::move(name), member);
-        f.read = [member](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
-            return ContentCodec<F>::Read(v, static_cast<T*>(static_cast<Component*>(target))->*member, ctx, pointer);
-        };
-        if constexpr (detail::HasValueCodec<F>) {
-            f.type = ValueCodec<F>::type;
+        FieldInfo f = detail::ContentField<F>(std::move(name), Access(member));
+        if constexpr (detail::HasValue<F>) {
+            f.type = FieldKind<F>::valueType;
             {
                 T probe;
-                f.defaultValue = ValueCodec<F>::To(probe.*member);
+                f.defaultValue = FieldKind<F>::To(probe.*member);
             }
             f.set = [member](Component& c, const Value& v) {
-                return ValueCodec<F>::From(v, static_cast<T&>(c).*member);
+                return FieldKind<F>::From(v, static_cast<T&>(c).*member);
             };
-            f.get = [member](const Component& c) { return ValueCodec<F>::To(static_cast<const T&>(c).*member); };
+            f.get = [member](const Component& c) { return FieldKind<F>::To(static_cast<const T&>(c).*member); };
         } else {
             f.type = f.contentType;
         }
@@ -460,9 +210,9 @@ public:
         Field(std::move(name), member);
         FieldInfo& f = info_.fields.back();
         f.expected = detail::LimitedExpected<F>(limit);
-        f.read = [member, limit](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
-            return detail::ReadLimited(v, static_cast<T*>(static_cast<Component*>(target))->*member, limit, ctx,
-                                       pointer);
+        f.read = [access = Access(member), limit](void* target, const JsonValue& v, ContentContext& ctx,
+                                                  const std::string& pointer) {
+            return detail::ReadLimited(v, access(target), limit, ctx, pointer);
         };
         return *this;
     }
@@ -479,7 +229,7 @@ public:
         f.read = [member](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
             std::uint32_t mask = 0;
             if (!detail::ReadLayerMask(v, mask, ctx, pointer)) return false;
-            static_cast<T*>(static_cast<Component*>(target))->*member = static_cast<M>(mask);
+            Access(member)(target) = static_cast<M>(mask);
             return true;
         };
         {
@@ -515,7 +265,7 @@ public:
         op.invoke = [method, n = op.name](Component& c, std::span<const Value> args) {
             if (args.empty()) return;
             S v{};
-            if (!ValueCodec<S>::From(args[0], v)) {
+            if (!FieldKind<S>::From(args[0], v)) {
                 throw std::runtime_error("operation '" + n + "' got an argument of the wrong type");
             }
             if constexpr (std::is_base_of_v<Component, Decay<A>>) {
@@ -530,6 +280,15 @@ public:
     }
 
 private:
+    // The loader hands a component's field readers the Component* (as void*), not a T*: for a class
+    // with several bases the Component part need not sit at the start of T, so the pointer goes back
+    // to Component* first and then down to T, a cast that moves it by the offset. A record's readers
+    // get the record itself (RecordBuilder).
+    template <class F>
+    static auto Access(F T::*member) {
+        return [member](void* target) -> F& { return static_cast<T*>(static_cast<Component*>(target))->*member; };
+    }
+
     TypeInfo& info_;
 };
 
@@ -554,15 +313,16 @@ public:
     explicit RecordBuilder(RecordInfo& info) : info_(info) {}
     template <class F>
     RecordBuilder& Field(std::string name, F T::*member) {
-        info_.fields.push_back(detail::ContentField<T, F>(std::move(name), member));
+        info_.fields.push_back(detail::ContentField<F>(std::move(name), Access(member)));
         return *this;
     }
     template <class F>
     RecordBuilder& Field(std::string name, F T::*member, FieldLimit limit) {
-        FieldInfo f = detail::ContentField<T, F>(std::move(name), member);
+        FieldInfo f = detail::ContentField<F>(std::move(name), Access(member));
         f.expected = detail::LimitedExpected<F>(limit);
-        f.read = [member, limit](void* target, const JsonValue& v, ContentContext& ctx, const std::string& pointer) {
-            return detail::ReadLimited(v, static_cast<T*>(target)->*member, limit, ctx, pointer);
+        f.read = [access = Access(member), limit](void* target, const JsonValue& v, ContentContext& ctx,
+                                                  const std::string& pointer) {
+            return detail::ReadLimited(v, access(target), limit, ctx, pointer);
         };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -583,6 +343,12 @@ public:
     }
 
 private:
+    // A record's readers get the record itself.
+    template <class F>
+    static auto Access(F T::*member) {
+        return [member](void* target) -> F& { return static_cast<T*>(target)->*member; };
+    }
+
     RecordInfo& info_;
 };
 
@@ -628,5 +394,3 @@ struct EnumRegistration {
 
 }  // namespace phx
 
-// The readers of every field kind; after the registry, which they use.
-#include "platform/content/content_codec.h"

@@ -235,42 +235,42 @@ std::optional<Value> Argument(ValueType type, const JsonValue& v, const std::str
     switch (type) {
     case ValueType::Bool: {
         bool b = false;
-        if (ContentCodec<bool>::Read(v, b, ctx, p)) return Value(b);
+        if (FieldKind<bool>::Read(v, b, ctx, p)) return Value(b);
         return std::nullopt;
     }
     case ValueType::Int: {
         int i = 0;
-        if (ContentCodec<int>::Read(v, i, ctx, p)) return Value(i);
+        if (FieldKind<int>::Read(v, i, ctx, p)) return Value(i);
         return std::nullopt;
     }
     case ValueType::Float: {
         float f = 0;
-        if (ContentCodec<float>::Read(v, f, ctx, p)) return Value(f);
+        if (FieldKind<float>::Read(v, f, ctx, p)) return Value(f);
         return std::nullopt;
     }
     case ValueType::String: {
         std::string s;
-        if (ContentCodec<std::string>::Read(v, s, ctx, p)) return Value(s);
+        if (FieldKind<std::string>::Read(v, s, ctx, p)) return Value(s);
         return std::nullopt;
     }
     case ValueType::Vec2: {
         Vec2 x;
-        if (ContentCodec<Vec2>::Read(v, x, ctx, p)) return Value(x);
+        if (FieldKind<Vec2>::Read(v, x, ctx, p)) return Value(x);
         return std::nullopt;
     }
     case ValueType::Vec3: {
         Vec3 x;
-        if (ContentCodec<Vec3>::Read(v, x, ctx, p)) return Value(x);
+        if (FieldKind<Vec3>::Read(v, x, ctx, p)) return Value(x);
         return std::nullopt;
     }
     case ValueType::Color: {
         Color x;
-        if (ContentCodec<Color>::Read(v, x, ctx, p)) return Value(x);
+        if (FieldKind<Color>::Read(v, x, ctx, p)) return Value(x);
         return std::nullopt;
     }
     case ValueType::Object: {
         ObjectRef x;
-        if (ContentCodec<ObjectRef>::Read(v, x, ctx, p)) return Value(x);
+        if (FieldKind<ObjectRef>::Read(v, x, ctx, p)) return Value(x);
         return std::nullopt;
     }
     default:
@@ -348,7 +348,7 @@ bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string&
 
 bool ReadWiredCalls(WiredEventBase& event, const JsonValue& calls, const std::string& pointer, ContentContext& context,
                     const std::string& file, const WiredCallSeen& seen) {
-    if (!calls.IsArray()) return detail::Mismatch(context, calls, pointer, ContentCodec<WiredEvent<>>::Expected());
+    if (!calls.IsArray()) return detail::Mismatch(context, calls, pointer, FieldKind<WiredEvent<>>::Expected());
     bool ok = true;
     for (std::size_t i = 0; i < calls.items().size(); ++i)
         if (!ReadWiredCall(event, calls.items()[i], JsonPointer(pointer, i), context, file, seen)) ok = false;

@@ -12,7 +12,7 @@
 // Data: the calls in a vector; the listeners in a copy-on-write list, so an invocation holds the
 // list it started with (no copy unless a listener changes it meanwhile).
 
-#include "platform/content/content_codec.h"
+#include "platform/content/field_kind.h"
 #include "platform/content/registry.h"
 
 #include <array>
@@ -108,7 +108,7 @@ private:
             return *dynamic_cast<D*>(std::get<ComponentHandle>(v).get());
         } else {
             D out{};
-            ValueCodec<D>::From(v, out);
+            FieldKind<D>::From(v, out);
             return out;
         }
     }
@@ -126,8 +126,9 @@ bool ReadWiredCalls(WiredEventBase& event, const JsonValue& calls, const std::st
                     const std::string& file, const WiredCallSeen& seen);
 
 template <class... A>
-struct ContentCodec<WiredEvent<A...>> {
-    static constexpr ValueType type = ValueType::Wired;
+struct FieldKind<WiredEvent<A...>> {
+    static constexpr ValueType valueType = ValueType::None;
+    static constexpr ValueType contentType = ValueType::Wired;
     static std::string Expected() {
         return "a list of calls {\"target\": path, \"component\": type, \"operation\": name}";
     }

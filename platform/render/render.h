@@ -60,30 +60,14 @@ void PrimitiveBounds(PrimitiveMesh mesh, Vec3& min, Vec3& max);
 // [-0.5, 0.5] onto, grown by `margin` world units on every side.
 bool SegmentHitsBox(const Mat4& boxToWorld, Vec3 a, Vec3 b, float margin = 0.0f);
 
-// Content names meshes by name ("Box").
+// In code a mesh travels by its name ("Box"); content writes the name, as for any enum.
 template <>
-struct ValueCodec<PrimitiveMesh> {
-    static constexpr ValueType type = ValueType::String;
+struct FieldKind<PrimitiveMesh> : detail::EnumKind<PrimitiveMesh> {
+    static constexpr ValueType valueType = ValueType::String;
     static Value To(PrimitiveMesh v) { return std::string(PrimitiveMeshName(v)); }
     static bool From(const Value& v, PrimitiveMesh& out) {
         const auto* s = std::get_if<std::string>(&v);
         return s && ParsePrimitiveMesh(*s, out);
-    }
-};
-
-template <>
-struct ValueCodec<MaterialAsset> {
-    static constexpr ValueType type = ValueType::String;
-    static Value To(const MaterialAsset& v) { return v ? Value(v->name) : Value(); }
-    static bool From(const Value& v, MaterialAsset& out) {
-        if (std::holds_alternative<std::monostate>(v)) {
-            out = nullptr;
-            return true;
-        }
-        const auto* s = std::get_if<std::string>(&v);
-        if (!s) return false;
-        out = Materials::Find(*s);
-        return static_cast<bool>(out);
     }
 };
 

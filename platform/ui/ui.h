@@ -51,8 +51,8 @@ struct Sprite {
 };
 
 template <>
-struct ValueCodec<Sprite> {
-    static constexpr ValueType type = ValueType::String;
+struct FieldKind<Sprite> : detail::TextValue<Sprite> {
+    static constexpr ValueType valueType = ValueType::String;
     static Value To(const Sprite& v) { return v.path; }
     static bool From(const Value& v, Sprite& out) {
         if (auto* s = std::get_if<std::string>(&v)) {

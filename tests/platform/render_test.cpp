@@ -150,20 +150,20 @@ TEST(Render, MeshesAndMaterialsAreNamedForContent) {
     for (int i = 0; i < kPrimitiveMeshCount; ++i) {
         const auto mesh = static_cast<PrimitiveMesh>(i);
         PrimitiveMesh back = PrimitiveMesh::Box;
-        EXPECT_TRUE(ValueCodec<PrimitiveMesh>::From(ValueCodec<PrimitiveMesh>::To(mesh), back)) << i;
+        EXPECT_TRUE(FieldKind<PrimitiveMesh>::From(FieldKind<PrimitiveMesh>::To(mesh), back)) << i;
         EXPECT_EQ(back, mesh);
     }
     PrimitiveMesh m = PrimitiveMesh::Disc;
-    EXPECT_FALSE(ValueCodec<PrimitiveMesh>::From(Value(std::string("Teapot")), m));
-    EXPECT_FALSE(ValueCodec<PrimitiveMesh>::From(Value(3), m));
+    EXPECT_FALSE(FieldKind<PrimitiveMesh>::From(Value(std::string("Teapot")), m));
+    EXPECT_FALSE(FieldKind<PrimitiveMesh>::From(Value(3), m));
 
     const MaterialAsset gold = Materials::Solid("render test gold", Color{1.0f, 0.8f, 0.1f, 1.0f});
     EXPECT_EQ(Materials::Solid("render test gold", Color{}), gold) << "one asset per name";
     MaterialAsset read;
-    EXPECT_TRUE(ValueCodec<MaterialAsset>::From(Value(std::string("render test gold")), read));
+    EXPECT_TRUE(FieldKind<MaterialAsset>::From(Value(std::string("render test gold")), read));
     EXPECT_EQ(read, gold);
-    EXPECT_FALSE(ValueCodec<MaterialAsset>::From(Value(std::string("no such material")), read));
-    EXPECT_TRUE(ValueCodec<MaterialAsset>::From(Value(), read));
+    EXPECT_FALSE(FieldKind<MaterialAsset>::From(Value(std::string("no such material")), read));
+    EXPECT_TRUE(FieldKind<MaterialAsset>::From(Value(), read));
     EXPECT_EQ(read, nullptr);
 }
 

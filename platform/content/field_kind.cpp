@@ -1,4 +1,6 @@
-#include "platform/content/content_codec.h"
+#include "platform/content/field_kind.h"
+
+#include "platform/content/registry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,7 @@ std::string ContentContext::TypeName(std::type_index type) {
     return out;
 }
 
-bool ContentCodec<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx,
+bool FieldKind<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx,
                                        const std::string& p) {
     if (v.IsNull()) {
         out = nullptr;
@@ -39,13 +41,13 @@ bool ContentCodec<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, C
     for (const JsonMember& k : v.members()) {
         const std::string kp = JsonPointer(p, k.key);
         if (k.key == "name")
-            ok = ContentCodec<std::string>::Read(k.value, m.name, ctx, kp) && ok;
+            ok = FieldKind<std::string>::Read(k.value, m.name, ctx, kp) && ok;
         else if (k.key == "color")
-            ok = ContentCodec<Color>::Read(k.value, m.color, ctx, kp) && ok;
+            ok = FieldKind<Color>::Read(k.value, m.color, ctx, kp) && ok;
         else if (k.key == "transparent")
-            ok = ContentCodec<bool>::Read(k.value, m.transparent, ctx, kp) && ok;
+            ok = FieldKind<bool>::Read(k.value, m.transparent, ctx, kp) && ok;
         else if (k.key == "emission")
-            ok = ContentCodec<Color>::Read(k.value, m.emission, ctx, kp) && ok;
+            ok = FieldKind<Color>::Read(k.value, m.emission, ctx, kp) && ok;
         else {
             JsonValue key = JsonValue::String(k.key);
             key.SetPlace(k.keyLine, k.keyColumn);
@@ -106,7 +108,7 @@ bool ReadFloats(const JsonValue& v, float* out, std::size_t min, std::size_t max
     if (!v.IsArray() || v.items().size() < min || v.items().size() > max) return Mismatch(ctx, v, pointer, what);
     for (std::size_t i = 0; i < v.items().size(); ++i) {
         float f = 0.0f;
-        if (!ContentCodec<float>::Read(v.items()[i], f, ctx, JsonPointer(pointer, i))) return false;
+        if (!FieldKind<float>::Read(v.items()[i], f, ctx, JsonPointer(pointer, i))) return false;
         out[i] = f;
     }
     count = v.items().size();
@@ -136,6 +138,19 @@ bool ReadRecord(const RecordInfo& record, void* target, const JsonValue& v, Cont
     }
     if (ok && record.checked) ok = record.checked(target, v, ctx, pointer);
     return ok;
+}
+
+bool ReadRegisteredRecord(std::type_index type, void* target, const JsonValue& v, ContentContext& ctx,
+                          const std::string& pointer) {
+    const RecordInfo* r = Registry::Get().FindRecord(type);
+    return r && ReadRecord(*r, target, v, ctx, pointer);
+}
+
+bool IsRegisteredRecord(std::type_index type) { return Registry::Get().FindRecord(type) != nullptr; }
+
+bool IsAssetType(std::type_index type) {
+    const RecordInfo* r = Registry::Get().FindRecord(type);
+    return r && r->isAsset;
 }
 
 bool ReadLayerMask(const JsonValue& v, std::uint32_t& out, ContentContext& ctx, const std::string& pointer) {
