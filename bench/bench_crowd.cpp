@@ -18,7 +18,10 @@
 //                   Like the floor's, its soldiers stand at their slots before the warm-up, so both
 //                   measure a crowd that has formed up.
 // BM_CrowdThroughObstacles/N  the same crowd running through gates, zones, fire walls and cannons
-//                   (see RunCrowd), with the allocations of steps without spawning counted apart.
+//                   (see RunCrowd), with the allocations of steps without spawning counted apart,
+//                   and with the game's sounds on: the sound table's effects for every gate, pop,
+//                   blow, death, flame and blast go through the audio service, which mixes them
+//                   (the null output, by game time); "sounds" counts the effects it started.
 // Sizes, speeds and the formation's spacing are read from the content files' templates, and the
 // obstacles are copies of theirs.
 // All count heap allocations per step with the benchmark's counting operator new; the floor and the
@@ -40,7 +43,10 @@
 #include "game/flow/GameAction.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameLayers.h"
+#include "game/flow/GameSounds.h"
+#include "game/ui/SoundTable.h"
 #include "game/progress/UserPreferences.h"
+#include "platform/audio/audio.h"
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
 #include "platform/navigation/level_path.h"
@@ -282,6 +288,7 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
     for (const char* t : {"templates/crowd", "templates/soldier-blue", "templates/gate-single", "templates/zone-shields",
                           "templates/fire-wall", "templates/cannon"})
         phx::Content::LoadTemplate(t);
+    const SoundTable* sounds = obstacles ? &phx::Content::LoadAsset<SoundTable>("assets/sounds") : nullptr;
     PeakHeap heap;
     {
         phx::Engine engine;
@@ -304,6 +311,7 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
             crowd->movementSpeed = kCrowdSpeed;
             crowd->lookAt = engine.CreateObject("Look At");
             if (!obstacles) return;
+            controller.AddComponent<GameSounds>().table = sounds;
             crowd->maxWarriors = n;
             const auto& gateFile = phx::Content::LoadTemplate("templates/gate-single");
             const auto& zoneFile = phx::Content::LoadTemplate("templates/zone-shields");
@@ -438,6 +446,8 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
             state.counters["allocs/death step"] = per(deathAllocs, deathSteps);
             state.counters["spawn steps"] = static_cast<double>(spawnSteps);
             state.counters["deaths"] = static_cast<double>(deaths);
+            if (const phx::AudioSystem* audio = phx::AudioSystem::Of(engine))
+                state.counters["sounds"] = static_cast<double>(audio->played().size() + audio->unrecorded());
         }
     }
     UserPreferences::ResetForNextEngine();
