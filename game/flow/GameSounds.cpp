@@ -38,7 +38,7 @@ void GameSounds::OnEnable() {
     Feedback::CannonBlast.Subscribe(this, &GameSounds::CannonBlast);
     Feedback::FireWallIgnited.Subscribe(this, &GameSounds::FireWall);
     Feedback::ZoneArmed.Subscribe(this, &GameSounds::ZoneArmed);
-    Feedback::PrizePaid.Subscribe(this, &GameSounds::PrizePaid);
+    Feedback::CoinLanded.Subscribe(this, &GameSounds::CoinLanded);
     Feedback::SettingsChanged.Subscribe(this, &GameSounds::ApplySettings);
     phx::Button::Clicked.Subscribe(this, &GameSounds::ButtonClicked);
     ApplySettings();
@@ -59,7 +59,7 @@ void GameSounds::OnDisable() {
     Feedback::CannonBlast.Unsubscribe(this, &GameSounds::CannonBlast);
     Feedback::FireWallIgnited.Unsubscribe(this, &GameSounds::FireWall);
     Feedback::ZoneArmed.Unsubscribe(this, &GameSounds::ZoneArmed);
-    Feedback::PrizePaid.Unsubscribe(this, &GameSounds::PrizePaid);
+    Feedback::CoinLanded.Unsubscribe(this, &GameSounds::CoinLanded);
     Feedback::SettingsChanged.Unsubscribe(this, &GameSounds::ApplySettings);
     phx::Button::Clicked.Unsubscribe(this, &GameSounds::ButtonClicked);
 }
@@ -72,10 +72,10 @@ void GameSounds::ApplySettings() {
     audio_->SetVibrationEnabled(prefs->playerData.vibration);
 }
 
-void GameSounds::Play(SoundMoment moment, float volumeScale, int soldiers) {
+void GameSounds::Play(SoundMoment moment, float volumeScale, int count) {
     const SoundEffect* e = table ? table->Find(moment) : nullptr;
     if (!audio_ || !e || !(volumeScale > 0.0f)) return;
-    audio_->PlayEffect(e->sound.clip, e->PitchFor(soldiers), e->volume * volumeScale, e->loud);
+    audio_->PlayEffect(e->sound.clip, e->PitchFor(count), e->volume * volumeScale, e->loud);
     if (e->vibrate > 0.0f) audio_->Vibrate(e->vibrate, e->vibrateStrength);
 }
 
@@ -114,7 +114,8 @@ void GameSounds::CannonBlast(phx::Vec3 at) {
 void GameSounds::FireWall(phx::Vec3 at) { Play(SoundMoment::FireWall, Nearness(at)); }
 void GameSounds::ZoneArmed(phx::Vec3 at) { Play(SoundMoment::ZoneArming, Nearness(at)); }
 void GameSounds::ButtonClicked(phx::Button&) { Play(SoundMoment::ButtonTap); }
-void GameSounds::PrizePaid(int) { Play(SoundMoment::Coin); }
+// Each coin a little higher than the one before, as a counter ticking up.
+void GameSounds::CoinLanded(int index) { Play(SoundMoment::Coin, 1.0f, index); }
 void GameSounds::Won() { Play(SoundMoment::Win); }
 void GameSounds::Lost() { Play(SoundMoment::Loss); }
 void GameSounds::DoorsDown() { Play(SoundMoment::DoorsFalling); }

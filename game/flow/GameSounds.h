@@ -10,6 +10,7 @@
 // - Soldiers spawning pop only once the crowd has started to run (the crowd made at the level's load
 //   is silent), at a pitch that rises with the crowd's number.
 // - Many soldiers dying or spawning in one frame take one voice (the audio service merges them).
+// - The coin sounds as each of the prize's flying coins lands, a step higher each time.
 // Assumes: one per level (the level interface has it); the table is a shared data asset.
 
 #include "platform/core/engine.h"
@@ -39,7 +40,7 @@ public:
 
     // Reads the save's switches into the audio service.
     void ApplySettings();
-    void Play(SoundMoment moment, float volumeScale = 1.0f, int soldiers = 0);
+    void Play(SoundMoment moment, float volumeScale = 1.0f, int count = 0);
     // 1 near the crowd, falling to 0 at kFar.
     float Nearness(phx::Vec3 at) const;
 
@@ -55,7 +56,7 @@ private:
     void FireWall(phx::Vec3 at);
     void ZoneArmed(phx::Vec3 at);
     void ButtonClicked(phx::Button& button);
-    void PrizePaid(int coins);
+    void CoinLanded(int index);
     void Won();
     void Lost();
     void DoorsDown();

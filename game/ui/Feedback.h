@@ -27,6 +27,8 @@ public:
     static inline phx::Event<phx::Vec3> ZoneArmed{"Feedback::ZoneArmed"};
     // The prize of a won level went into the balance.
     static inline phx::Event<int> PrizePaid{"Feedback::PrizePaid"};
+    // One of the prize's flying coins reached the counter (the how-many-th, from 0).
+    static inline phx::Event<int> CoinLanded{"Feedback::CoinLanded"};
     // The music, sound or vibration switch of the save changed.
     static inline phx::Event<> SettingsChanged{"Feedback::SettingsChanged"};
 };

@@ -26,7 +26,7 @@ PHX_REGISTER_RECORD(SoundEffect, [](auto& t) {
     t.Field("sound", &SoundEffect::sound);
     t.Field("volume", &SoundEffect::volume);
     t.Field("pitch", &SoundEffect::pitch);
-    t.Field("pitchPerSoldier", &SoundEffect::pitchPerSoldier);
+    t.Field("pitchStep", &SoundEffect::pitchStep);
     t.Field("maxPitch", &SoundEffect::maxPitch);
     t.Field("loud", &SoundEffect::loud);
     t.Field("vibrate", &SoundEffect::vibrate);
@@ -53,8 +53,8 @@ PHX_REGISTER_ASSET(SoundTable, [](auto& t) {
     t.Loaded(&SoundTable::Loaded);
 });
 
-float SoundEffect::PitchFor(int soldiers) const {
-    return std::min(maxPitch, pitch + pitchPerSoldier * static_cast<float>(std::max(0, soldiers)));
+float SoundEffect::PitchFor(int count) const {
+    return std::min(maxPitch, pitch + pitchStep * static_cast<float>(std::max(0, count)));
 }
 
 void SoundTable::Loaded() {

@@ -2,8 +2,8 @@
 // Which moment of play sounds like what: a data asset (content/assets/sounds.json) of one entry per
 // moment (the file, its volume and pitch, whether it ducks the music, the vibration pulse it sends),
 // and the music loop. A moment without an entry is silent; a moment listed twice is a fault.
-// Spawn pops rise in pitch with the crowd's number: pitch + pitchPerSoldier × soldiers, at most
-// maxPitch.
+// Some moments rise in pitch with a count: pitch + pitchStep × count, at most maxPitch (the spawn pop
+// with the crowd's number, the coin with the coins landed before it).
 // Assumes: read-only once loaded; Find is a table lookup.
 
 #include "platform/audio/sound_file.h"
@@ -35,13 +35,13 @@ struct SoundEffect {
     phx::SoundFile sound;
     float volume = 1.0f;
     float pitch = 1.0f;
-    float pitchPerSoldier = 0.0f;
+    float pitchStep = 0.0f;
     float maxPitch = 2.0f;
     bool loud = false;  // ducks the music while it plays
     float vibrate = 0.0f;  // seconds of a vibration pulse; 0: none
     float vibrateStrength = 0.6f;
 
-    float PitchFor(int soldiers) const;
+    float PitchFor(int count) const;
 };
 
 struct SoundTable {

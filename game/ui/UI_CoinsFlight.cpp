@@ -77,6 +77,8 @@ void UI_CoinsFlight::Update() {
         const float s = 1.0f + 0.4f * std::sin(3.14159265f * std::min(1.0f, u * 1.4f)) - 0.5f * std::max(0.0f, u - 0.8f) / 0.2f;
         coin->SetLocalScale(phx::Vec3(s, s, 1.0f));
     }
+    for (int i = landed_; i < landed; ++i)
+        if (Feedback::CoinLanded.HasSubscribers()) Feedback::CoinLanded.Raise(i);
     if (landed > landed_ && t) {
         phx::GameObject& icon = *target.get();
         phx::Tweens::Kill(icon);

@@ -2,7 +2,7 @@
 // Coins flying to the counter when a won level's prize is paid: `coins` coin pictures leave the
 // middle of the screen one after another (`stagger` seconds apart), each curving up to `target` (the
 // counter's icon) in `flightSeconds`, growing a little on the way and shrinking as it lands; the
-// target punches as each arrives.
+// target punches and Feedback::CoinLanded is raised as each arrives.
 // Assumes: on a full-screen object of its own canvas above the result panels; the coins are made as
 // its children when it is created, so a payment allocates nothing.
 

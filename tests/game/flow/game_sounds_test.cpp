@@ -99,7 +99,7 @@ TEST(GameSounds, LevelOneSoundsEachMomentWhenItHappens) {
         {"the fight: deaths", "audio/death.wav", 14.0, won, -1},
         {"the last enemy falls: the win", "audio/win.wav", won, won, 1},
         {"the castle doors fall", "audio/doors.wav", won, won + 3.0, 1},
-        {"the prize is paid", "audio/coin.wav", won + 2.0, won + 6.0, 1},
+        {"the prize's coins land, one by one", "audio/coin.wav", won + 2.0, won + 6.0, 12},
         {"no loss on a won level", "audio/loss.wav", -1.0, 40.0, 0},
     };
     for (const Moment& m : table) {
@@ -177,4 +177,35 @@ TEST(GameSounds, AHundredDeathsInOneFrameTakeOneVoice) {
     RunLevelHeadless(o);
     EXPECT_EQ(deathRows, 1);
     EXPECT_EQ(voicesAfter, voicesBefore + 1);
+}
+
+// Every moment of the sound table is met somewhere in the ten levels played straight ahead (level 1
+// kept left, where its gates grow the crowd to a win), with the menu's button tapped by hand: zones,
+// fire walls, cannons, archers, wins and losses included.
+TEST(GameSounds, EveryMomentOfTheTableSoundsSomewhereInTheLevels) {
+    std::map<std::string, int> heard;
+    for (int level = 1; level <= 10; ++level) {
+        test::TempDataDir dir;
+        HeadlessRunOptions o;
+        o.level = level;
+        o.seed = 3;
+        o.maxSeconds = 60;
+        o.autoStart = false;
+        o.dataDir = dir.path();
+        o.input = ParseInputScript(level == 1 ? "1.0 tap Tap To Play\n1.5 tap\n2.0 stick -1 0\n"
+                                              : "1.0 tap Tap To Play\n1.5 tap\n", "start.txt");
+        std::size_t seen = 0;
+        o.onFrame = [&](Engine& engine, double) {
+            const AudioSystem* audio = AudioSystem::Of(engine);
+            for (; audio && seen < audio->played().size(); ++seen)
+                if (const SoundClip* c = audio->played()[seen].clip) ++heard[c->name];
+            return false;
+        };
+        RunLevelHeadless(o);
+    }
+    for (const char* effect : {"audio/gate-up.wav", "audio/gate-down.wav", "audio/spawn.wav", "audio/hit.wav",
+                               "audio/death.wav", "audio/arrow.wav", "audio/cannon-shot.wav", "audio/cannon-blast.wav",
+                               "audio/fire-wall.wav", "audio/zone.wav", "audio/tap.wav", "audio/coin.wav",
+                               "audio/win.wav", "audio/loss.wav", "audio/doors.wav", "audio/music.wav"})
+        EXPECT_GT(heard[effect], 0) << effect;
 }
