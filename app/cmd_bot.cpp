@@ -346,7 +346,9 @@ void AddBotCommand(CLI::App& app) {
     bot->add_option("--levels", o->levels, "Levels to play: N or A-B (default: every level of the catalogue)");
     bot->add_option("--seeds", o->seeds, "Seeds per level, 1 to N")->check(cli::WholeNumber(1, kMaxSeeds));
     bot->add_option("--skill", o->skill, "The player's skill, 0 (never steers) to 1")->check(cli::NumberFrom(0.0, 1.0));
-    bot->add_option("--jobs", o->jobs, "Worker processes (default: every core)")->check(cli::WholeNumber(1, kMaxJobs));
+    bot->add_option("--jobs", o->jobs, "Worker processes (default: every core)")
+        ->default_str("")
+        ->check(cli::WholeNumber(1, kMaxJobs));
     bot->add_flag("--json", o->json, "One JSON line per level instead of the table");
     bot->add_option("--chart", o->chart, "Also write an SVG chart of win rate and soldiers left per level")
         ->check(cli::OutputFilePath());

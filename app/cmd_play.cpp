@@ -59,6 +59,7 @@ void AddPlayCommand(CLI::App& app) {
     cli::AddContentOption(*play);
     play->add_flag("--headless", options->headless, "Play without a window");
     play->add_option("--level", options->level, "Level number to play, 1 for the first (default: the saved level)")
+        ->default_str("")
         ->check(cli::WholeNumber(1, kMaxLevel));
     play->add_option("--seed", options->seed, "Seed of the shared random generator")
         ->check(cli::WholeNumber(0, 4294967295LL));
@@ -79,7 +80,7 @@ void AddPlayCommand(CLI::App& app) {
                    "Headless: start only when the input taps 'Tap To Play' and the tutorial away, and play on "
                    "through result panels while the input lasts");
     play->add_option("--start", options->start,
-                     "The scene file to start in, a content path (default \"start\", the start-up scene that plays "
+                     "The scene file to start in, a content path (\"start\" is the start-up scene that plays "
                      "the levels of content/assets/catalogue)");
     play->add_flag("--dev", options->dev, "Development aids (R reloads the level; the window shows an overlay)");
     play->add_flag("--watch", options->watch,
@@ -88,11 +89,13 @@ void AddPlayCommand(CLI::App& app) {
                      "Window: write what the player did, frame by frame, as an input file a headless run replays")
         ->check(cli::OutputFilePath());
     play->add_option("--events", options->eventsFile,
-                     "Window: SDL events from a file ('<seconds> down|move|up <x> <y>', 'click <button>', 'close')")
+                     "Window: SDL events from a file ('<seconds> down|move|up <x> <y>', 'click <button>', "
+                     "'key back|r|space', 'close')")
         ->check(cli::InputFilePath());
-    play->add_option("--size", options->size, "Window size WIDTHxHEIGHT in pixels (default 540x960, resizable)");
+    play->add_option("--size", options->size, "Window size WIDTHxHEIGHT in pixels (resizable)");
     play->add_option("--frame-time", options->frameTime,
-                     "Window: every frame advances this many game seconds, unpaced (tests and demos)")
+                     "Window: every frame advances this many game seconds, unpaced (tests and demos; default: real time, paced)")
+        ->default_str("")
         ->check(cli::Number(0.0, 1.0));
     play->callback([options, play] {
         cli::RequireContent("play");

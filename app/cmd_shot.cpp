@@ -122,13 +122,13 @@ void AddShotCommand(CLI::App& app) {
     shot->add_option("--level", options->level, "Level number, 1 for the first")->check(cli::WholeNumber(1, 100000));
     shot->add_option("--at", options->at, "Game seconds after the level's start")->check(cli::NumberFrom(0.0, 3600.0));
     shot->add_option("--input", options->inputFile, "Scripted input, as for play")->check(cli::InputFilePath());
-    shot->add_option("--size", options->size, "Picture size WIDTHxHEIGHT (default 1080x1920)");
+    shot->add_option("--size", options->size, "Picture size WIDTHxHEIGHT");
     shot->add_option("--seed", options->seed, "Seed of the shared random generator")
         ->check(cli::WholeNumber(0, 4294967295LL));
     shot->add_option("-o,--output", options->output, "The PNG file to write")->required()->check(cli::OutputFilePath());
     shot->add_flag("--dev", options->dev, "Draw the development overlay");
     shot->add_flag("--menu", options->menu, "Nobody taps the menus: --at counts from the level's load");
-    shot->add_option("--start", options->start, "The scene to start in, as for play (default \"start\")");
+    shot->add_option("--start", options->start, "The scene to start in, as for play");
     shot->callback([options, shot] {
         cli::RequireContent("shot");
         if (shot->count("--start") > 0) cli::RequireStartScene(options->start);

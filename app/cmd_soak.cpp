@@ -83,7 +83,7 @@ void AddSoakCommand(CLI::App& app) {
     auto options = std::make_shared<SoakCommandOptions>();
     CLI::App* soak = app.add_subcommand("soak", "Play many levels in one process and check that nothing piles up");
     cli::AddContentOption(*soak);
-    soak->add_option("--levels", options->levels, "Levels to play, at least 21 (default 500)")
+    soak->add_option("--levels", options->levels, "Levels to play, at least 21")
         ->check(cli::WholeNumber(21, 100000));
     soak->add_option("--seed", options->seed, "Seed of the shared random generator")
         ->check(cli::WholeNumber(0, 4294967295LL));
@@ -93,13 +93,14 @@ void AddSoakCommand(CLI::App& app) {
         ->check(cli::FolderPath());
     soak->add_option("--max-seconds", options->maxSeconds, "Game seconds a level may last (at most 3600)")
         ->check(cli::Number(0.0, 3600.0));
-    soak->add_option("--sample-at", options->sampleAt, "More numbers of levels after which to sample (1 and 20 always)")
+    soak->add_option("--sample-at", options->sampleAt, "More numbers of levels after which to sample (default: none; 1 and 20 always)")
+        ->default_str("")
         ->check(cli::WholeNumber(1, 100000));
     soak->add_option("--skill", options->skill,
-                     "Skill of the scripted player that steers every level, 0 to 1 (default 0.9); below 0: "
+                     "Skill of the scripted player that steers every level, 0 to 1; below 0: "
                      "the input file (or the README's bot run) instead")
         ->check(cli::NumberFrom(-1.0, 1.0));
-    soak->add_option("--start", options->start, "The scene to start in, as for play (default \"start\")");
+    soak->add_option("--start", options->start, "The scene to start in, as for play");
     soak->callback([options, soak] {
         cli::RequireContent("soak");
         if (soak->count("--start") > 0) cli::RequireStartScene(options->start);

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Phalanx: steer a running crowd of soldiers through gates, traps and enemy squads."};
     app.set_version_flag("--version", std::string("phalanx ") + PHALANX_VERSION);
     app.require_subcommand(0, 1);
+    // Every --help shows each option's default value; the commands made below inherit this.
+    app.option_defaults()->always_capture_default();
 
     AddDemoCommand(app);
     AddPlayCommand(app);
