@@ -1,5 +1,5 @@
-// BM_RenderFrame/N: one frame of N soldiers (half of each team, with blob shadows) on a road, with two
-// gate labels, drawn offscreen at 540 x 960 on whatever OpenGL the display offers (Mesa's llvmpipe under
+// BM_RenderFrame/N: one frame of N soldiers (half of each team, with blob shadows) on a road with its
+// ground and sky, a hole, a fire wall's flames, castle towers and a zone pad, with two gate labels, drawn offscreen at 540 x 960 on whatever OpenGL the display offers (Mesa's llvmpipe under
 // xvfb-run). Counters: draw calls per frame (all of them, and those of the soldiers' mesh), the CPU time
 // filling the instance data, the CPU time of the frame (the GL calls as the driver takes them), and the
 // heap allocations per frame. The iteration's own time waits for the GPU, so it is the whole frame.
@@ -67,6 +67,24 @@ void BM_RenderFrame(benchmark::State& state) {
         r.castShadow = true;
         r.pose = phx::Vec4(0.05f, 0.4f, 0.2f, 0.2f);
     }
+    // The track's props as the levels have them: a hole (its pit opens the road), a fire wall's flames,
+    // a castle's towers and roofs, a zone's pad.
+    const phx::MaterialAsset stone = phx::Materials::Solid("bench stone", phx::Color{0.78f, 0.74f, 0.66f, 1.0f});
+    const auto prop = [&](phx::PrimitiveMesh mesh, phx::Vec3 at, phx::Vec3 size) {
+        phx::GameObject& o = engine.CreateObject("Prop");
+        o.SetPosition(at);
+        auto& r = o.AddComponent<phx::MeshRenderer>();
+        r.mesh = mesh;
+        r.size = size;
+        r.sharedMaterial = stone;
+    };
+    prop(phx::PrimitiveMesh::Pit, phx::Vec3(-3, 0, 10), phx::Vec3(2.4f, 1.8f, 2.4f));
+    for (int i = 0; i < 9; ++i) prop(phx::PrimitiveMesh::Cone, phx::Vec3(-3.2f + 0.8f * i, 0.15f, 16), phx::Vec3(0.9f, 2.0f, 0.9f));
+    for (float x : {-8.5f, 8.5f}) {
+        prop(phx::PrimitiveMesh::Cylinder, phx::Vec3(x, 0, 50), phx::Vec3(3.4f, 10, 3.4f));
+        prop(phx::PrimitiveMesh::Cone, phx::Vec3(x, 10.9f, 50), phx::Vec3(4.2f, 3.6f, 4.2f));
+    }
+    prop(phx::PrimitiveMesh::Box, phx::Vec3(0, 0.07f, 24), phx::Vec3(14, 0.14f, 2.2f));
     for (const char* text : {"\u00D72", "+10"}) {
         phx::GameObject& o = engine.CreateObject("Label");
         o.SetPosition(phx::Vec3(text[0] == '+' ? 3.0f : -3.0f, 2.0f, 12.0f));

@@ -8,12 +8,14 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <cmath>
 
 PHX_REGISTER_COMPONENT(OccluderFade, [](auto& t) {
     t.Field("fadedOpacity", &OccluderFade::fadedOpacity);
     t.Field("fadeSeconds", &OccluderFade::fadeSeconds);
     t.Field("margin", &OccluderFade::margin);
     t.Field("focusHeight", &OccluderFade::focusHeight);
+    t.Field("behindDistance", &OccluderFade::behindDistance);
 });
 
 void OccluderFade::Start() {
@@ -21,6 +23,8 @@ void OccluderFade::Start() {
     props.clear();
     for (phx::MeshRenderer* r : engine().FindAll<phx::MeshRenderer>(true))
         if (!r->GetComponentInParent<Character>(true)) props.emplace_back(r);
+    labels.clear();
+    for (phx::TextLabel3D* l : engine().FindAll<phx::TextLabel3D>(true)) labels.emplace_back(l);
 }
 
 bool OccluderFade::Focus(phx::Vec3& out) const {
@@ -38,13 +42,31 @@ void OccluderFade::LateUpdate() {
     if (!Focus(focus)) return;
     const phx::Vec3 eye = gameObject().position();
     const float dt = engine().clock().deltaTime;
-    const float step = fadeSeconds > 0.0f ? dt * (1.0f - fadedOpacity) / fadeSeconds : 1.0f;
+    const float step = fadeSeconds > 0.0f ? dt / fadeSeconds : 1.0f;
+    // "Behind the crowd": nearer the camera than the crowd's centre, along the camera's level view.
+    phx::Vec3 ahead = focus - eye;
+    ahead.y = 0.0f;
+    const float length = glm::length(ahead);
+    ahead = length > 1e-4f ? ahead / length : phx::Vec3(0.0f);
+    const auto behind = [&](phx::Vec3 p) { return length > 1e-4f && glm::dot(p - focus, ahead) < -behindDistance; };
     for (const phx::Ref<phx::MeshRenderer>& ref : props) {
         phx::MeshRenderer* r = ref.get();
         if (!r || !r->isActiveAndEnabled()) continue;
-        const bool inTheWay = phx::SegmentHitsBox(r->BoundsToWorld(), eye, focus, margin);
+        const phx::Mat4 box = r->BoundsToWorld();
+        // The far face of the box decides: a prop fades once all of it is behind.
+        const phx::Vec3 centre(box[3]);
+        const float reach = 0.5f * (std::fabs(glm::dot(phx::Vec3(box[0]), ahead)) + std::fabs(glm::dot(phx::Vec3(box[2]), ahead)));
+        const bool left = behind(centre + ahead * reach);
+        const bool inTheWay = !left && phx::SegmentHitsBox(box, eye, focus, margin);
+        const float low = left ? 0.0f : fadedOpacity;
         // A prop that comes into the way is see-through at once, then fades on down.
-        if (inTheWay) r->fade = std::max(fadedOpacity, std::min(r->fade, 0.999f) - step);
+        if (left || inTheWay) r->fade = std::max(low, std::min(r->fade, 0.999f) - step * (1.0f - low));
         else if (r->fade < 1.0f) r->fade = std::min(1.0f, r->fade + step);
+    }
+    for (const phx::Ref<phx::TextLabel3D>& ref : labels) {
+        phx::TextLabel3D* l = ref.get();
+        if (!l) continue;
+        if (behind(l->gameObject().position())) l->fade = std::max(0.0f, l->fade - step);
+        else if (l->fade < 1.0f) l->fade = std::min(1.0f, l->fade + step);
     }
 }

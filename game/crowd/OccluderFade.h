@@ -1,7 +1,9 @@
 #pragma once
 // Keeps the crowd in sight: every late frame, each prop whose box comes between the camera on its own
 // object and the crowd's centre (within `margin`) fades toward `fadedOpacity`, and fades back once it
-// is out of the way, both over `fadeSeconds`. Props are the mesh renderers present when it starts, the
+// is out of the way, both over `fadeSeconds`. Props, and the 3D labels, that the crowd has left more
+// than `behindDistance` behind it (toward the camera) fade out too, so a gate just passed does not
+// fill the bottom of the picture cut in half. Props are the mesh renderers present when it starts, the
 // characters and what they carry left out (they are what is looked at). The crowd's centre is its
 // group's average position, `focusHeight` above the ground.
 //
@@ -15,6 +17,7 @@
 class FollowerBehaviour;
 namespace phx {
 class MeshRenderer;
+class TextLabel3D;
 }
 
 class OccluderFade : public phx::Component {
@@ -23,6 +26,7 @@ public:
     float fadeSeconds = 0.2f;
     float margin = 0.6f;
     float focusHeight = 0.9f;
+    float behindDistance = 4.0f;
 
     // The point the camera must see: the crowd's centre, or false when there is no crowd.
     bool Focus(phx::Vec3& out) const;
@@ -33,4 +37,5 @@ public:
 private:
     phx::Ref<FollowerBehaviour> crowd;
     std::vector<phx::Ref<phx::MeshRenderer>> props;
+    std::vector<phx::Ref<phx::TextLabel3D>> labels;
 };

@@ -26,7 +26,7 @@
 
 namespace phx {
 
-inline constexpr int kFrameMeshKinds = 10;  // kPrimitiveMeshCount (render.h)
+inline constexpr int kFrameMeshKinds = 11;  // kPrimitiveMeshCount (render.h)
 
 // One mesh instance as the GPU reads it: 3 rows of the affine world matrix, colour, emission, pose.
 struct MeshInstance {
@@ -120,7 +120,9 @@ struct FrameLists {
     // The road: the first enabled PathRenderer with a path, and a key that changes with its shape.
     const PathRenderer* road = nullptr;
     std::uint64_t roadKey = 0;
-    Vec4 roadColor{0.0f}, kerbColor{0.0f};
+    Vec4 roadColor{0.0f}, kerbColor{0.0f}, groundColor{0.0f};
+    // The sky: a quad in clip space from the horizon up, the horizon's colour fading to the sky's.
+    std::vector<QuadVertex> skyQuads;
 
     std::array<std::vector<MeshInstance>, kFrameMeshKinds> opaque;
     struct Translucent {

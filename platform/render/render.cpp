@@ -42,7 +42,8 @@ void EraseOne(std::vector<T*>& list, T* item) {
 
 const char* PrimitiveMeshName(PrimitiveMesh mesh) {
     static const char* names[kPrimitiveMeshCount] = {"Box",    "Sphere", "Capsule", "Cylinder", "Plane",
-                                                     "Pole",   "Figure", "Disc",    "Cone",     "Ring"};
+                                                     "Pole",   "Figure", "Disc",    "Cone",     "Ring",
+                                                     "Pit"};
     const int i = static_cast<int>(mesh);
     return i >= 0 && i < kPrimitiveMeshCount ? names[i] : "?";
 }
@@ -287,6 +288,7 @@ PHX_REGISTER_COMPONENT(Camera, [](auto& t) {
     t.Field("farClipPlane", &Camera::farClipPlane);
     t.Field("depth", &Camera::depth);
     t.Field("backgroundColor", &Camera::backgroundColor);
+    t.Field("skyColor", &Camera::skyColor);
     t.Field("fogStart", &Camera::fogStart);
     t.Field("fogEnd", &Camera::fogEnd);
 });
@@ -305,7 +307,8 @@ PHX_REGISTER_ENUM(PrimitiveMesh, {{"Box", PrimitiveMesh::Box},
                                   {"Figure", PrimitiveMesh::Figure},
                                   {"Disc", PrimitiveMesh::Disc},
                                   {"Cone", PrimitiveMesh::Cone},
-                                  {"Ring", PrimitiveMesh::Ring}});
+                                  {"Ring", PrimitiveMesh::Ring},
+                                  {"Pit", PrimitiveMesh::Pit}});
 
 PHX_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.Field("mesh", &MeshRenderer::mesh);
@@ -325,6 +328,9 @@ PHX_REGISTER_COMPONENT(PathRenderer, [](auto& t) {
     t.Field("kerbWidth", &PathRenderer::kerbWidth);
     t.Field("sharedMaterial", &PathRenderer::sharedMaterial);
     t.Field("kerbMaterial", &PathRenderer::kerbMaterial);
+    t.Field("groundWidth", &PathRenderer::groundWidth);
+    t.Field("groundExtend", &PathRenderer::groundExtend);
+    t.Field("groundMaterial", &PathRenderer::groundMaterial);
 });
 
 namespace {

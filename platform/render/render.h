@@ -48,8 +48,10 @@ namespace phx {
 //   Disc: a flat circle of diameter 1 at y = 0 (craters, marks on the ground).
 //   Cone: base diameter 1 at y = 0, tip at y = 1 (roofs, flames).
 //   Ring: a tube wall of outer diameter 1 and inner 0.8, height 1, base at 0, open below (rims, pads).
-enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Pole, Figure, Disc, Cone, Ring };
-inline constexpr int kPrimitiveMeshCount = 10;
+//   Pit: the inside of a 1 x 1 box open at y = 0, its floor at y = -1 (holes). The renderer opens the
+//   ground over it, so it is seen below the road.
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Pole, Figure, Disc, Cone, Ring, Pit };
+inline constexpr int kPrimitiveMeshCount = 11;
 static_assert(kPrimitiveMeshCount == kFrameMeshKinds);
 const char* PrimitiveMeshName(PrimitiveMesh mesh);
 bool ParsePrimitiveMesh(std::string_view name, PrimitiveMesh& out);
@@ -88,7 +90,8 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 400.0f;
     int depth = 0;  // the enabled camera with the highest depth draws
-    Color backgroundColor{0.55f, 0.75f, 0.95f, 1.0f};  // also the fog's colour
+    Color backgroundColor{0.55f, 0.75f, 0.95f, 1.0f};  // also the fog's colour, and the sky at the horizon
+    Color skyColor{0.3f, 0.55f, 0.93f, 1.0f};  // the sky overhead: the picture fades to it above the horizon
     float fogStart = 45.0f;  // world units from the camera; fog off when fogEnd <= fogStart
     float fogEnd = 150.0f;
 
@@ -149,6 +152,7 @@ public:
     std::string text;
     Color color;
     float fontSize = 4.0f;  // world units per line
+    float fade = 1.0f;  // a share of its colour's opacity, set as the game runs (a label left behind fades)
 
     void SetText(std::string value) { text = std::move(value); }
     // The renderer keeps the live labels.
@@ -157,7 +161,7 @@ public:
 };
 
 // Draws the level path of its object (a LevelPath) as a road of `width`, with kerbs along its edges,
-// from `extend` before its start to `extend` past its end.
+// from `extend` before its start to `extend` past its end, on a wide strip of ground.
 class PathRenderer : public Component {
 public:
     float width = 14.0f;
@@ -165,6 +169,11 @@ public:
     float kerbWidth = 0.6f;
     MaterialAsset sharedMaterial;  // the road; none: a warm grey
     MaterialAsset kerbMaterial;  // none: white
+    // The land beside the road: a strip of groundWidth (0: none) just below it, from groundExtend
+    // before the start to groundExtend past the end, so that props stand on something.
+    float groundWidth = 300.0f;
+    float groundExtend = 200.0f;
+    MaterialAsset groundMaterial;  // none: grass green
 
     void OnEnable() override;
     void OnDisable() override;
@@ -261,7 +270,9 @@ private:
     void GatherOverlay();
     // The passes of DrawFrame, in order (render_gl.cpp).
     void BeginScene();
+    void DrawSky();
     void DrawRoad();
+    void OpenPits();
     void DrawOpaque();
     void DrawParticles();
     void DrawShadows();

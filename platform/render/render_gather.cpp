@@ -90,6 +90,7 @@ void Renderer::GatherFrame(int outWidth, int outHeight) {
     f.shadows.clear();
     f.particles.clear();
     f.labelQuads.clear();
+    f.skyQuads.clear();
     f.labels = 0;
     f.fillMs = 0.0;
     f.road = nullptr;
@@ -135,6 +136,23 @@ void Renderer::GatherWorld(const Camera& camera) {
     f.ambient = light ? std::clamp(light->ambient, 0.0f, 1.0f) : 0.45f;
     const float shadowStrength = light ? light->shadowStrength : 0.35f;
 
+    // The sky from the horizon (where the camera's level view direction lands) to the top of the picture.
+    Vec3 level = camera.gameObject().forward();
+    level.y = 0.0f;
+    float horizon = -1.0f;
+    if (glm::dot(level, level) > 1e-6f) {
+        const Vec4 clip = f.viewProjection * Vec4(f.eye + glm::normalize(level) * (camera.farClipPlane * 0.9f), 1.0f);
+        if (clip.w > 1e-5f) horizon = std::clamp(clip.y / clip.w, -1.0f, 1.0f);
+    }
+    if (horizon < 1.0f) {
+        const Color lo = camera.backgroundColor, hi = camera.skyColor;
+        const float top = 1.0f;
+        const float z = 1.0f;  // the far plane: the depth test keeps it behind everything drawn
+        const QuadVertex a{-1, horizon, z, 0, 0, lo.r, lo.g, lo.b, 1, 0}, b{1, horizon, z, 1, 0, lo.r, lo.g, lo.b, 1, 0};
+        const QuadVertex c{1, top, z, 1, 1, hi.r, hi.g, hi.b, 1, 0}, d{-1, top, z, 0, 1, hi.r, hi.g, hi.b, 1, 0};
+        f.skyQuads.insert(f.skyQuads.end(), {a, b, c, a, c, d});
+    }
+
     // The road: one track, keyed by its shape and look so its geometry is built again only when
     // they change.
     for (const PathRenderer* p : paths_) {
@@ -147,6 +165,8 @@ void Renderer::GatherWorld(const Camera& camera) {
             (static_cast<std::uint64_t>(p->width * 100) << 48) ^ reinterpret_cast<std::uintptr_t>(p);
         f.roadColor = p->sharedMaterial ? ToVec4(p->sharedMaterial->color) : Vec4(0.62f, 0.6f, 0.57f, 1.0f);
         f.kerbColor = p->kerbMaterial ? ToVec4(p->kerbMaterial->color) : Vec4(0.95f, 0.95f, 0.95f, 1.0f);
+        f.groundColor = p->groundMaterial ? ToVec4(p->groundMaterial->color) : Vec4(0.45f, 0.68f, 0.33f, 1.0f);
+        f.roadKey ^= static_cast<std::uint64_t>(p->groundWidth * 10.0f) << 20;
         break;
     }
 
@@ -156,6 +176,7 @@ void Renderer::GatherWorld(const Camera& camera) {
     for (std::size_t i = 0; i < meshes_.size(); ++i) {
         detail::PrefetchAhead(meshes_.items(), i);
         const MeshRenderer& r = *meshes_[i];
+        if (r.fade <= 0.0f) continue;  // faded away
         const GameObject& o = r.gameObject();
         const Mat4& l = o.localToWorld();
         Mat4 m;
@@ -223,7 +244,8 @@ void Renderer::GatherLabels() {
     std::vector<render::GlyphQuad>& glyphs = interface_.glyphs;
     std::vector<std::string_view>& lines = interface_.lines;
     for (const TextLabel3D* label : labels_) {
-        if (!label->isActiveAndEnabled() || label->text.empty()) continue;
+        if (!label->isActiveAndEnabled() || label->text.empty() || label->fade <= 0.0f) continue;
+        const float alpha = label->color.a * std::min(label->fade, 1.0f);
         const Mat4& l = label->gameObject().localToWorld();
         const float px = label->fontSize / font_.lineHeight();
         render::SplitLines(label->text, lines);
@@ -241,7 +263,7 @@ void Renderer::GatherLabels() {
                 const int order[6] = {0, 1, 2, 0, 2, 3};
                 for (int k : order)
                     f.labelQuads.push_back({c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], label->color.r, label->color.g,
-                                            label->color.b, label->color.a, 1.0f});
+                                            label->color.b, alpha, 1.0f});
             }
             baseline += font_.lineHeight();
         }

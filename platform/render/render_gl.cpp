@@ -60,6 +60,7 @@ out vec3 vWorld;
 out vec4 vColor;
 out vec4 vEmission;
 out vec2 vLocal;
+out float vShade;
 vec3 turnX(vec3 p, vec3 pivot, float a) {
     vec3 q = p - pivot;
     return pivot + vec3(q.x, q.y * cos(a) - q.z * sin(a), q.y * sin(a) + q.z * cos(a));
@@ -76,7 +77,25 @@ void main() {
     vColor = iColor;
     vEmission = iEmission;
     vLocal = aPos.xz;
+    // A figure is darker toward its feet and each one a shade lighter or darker than the next, so
+    // that a packed crowd still reads as soldiers.
+    vShade = 1.0;
+    if (aPart > 0.5) {
+        float grain = fract(sin(dot(vec2(iRow0.w, iRow2.w), vec2(12.9898, 78.233))) * 43758.5453);
+        vShade = (0.72 + 0.28 * clamp(aPos.y / 1.45, 0.0, 1.0)) * (0.9 + 0.2 * grain);
+        if (aPart > 1.5 && aPart < 2.5) vShade *= 1.12;
+    }
     gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+// Opens the ground over a pit: its mouth, drawn after the road, sets the depth there to the far
+// plane and leaves the colour alone, so the pit's walls below the road show through it.
+constexpr const char* kPunchFragment = R"(
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(0.0);
+    gl_FragDepth = 1.0;
 }
 )";
 
@@ -85,6 +104,7 @@ in vec3 vWorld;
 in vec4 vColor;
 in vec4 vEmission;
 in vec2 vLocal;
+in float vShade;
 uniform vec3 uLightDir;  // the way the light travels
 uniform vec3 uLightColor;
 uniform float uAmbient;
@@ -102,7 +122,7 @@ void main() {
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 c = vColor.rgb * uLightColor * (uAmbient + (1.0 - uAmbient) * diffuse);
+    vec3 c = vColor.rgb * vShade * uLightColor * (uAmbient + (1.0 - uAmbient) * diffuse);
     if (uFog.y > uFog.x) {
         float f = clamp((length(uEye - vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         c = mix(c, uFogColor, f);
@@ -206,6 +226,9 @@ bool Renderer::Gl::Init(const render::Font& font, std::string& error) {
     if (!meshProgram) return false;
     quadProgram = Link(kQuadVertex, kQuadFragment, error);
     if (!quadProgram) return false;
+    punchProgram = Link(kMeshVertex, kPunchFragment, error);
+    if (!punchProgram) return false;
+    uPunchViewProj = glGetUniformLocation(punchProgram, "uViewProj");
     uViewProj = glGetUniformLocation(meshProgram, "uViewProj");
     uShoulder = glGetUniformLocation(meshProgram, "uShoulder");
     uLightDir = glGetUniformLocation(meshProgram, "uLightDir");
@@ -223,6 +246,8 @@ bool Renderer::Gl::Init(const render::Font& font, std::string& error) {
     particles.Create(render::BuildParticle());
     road.Create({});
     kerbs.Create({});
+    ground.Create({});
+    pitCaps.Create(render::BuildPrimitive(PrimitiveMesh::Plane));
 
     glGenVertexArrays(1, &quadVao);
     glGenBuffers(1, &quadVbo);
@@ -326,10 +351,11 @@ void Rows(const Mat4& m, Instance& out) {
     out.row2 = Vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
 }
 
-// The road and its kerbs as two strips sampled along the path every 1.5 units.
-void BuildRoad(const SmoothPath& path, const PathRenderer& p, render::MeshData& road, render::MeshData& kerbs) {
+// The road and its kerbs as strips sampled along the path every 1.5 units, on a wider strip of ground
+// sampled every 6.
+void BuildRoad(const SmoothPath& path, const PathRenderer& p, render::MeshData& road, render::MeshData& kerbs,
+               render::MeshData& ground) {
     const float len = path.length();
-    const float step = 1.5f;
     auto pointAt = [&](float s, Vec3& point, Vec3& dir) {
         if (s < 0.0f) {
             dir = path.DirectionAtDistance(0.0f);
@@ -342,10 +368,12 @@ void BuildRoad(const SmoothPath& path, const PathRenderer& p, render::MeshData& 
             dir = path.DirectionAtDistance(s);
         }
     };
-    auto strip = [&](render::MeshData& m, float inner, float outer, float lift) {
+    auto strip = [&](render::MeshData& m, float inner, float outer, float lift, float extend = -1.0f,
+                     float every = 1.5f) {
+        if (extend < 0.0f) extend = p.extend;
         const auto base = static_cast<std::uint16_t>(m.vertices.size());
         int rows = 0;
-        for (float s = -p.extend; s <= len + p.extend + 1e-3f && m.vertices.size() + 4 < 65000; s += step, ++rows) {
+        for (float s = -extend; s <= len + extend + 1e-3f && m.vertices.size() + 4 < 65000; s += every, ++rows) {
             Vec3 point, dir;
             pointAt(s, point, dir);
             Vec3 side = glm::cross(kVec3Up, dir);
@@ -365,6 +393,8 @@ void BuildRoad(const SmoothPath& path, const PathRenderer& p, render::MeshData& 
     strip(road, -half, half, 0.0f);
     strip(kerbs, -half - p.kerbWidth, -half, 0.02f);
     strip(kerbs, half, half + p.kerbWidth, 0.02f);
+    if (p.groundWidth > 0.0f)
+        strip(ground, -p.groundWidth * 0.5f, p.groundWidth * 0.5f, -0.06f, std::max(p.groundExtend, p.extend), 6.0f);
 }
 
 }  // namespace
@@ -377,7 +407,9 @@ void Renderer::DrawFrame() {
     BeginScene();
     if (frame_.hasCamera) {
         DrawRoad();
+        OpenPits();
         DrawOpaque();
+        DrawSky();
         DrawParticles();
         DrawShadows();
         DrawTranslucent();
@@ -422,16 +454,46 @@ void Renderer::BeginScene() {
     glUniform1i(g.uBlob, 0);
 }
 
+// The sky's gradient on the far plane after the opaque meshes, so it fills only what they left empty.
+void Renderer::DrawSky() {
+    Gl& g = *gl_;
+    if (frame_.skyQuads.empty()) return;
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.quadProgram);
+    const Mat4 identity(1.0f);
+    glUniformMatrix4fv(g.uTransform, 1, GL_FALSE, &identity[0][0]);
+    DrawQuads(frame_.skyQuads.data(), frame_.skyQuads.size(), g.white);
+    glDepthMask(GL_TRUE);
+    glUseProgram(g.meshProgram);
+}
+
+// The pits' mouths open the road's depth (all of them in one call), before anything else is drawn
+// over the road; their walls then draw with the opaque meshes.
+void Renderer::OpenPits() {
+    Gl& g = *gl_;
+    const std::vector<Instance>& pits = frame_.opaque[static_cast<int>(PrimitiveMesh::Pit)];
+    if (pits.empty()) return;
+    glUseProgram(g.punchProgram);
+    glUniformMatrix4fv(g.uPunchViewProj, 1, GL_FALSE, &frame_.viewProjection[0][0]);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    g.pitCaps.Draw(pits.data(), pits.size(), stats_.drawCalls);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(g.meshProgram);
+}
+
 // The road: its geometry built again when the track's key changes.
 void Renderer::DrawRoad() {
     Gl& g = *gl_;
     const FrameLists& f = frame_;
     if (!f.road) return;
     if (f.roadKey != g.roadKey) {
-        render::MeshData road, kerbs;
-        BuildRoad(f.road->GetComponent<LevelPath>()->path(), *f.road, road, kerbs);
+        render::MeshData road, kerbs, ground;
+        BuildRoad(f.road->GetComponent<LevelPath>()->path(), *f.road, road, kerbs, ground);
         g.road.Update(road);
         g.kerbs.Update(kerbs);
+        g.ground.Update(ground);
         g.roadKey = f.roadKey;
     }
     Instance in{};
@@ -440,6 +502,9 @@ void Renderer::DrawRoad() {
     g.road.Draw(&in, 1, stats_.drawCalls);
     in.color = f.kerbColor;
     g.kerbs.Draw(&in, 1, stats_.drawCalls);
+    // The ground after the road, which hides most of what lies under it.
+    in.color = f.groundColor;
+    g.ground.Draw(&in, 1, stats_.drawCalls);
 }
 
 // Every opaque mesh kind in one instanced call.

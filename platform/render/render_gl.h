@@ -138,12 +138,13 @@ class Renderer::Gl {
     using QuadVertex = render_gl::QuadVertex;
 
 public:
-    GLuint meshProgram = 0, quadProgram = 0;
+    GLuint meshProgram = 0, quadProgram = 0, punchProgram = 0;
+    GLint uPunchViewProj = -1;
     GLint uViewProj = -1, uShoulder = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uEye = -1, uFogColor = -1,
           uFog = -1, uBlob = -1;
     GLint uTransform = -1, uTexture = -1;
     std::array<GpuMesh, kPrimitiveMeshCount> meshes;
-    GpuMesh blobs, particles, road, kerbs;
+    GpuMesh blobs, particles, road, kerbs, ground, pitCaps;
     GLuint quadVao = 0, quadVbo = 0;
     std::size_t quadCapacity = 0;
     GLuint white = 0, atlas = 0;
@@ -161,6 +162,8 @@ public:
         particles.Destroy();
         road.Destroy();
         kerbs.Destroy();
+        ground.Destroy();
+        pitCaps.Destroy();
         scene.Destroy();
         resolve.Destroy();
         offscreen.Destroy();
@@ -172,6 +175,7 @@ public:
         glDeleteTextures(2, t);
         glDeleteProgram(meshProgram);
         glDeleteProgram(quadProgram);
+        glDeleteProgram(punchProgram);
     }
 
     bool Init(const render::Font& font, std::string& error);

@@ -137,6 +137,14 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
         // Outside up, over the top, inside down: open below, so what it rings shows through.
         AddLathe(m, Vec3(0.0f), {{0.5f, 0.0f}, {0.5f, 1.0f}, {0.4f, 1.0f}, {0.4f, 0.0f}}, 16, 0.0f, false);
         break;
+    case PrimitiveMesh::Pit: {
+        // Four walls and a floor; faces are unlit-sided (flat shading picks the side it sees).
+        const float h = 0.5f;
+        m.vertices = {{-h, 0, -h, 0}, {h, 0, -h, 0}, {h, 0, h, 0}, {-h, 0, h, 0},
+                      {-h, -1, -h, 0}, {h, -1, -h, 0}, {h, -1, h, 0}, {-h, -1, h, 0}};
+        m.indices = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7, 4, 5, 6, 4, 6, 7};
+        break;
+    }
     case PrimitiveMesh::Disc: {
         const int n = 20;
         m.vertices.push_back({0.0f, 0.0f, 0.0f, 0.0f});

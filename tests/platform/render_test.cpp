@@ -118,6 +118,7 @@ TEST(Render, PrimitivesAreWholeAndOfTheirDocumentedSize) {
         {PrimitiveMesh::Disc, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}},
         {PrimitiveMesh::Cone, {-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {PrimitiveMesh::Ring, {-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+        {PrimitiveMesh::Pit, {-0.5f, -1.0f, -0.5f}, {0.5f, 0.0f, 0.5f}},
     };
     for (const Case& c : cases) {
         const render::MeshData m = render::BuildPrimitive(c.mesh);
