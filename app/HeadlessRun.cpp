@@ -279,8 +279,8 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const Leve
     std::optional<phx::Storage::FolderLock> lock;
     if (!phx::Storage::DataDirIsScratch()) lock.emplace(phx::Storage::DataDir(), options.waitForDataDir);
     GameContent::Install();
-    phx::Random::Seed(options.seed);
     phx::EngineConfig config;
+    config.seed = options.seed;
     config.headless = !options.windowed;
     config.headlessFrameTime = options.frameTime;
     HeadlessRunResult result;

@@ -140,8 +140,8 @@ SoakResult RunSoak(const SoakOptions& options) {
 
     const SoakDataDir dataDir(options.play.dataDir);
     GameContent::Install();
-    phx::Random::Seed(options.play.seed);
     phx::EngineConfig config;
+    config.seed = options.play.seed;
     config.headless = true;
     config.headlessFrameTime = options.play.frameTime;
     {

@@ -50,6 +50,10 @@ ContentError::ContentError(std::vector<ContentIssue> issues)
     : std::runtime_error(JoinIssues(issues)), issues_(std::move(issues)) {}
 
 namespace Content {
+// The loaders behind the front doors LoadTemplate and LoadAsset, given the engine to check in.
+const Template& LoadTemplateIn(Engine* engine, std::string_view path);
+void* LoadAssetIn(Engine* engine, std::type_index type, std::string_view path);
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -407,7 +411,7 @@ public:
             return nullptr;
         }
         try {
-            return &LoadTemplate(path);
+            return &LoadTemplateIn(&engine_, path);
         } catch (const ContentError& e) {
             if (e.issues().size() == 1 && e.issues()[0].pointer.empty()) {
                 Error(v, p, "expected the content path of a template, but \"" + path + "\": " + e.issues()[0].message);
@@ -425,7 +429,7 @@ public:
             return nullptr;
         }
         try {
-            return LoadAsset(type, v.AsString());
+            return LoadAssetIn(&engine_, type, v.AsString());
         } catch (const ContentError& e) {
             if (e.issues().size() == 1 && e.issues()[0].pointer.empty()) {
                 Error(v, p,
@@ -668,7 +672,9 @@ void InstallSceneSource() {
                     [](std::string_view name) { return PrepareScene(name); }});
 }
 
-const Template& LoadTemplate(std::string_view pathIn) {
+// The engine a template's trial copy and an asset's templates are checked in: the one whose build
+// reads them, or, from the front doors below, the one running now (none: a scratch engine).
+const Template& LoadTemplateIn(Engine* engine, std::string_view pathIn) {
     const std::string path = Canonical(pathIn);
     State& s = S();
     const std::string file = FileOf(path);
@@ -686,7 +692,7 @@ const Template& LoadTemplate(std::string_view pathIn) {
     };
     // A trial copy finds the faults that only building shows (paths, references) now, not at the
     // first copy in the middle of play.
-    if (Engine* engine = Engine::Current()) {
+    if (engine) {
         LoadingMark mark(path);
         std::vector<ContentIssue> issues;
         engine->TrialBuild([&] { BuildTemplate(*engine, *doc, nullptr, issues); });
@@ -695,7 +701,7 @@ const Template& LoadTemplate(std::string_view pathIn) {
     return *s.templates.emplace(path, std::move(t)).first->second;
 }
 
-void* LoadAsset(std::type_index type, std::string_view pathIn) {
+void* LoadAssetIn(Engine* engine, std::type_index type, std::string_view pathIn) {
     const std::string path = Canonical(pathIn);
     State& s = S();
     const std::string file = FileOf(path);
@@ -731,7 +737,6 @@ void* LoadAsset(std::type_index type, std::string_view pathIn) {
             throw ContentError(std::move(issues));
         }
         std::shared_ptr<void> data = info->create();
-        Engine* engine = Engine::Current();
         std::unique_ptr<Engine> scratch;
         if (!engine) scratch = std::make_unique<Engine>();  // assets may hold templates, which a trial copy checks
         TreeBuilder b(engine ? *engine : *scratch, *doc, issues, false);
@@ -748,6 +753,10 @@ void* LoadAsset(std::type_index type, std::string_view pathIn) {
     }
     return it->second.data.get();
 }
+
+const Template& LoadTemplate(std::string_view path) { return LoadTemplateIn(Engine::Current(), path); }
+
+void* LoadAsset(std::type_index type, std::string_view path) { return LoadAssetIn(Engine::Current(), type, path); }
 
 std::shared_ptr<void> LoadSharedAsset(std::type_index type, std::string_view path) {
     LoadAsset(type, path);
@@ -892,7 +901,7 @@ std::vector<ContentIssue> Check(const std::string& file) {
                 break;
             }
             if (const std::string path = ContentPathOf(file); path != file) {
-                LoadAsset(info->type, path);
+                LoadAssetIn(engine, info->type, path);
             } else {
                 // Outside the content folder: read it without keeping it.
                 std::shared_ptr<void> data = info->create();

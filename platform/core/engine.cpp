@@ -146,6 +146,9 @@ Engine::Engine(EngineConfig config) : config_(config) {
             "one inside another asks for a nested engine)");
     previous_ = g_current;
     g_current = this;
+    randomSource_ = previous_ ? &previous_->random_ : &Random::ProcessStream();
+    random_ = *randomSource_;
+    if (config_.seed) random_.Seed(*config_.seed);
     activeScene_ = &CreateScene("Untitled");
     activeScene_->loaded_ = true;
     // Room for the destructions of a busy frame (a fight's dead), so they allocate nothing.
@@ -197,6 +200,7 @@ Engine::~Engine() {
         objects_[i].reset();
     }
     objects_.clear();
+    *randomSource_ = random_;  // a process playing engine after engine draws one sequence
     g_current = restore;
 }
 

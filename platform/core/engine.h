@@ -19,6 +19,7 @@
 
 #include "platform/core/event.h"
 #include "platform/core/game_object.h"
+#include "platform/core/random.h"
 
 #include <cstring>
 #include <cstdint>
@@ -153,6 +154,9 @@ struct EngineConfig {
     // Started inside a live engine (a tool's scratch engine): it is current until it ends, then
     // the engine it was started in is current again. Without this, a second live engine is refused.
     bool nested = false;
+    // The seed of the engine's random stream; none: it goes on from the stream it starts beside (the
+    // engine it was started in, else the process's), as random.h says.
+    std::optional<std::uint32_t> seed;
 };
 
 // Where inside the frame the engine is.
@@ -196,6 +200,8 @@ public:
     FramePhase phase() const { return phase_; }
 
     const Clock& clock() const { return clock_; }
+    // This engine's random stream (the front door Random draws from the running engine's).
+    RandomStream& random() { return random_; }
     void SetTimeScale(float scale) { clock_.timeScale = scale < 0.0f ? 0.0f : scale; }
     void SetFixedDeltaTime(float step);  // physics time goes on from where it is
 
@@ -356,6 +362,8 @@ private:
 
     EngineConfig config_;
     Engine* previous_ = nullptr;  // current before this one started (a nested engine's outer one)
+    RandomStream random_;
+    RandomStream* randomSource_ = nullptr;  // the stream it went on from, which gets its state back
     Clock clock_;
     FramePhase phase_ = FramePhase::Idle;
     // Generations come from a counter shared by every table and engine, so a handle kept from an

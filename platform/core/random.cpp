@@ -1,20 +1,10 @@
 #include "platform/core/random.h"
 
-#include <random>
+#include "platform/core/engine.h"
 
 namespace phx {
-namespace {
-std::mt19937& Generator() {
-    static std::mt19937 gen(5489u);
-    return gen;
-}
-}  // namespace
 
-void Random::Seed(std::uint32_t seed) { Generator().seed(seed); }
-
-std::uint32_t Random::Next() { return static_cast<std::uint32_t>(Generator()()); }
-
-int Random::Range(int min, int max) {
+int RandomStream::Range(int min, int max) {
     if (max <= min) return min;
     const std::uint32_t span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
     // Reject the top sliver that would bias the modulo.
@@ -26,8 +16,14 @@ int Random::Range(int min, int max) {
     return static_cast<int>(static_cast<std::int64_t>(min) + x % span);
 }
 
-float Random::Value() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
+RandomStream& Random::ProcessStream() {
+    static RandomStream stream;
+    return stream;
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+RandomStream& Random::Stream() {
+    Engine* e = Engine::Current();
+    return e ? e->random() : ProcessStream();
+}
 
 }  // namespace phx

@@ -48,9 +48,9 @@ void NavigationSurface::OnDisable() {
 }
 
 NavigationSurface::~NavigationSurface() {
+    // Its object outlives it (an engine frees components first), so its engine is at hand.
     if (listed_)
-        if (Engine* e = Engine::Current())
-            if (Navigation* nav = Navigation::Of(*e)) nav->RemoveSurface(*this);
+        if (Navigation* nav = Navigation::Of(engine())) nav->RemoveSurface(*this);
 }
 
 PHX_REGISTER_COMPONENT(NavigationSurface, [](auto& t) {

@@ -29,8 +29,6 @@ std::map<std::string, MaterialAsset, std::less<>>& MaterialTable() {
     return table;
 }
 
-int g_screenWidth = 1080;
-int g_screenHeight = 1920;
 
 template <class T>
 void EraseOne(std::vector<T*>& list, T* item) {
@@ -122,16 +120,6 @@ MaterialAsset Solid(std::string_view name, Color color) {
 }
 }  // namespace Materials
 
-namespace Screen {
-int width() { return g_screenWidth; }
-int height() { return g_screenHeight; }
-void SetSize(int width, int height) {
-    if (width > 0 && height > 0) {
-        g_screenWidth = width;
-        g_screenHeight = height;
-    }
-}
-}  // namespace Screen
 
 // ---------------------------------------------------------------------------------------------
 // Components
@@ -214,9 +202,9 @@ Mat4 MeshRenderer::BoundsToWorld() const {
 
 MeshRenderer::~MeshRenderer() {
     // An engine torn down without deactivations still must not keep a dangling entry.
+    // Its object outlives it (an engine frees components first), so its engine is at hand.
     if (listIndex_ >= 0)
-        if (Engine* e = Engine::Current())
-            if (auto* r = Renderer::Of(*e)) r->Remove(*this);
+        if (auto* r = Renderer::Of(engine())) r->Remove(*this);
 }
 void TextLabel3D::OnEnable() {
     if (auto* r = Renderer::Of(engine())) r->Add(*this);

@@ -27,6 +27,7 @@
 #include "platform/content/registry.h"
 #include "platform/core/service_list.h"
 #include "platform/core/types.h"
+#include "platform/render/display.h"
 #include "platform/render/frame.h"
 #include "platform/render/render_font.h"
 
@@ -178,14 +179,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 };
-
-// The screen's size in pixels (the window's drawable, or the picture `phalanx shot` takes; headless:
-// the reference portrait 1080 x 1920).
-namespace Screen {
-int width();
-int height();
-void SetSize(int width, int height);
-}  // namespace Screen
 
 // What the last frame cost.
 struct RenderStats {
