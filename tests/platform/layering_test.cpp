@@ -3,7 +3,9 @@
 // as text; the names come from the game's own sources and controller files, so a new game type is
 // covered at once), and
 // game code includes the platform and the standard library only, never a library header (glm
-// aside: its vectors are the platform's types), directly or through a platform header that does.
+// aside: its vectors are the platform's types), directly or through a platform header that does,
+// and inside platform/ each room (folder) includes only the rooms its row of the table allows, all
+// of them on lower floors, so no include runs back up.
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,65 @@ TEST(Layering, GameCodeIncludesThePlatformAndTheStandardLibraryOnly) {
     std::string report;
     for (const std::string& f : found) report += f + "\n";
     EXPECT_TRUE(found.empty()) << "game code includes more than the platform:\n" << report;
+}
+
+// The rooms of platform/ by floor, and which rooms each may include besides itself. A room may
+// include only rooms on lower floors (checked below), so the table cannot hide a loop; a new room
+// must be placed here before its first file builds into the suite.
+struct Room {
+    int floor;
+    std::set<std::string> mayInclude;
+};
+const std::map<std::string, Room> kRooms = {
+    {"core", {0, {}}},
+    {"content", {1, {"core"}}},
+    {"physics", {2, {"core", "content"}}},
+    {"navigation", {2, {"core", "content"}}},
+    {"animation", {2, {"core", "content"}}},
+    {"audio", {2, {"core", "content"}}},
+    {"kits", {2, {"core", "content"}}},
+    {"input", {2, {"core", "content"}}},
+    {"render", {3, {"core", "content", "input", "navigation", "animation", "kits"}}},
+    {"ui", {4, {"core", "content", "input", "render", "animation", "audio"}}},
+    {"script", {5, {"core", "content", "input", "ui"}}},
+};
+
+TEST(Layering, TheRoomsTableRunsDownhill) {
+    for (const auto& [name, room] : kRooms)
+        for (const std::string& below : room.mayInclude) {
+            ASSERT_TRUE(kRooms.count(below)) << name << " may include " << below << ", which is no room";
+            EXPECT_LT(kRooms.at(below).floor, room.floor) << name << " may include " << below << " on its floor or above";
+        }
+    for (const auto& e : fs::directory_iterator(kRoot / "platform"))
+        if (e.is_directory())
+            EXPECT_TRUE(kRooms.count(e.path().filename().string()))
+                << "platform/" << e.path().filename().string() << " has no row in the rooms table";
+}
+
+TEST(Layering, APlatformRoomIncludesOnlyTheRoomsBelowIt) {
+    const std::regex quoted(R"re(#include\s*"platform/(\w+)/[^"]+")re");
+    std::vector<std::string> upward;
+    int includes = 0;
+    for (const fs::path& p : SourcesUnder(kRoot / "platform")) {
+        const std::string room = fs::relative(p, kRoot / "platform").begin()->string();
+        const auto own = kRooms.find(room);
+        if (own == kRooms.end()) continue;  // reported by the table's own test
+        std::ifstream in(p);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            std::smatch m;
+            if (!std::regex_search(line, m, quoted)) continue;
+            ++includes;
+            const std::string target = m[1].str();
+            if (target != room && !own->second.mayInclude.count(target))
+                upward.push_back(fs::relative(p, kRoot).string() + ":" + std::to_string(number) + ": " + room +
+                                 " includes " + target + " (" + line + ")");
+        }
+    }
+    ASSERT_GT(includes, 100) << "the scan found too few includes under " << kRoot / "platform";
+    std::string report;
+    for (const std::string& u : upward) report += u + "\n";
+    EXPECT_TRUE(upward.empty()) << "includes that the rooms table does not allow:\n" << report;
 }
 
 }  // namespace
