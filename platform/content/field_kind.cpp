@@ -1,24 +1,8 @@
 #include "platform/content/field_kind.h"
 
-#include "platform/content/registry.h"
-
 #include <cstdio>
-#include <cstdlib>
-#include <cxxabi.h>
 
 namespace phx {
-
-std::string ContentContext::TypeName(std::type_index type) {
-    if (const TypeInfo* t = Registry::Get().Find(type)) return t->name;
-    if (const RecordInfo* r = Registry::Get().FindRecord(type)) return r->name;
-    if (const EnumInfo* e = Registry::Get().FindEnum(type)) return e->name;
-    int status = 0;
-    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : type.name();
-    std::free(name);
-    if (out.rfind("phx::", 0) == 0) out = out.substr(5);
-    return out;
-}
 
 bool FieldKind<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx,
                                        const std::string& p) {
@@ -113,44 +97,6 @@ bool ReadFloats(const JsonValue& v, float* out, std::size_t min, std::size_t max
     }
     count = v.items().size();
     return true;
-}
-
-bool ReadRecord(const RecordInfo& record, void* target, const JsonValue& v, ContentContext& ctx,
-                const std::string& pointer) {
-    if (!v.IsObject()) return Mismatch(ctx, v, pointer, "an object of " + record.name + " fields");
-    bool ok = true;
-    for (const JsonMember& m : v.members()) {
-        if (record.isAsset && m.key == "asset") continue;  // an asset file's own type name
-        const FieldInfo* f = record.FindField(m.key);
-        const std::string p = JsonPointer(pointer, m.key);
-        if (!f) {
-            std::string names;
-            for (const FieldInfo& k : record.fields) names += (names.empty() ? "" : ", ") + k.name;
-            JsonValue key = JsonValue::String(m.key);
-            key.SetPlace(m.keyLine, m.keyColumn);
-            ctx.Error(key, p,
-                      record.name + " has no field '" + m.key + "'" +
-                          (names.empty() ? " (it has none)" : " (expected one of: " + names + ")"));
-            ok = false;
-            continue;
-        }
-        if (!f->read(target, m.value, ctx, p)) ok = false;
-    }
-    if (ok && record.checked) ok = record.checked(target, v, ctx, pointer);
-    return ok;
-}
-
-bool ReadRegisteredRecord(std::type_index type, void* target, const JsonValue& v, ContentContext& ctx,
-                          const std::string& pointer) {
-    const RecordInfo* r = Registry::Get().FindRecord(type);
-    return r && ReadRecord(*r, target, v, ctx, pointer);
-}
-
-bool IsRegisteredRecord(std::type_index type) { return Registry::Get().FindRecord(type) != nullptr; }
-
-bool IsAssetType(std::type_index type) {
-    const RecordInfo* r = Registry::Get().FindRecord(type);
-    return r && r->isAsset;
 }
 
 bool ReadLayerMask(const JsonValue& v, std::uint32_t& out, ContentContext& ctx, const std::string& pointer) {

@@ -1,8 +1,11 @@
 #include "platform/content/registry.h"
 
+#include "platform/content/json.h"
 #include "platform/core/log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 
 namespace phx {
 
@@ -233,5 +236,62 @@ std::string_view RegisteredName(const Component& c) {
 
 // The engine core knows no registry; the name a component answers with lives here.
 std::string_view Component::TypeName() const { return RegisteredName(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// What the field kinds (field_kind.h) ask of the registry
+
+std::string ContentContext::TypeName(std::type_index type) {
+    if (const TypeInfo* t = Registry::Get().Find(type)) return t->name;
+    if (const RecordInfo* r = Registry::Get().FindRecord(type)) return r->name;
+    if (const EnumInfo* e = Registry::Get().FindEnum(type)) return e->name;
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    if (out.rfind("phx::", 0) == 0) out = out.substr(5);
+    return out;
+}
+
+namespace detail {
+
+bool ReadRecord(const RecordInfo& record, void* target, const JsonValue& v, ContentContext& ctx,
+                const std::string& pointer) {
+    if (!v.IsObject()) return Mismatch(ctx, v, pointer, "an object of " + record.name + " fields");
+    bool ok = true;
+    for (const JsonMember& m : v.members()) {
+        if (record.isAsset && m.key == "asset") continue;  // an asset file's own type name
+        const FieldInfo* f = record.FindField(m.key);
+        const std::string p = JsonPointer(pointer, m.key);
+        if (!f) {
+            std::string names;
+            for (const FieldInfo& k : record.fields) names += (names.empty() ? "" : ", ") + k.name;
+            JsonValue key = JsonValue::String(m.key);
+            key.SetPlace(m.keyLine, m.keyColumn);
+            ctx.Error(key, p,
+                      record.name + " has no field '" + m.key + "'" +
+                          (names.empty() ? " (it has none)" : " (expected one of: " + names + ")"));
+            ok = false;
+            continue;
+        }
+        if (!f->read(target, m.value, ctx, p)) ok = false;
+    }
+    if (ok && record.checked) ok = record.checked(target, v, ctx, pointer);
+    return ok;
+}
+
+bool ReadRegisteredRecord(std::type_index type, void* target, const JsonValue& v, ContentContext& ctx,
+                          const std::string& pointer) {
+    const RecordInfo* r = Registry::Get().FindRecord(type);
+    return r && ReadRecord(*r, target, v, ctx, pointer);
+}
+
+bool IsRegisteredRecord(std::type_index type) { return Registry::Get().FindRecord(type) != nullptr; }
+
+bool IsAssetType(std::type_index type) {
+    const RecordInfo* r = Registry::Get().FindRecord(type);
+    return r && r->isAsset;
+}
+
+}  // namespace detail
 
 }  // namespace phx
