@@ -251,16 +251,21 @@ HeadlessRunResult PlayLoadedLevel(phx::Engine& engine, const HeadlessRunOptions&
 
 namespace {
 // The level's file and what kept it from loading, from the lines the load logged.
-std::string WhyNotLoaded(phx::Engine& engine, const phx::log::LogCapture& capture) {
-    std::string file;
+std::string WhyNotLoaded(phx::Engine& engine, const phx::log::LogCapture& capture, const std::string& startScene) {
+    std::string scene;
     if (const LoadingScene* start = engine.FindFirst<LoadingScene>(); start && start->levels) {
         const UserPreferences* prefs = UserPreferences::instance();
-        if (const LevelData* level = start->levels->GetLevel(prefs ? prefs->playerData.levelId : 0)) {
-            try {
-                file = phx::Content::SceneFile(level->scene);
-            } catch (const phx::ContentError& e) {
-                file = level->scene;
-            }
+        if (const LevelData* level = start->levels->GetLevel(prefs ? prefs->playerData.levelId : 0))
+            scene = level->scene;
+    } else if (const phx::Scene* active = engine.activeScene(); active && active->name() != startScene) {
+        scene = active->name();  // it loaded, but it is no level
+    }
+    std::string file;
+    if (!scene.empty()) {
+        try {
+            file = phx::Content::SceneFile(scene);
+        } catch (const phx::ContentError&) {
+            file = scene;
         }
     }
     std::string why;
@@ -306,7 +311,7 @@ HeadlessRunResult RunLevelHeadless(const HeadlessRunOptions& options, const Leve
         if (!open) {
             result.outcome = "closed";
         } else if (!controller) {
-            throw LevelNotLoaded(WhyNotLoaded(engine, *capture));
+            throw LevelNotLoaded(WhyNotLoaded(engine, *capture, options.startScene));
         } else {
             capture.reset();
             result = PlayLoadedLevel(engine, options, frames, onConcluded);

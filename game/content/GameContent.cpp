@@ -134,9 +134,8 @@ void CheckPlayable(const Content::SceneSummary& scene, std::vector<ContentIssue>
         issues.push_back(scene.issueAt(*pathObject, "the level path is at most " +
                                                         std::to_string(static_cast<int>(kMaxPathLength)) +
                                                         " m long (the limit), this one " +
-                                                        (length < 1e12 ? std::to_string(std::llround(length))
-                                                                               : std::string("beyond measure")) +
-                                                        " m"));
+                                                        (length < 1e12 ? std::to_string(std::llround(length)) + " m"
+                                                                       : std::string("beyond measure"))));
     else if (!RunsAlongZ(*path))
         issues.push_back(scene.issueAt(*pathObject,
                                        "the level path must run roughly along +Z (its end ahead of its "

@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/script/input_script.h"
 #include "platform/kits/kit_record.h"
+#include "platform/content/content.h"
 #include "platform/content/json.h"
 #include "platform/content/storage.h"
 #include "support/level_fixture.h"
@@ -330,4 +331,33 @@ TEST(HeadlessRun, ASecondGameOnTheSameDataFolderIsRefusedOrWaits) {
     EXPECT_EQ(refused.find("\"outcome\""), std::string::npos) << refused;
     EXPECT_NE(waited.find("\"outcome\": \"timeout\""), std::string::npos) << waited;
     EXPECT_NE(waited.find("status 0"), std::string::npos) << waited;
+}
+
+TEST(HeadlessRun, ALevelThatCannotLoadIsAnErrorNamingItsFile) {
+    namespace fs = std::filesystem;
+    test::TempDataDir dir;
+    const std::string root = dir.File("content");
+    fs::copy(PHALANX_CONTENT_DIR, root, fs::copy_options::recursive);
+    Storage::WriteFileAtomic(root + "/levels/empty.json", R"({"scene": [{"name": "Nothing"}]})");
+    const struct {
+        const char* scene;  // the catalogue's first level
+        const char* message;
+    } cases[] = {
+        {"levels/empty", "levels/empty.json: the level did not load: the scene has no GameController"},
+        {"levels/missing", "there is no plain file"},  // refused with the catalogue, naming it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Storage::WriteFileAtomic(root + "/assets/catalogue.json",
+                                 std::string(R"({"asset": "LevelsLibrary", "levels": [{"scene": ")") + c.scene + "\"}]}");
+        Content::SetRoot(root);
+        std::string error;
+        try {
+            RunLevelHeadless(Short());
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        Content::SetRoot(PHALANX_CONTENT_DIR);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
 }
