@@ -169,7 +169,8 @@ private:
         const Vec2 toScreen = screen / in;
         const Vec2 dir = stick->Direction();
         const Vec2 base = from * toScreen;
-        const float r = stick->radius * toScreen.x;
+        // Round on any screen: the reference screen the finger is measured on may have another shape.
+        const float r = stick->radius * std::min(toScreen.x, toScreen.y);
         const Vec2 knob = base + Vec2(dir.x, -dir.y) * r;
         out.Use(QuadTexture::White());
         out.Quad(base.x - r, base.y - r, base.x + r, base.y + r, 0, 0, 1, 1, Vec4(0.1f, 0.12f, 0.2f, 0.35f), 2.0f);
