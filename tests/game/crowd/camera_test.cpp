@@ -4,6 +4,8 @@
 #include "game/combat/CharactersGroup.h"
 #include "game/crowd/CameraPathFollower.h"
 #include "game/crowd/GroupCamera.h"
+#include "game/crowd/OccluderFade.h"
+#include "platform/render/render.h"
 #include "support/level_fixture.h"
 
 using namespace phx;
@@ -113,4 +115,46 @@ TEST_F(CameraTest, TheFightCameraFollowsTheGroupInHeightAndDepthAtAFixedSideways
     const Vec3 at = camera->gameObject().position();
     engine.StepFrames(5);
     EXPECT_EQ(camera->gameObject().position(), at);
+}
+
+// The fade on the camera: a post standing between the camera and the crowd goes see-through at once
+// and fades on down; moved out of the way it comes back whole; a prop and a label the crowd has left
+// behind (between it and the camera, below the line of sight) fade away.
+TEST_F(CameraTest, PropsInTheWayOrLeftBehindFadeAndComeBack) {
+    BuildLevel(LevelOptions{.startingAmount = 4});
+    MeshRenderer* post = nullptr;
+    MeshRenderer* passed = nullptr;
+    TextLabel3D* label = nullptr;
+    OccluderFade* fade = nullptr;
+    engine.Build([&] {
+        GameObject& camera = engine.CreateObject("Main Camera");
+        camera.SetPose(Vec3(0, 12, -14), LookRotation(Vec3(0, -12, 14)));
+        fade = &camera.AddComponent<OccluderFade>();
+        GameObject& p = engine.CreateObject("Post");
+        p.SetPosition(Vec3(0, 0, -2));
+        post = &p.AddComponent<MeshRenderer>();
+        post->mesh = PrimitiveMesh::Box;
+        post->size = Vec3(1, 14, 1);
+        post->center = Vec3(0, 7, 0);
+        GameObject& sill = engine.CreateObject("Sill");
+        sill.SetPosition(Vec3(5, 0, -6));
+        passed = &sill.AddComponent<MeshRenderer>();
+        passed->size = Vec3(1, 0.2f, 1);
+        label = &engine.CreateObject("Label").AddComponent<TextLabel3D>();
+        label->gameObject().SetPosition(Vec3(-5, 2, -6));
+        label->text = "+3";
+    });
+    engine.StepFrames(1);
+    Vec3 focus;
+    ASSERT_TRUE(fade->Focus(focus));
+    EXPECT_NEAR(focus.z, 0.0f, 1.0f) << "the crowd's centre, where it stands";
+    EXPECT_LT(post->fade, 1.0f) << "see-through from the first frame in the way";
+    engine.StepFrames(30);
+    EXPECT_FLOAT_EQ(post->fade, fade->fadedOpacity);
+    EXPECT_FLOAT_EQ(passed->fade, 0.0f);
+    EXPECT_FLOAT_EQ(label->fade, 0.0f);
+
+    post->gameObject().SetPosition(Vec3(12, 0, 6));  // beside the crowd, out of the way
+    engine.StepFrames(30);
+    EXPECT_FLOAT_EQ(post->fade, 1.0f);
 }

@@ -10,11 +10,13 @@
 #include "game/obstacles/Trap.h"
 #include "game/obstacles/TrapTimer.h"
 #include "game/obstacles/Trap_Catapult.h"
+#include "game/obstacles/FireWallFlames.h"
 #include "game/obstacles/Trap_FireWall.h"
 #include "obstacle_fixture.h"
 #include "platform/animation/animation.h"
 #include "platform/content/content.h"
 #include "platform/animation/particles.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -542,3 +544,33 @@ TEST_F(TrapTest, TheBodyForceModifierPushesADynamicBodyForOneStep) {
 }
 
 }  // namespace
+
+// The fire wall's flames follow its particle effect: up while it plays, gone when it has stopped.
+TEST(FireWallFlamesTest, TheFlamesRiseWhileTheWallBurnsAndSinkAway) {
+    Engine engine;
+    ParticleEffect* effect = nullptr;
+    std::vector<MeshRenderer*> flames;
+    engine.Build([&] {
+        GameObject& wall = engine.CreateObject("Fire Wall");
+        effect = &wall.AddComponent<ParticleEffect>();
+        effect->playOnAwake = false;
+        GameObject& holder = engine.CreateObject("Flames", &wall);
+        holder.AddComponent<FireWallFlames>().source = *effect;
+        for (int i = 0; i < 2; ++i) {
+            auto& r = engine.CreateObject("Flame", &holder).AddComponent<MeshRenderer>();
+            r.mesh = PrimitiveMesh::Cone;
+            flames.push_back(&r);
+        }
+    });
+    engine.StepFrames(2);
+    for (MeshRenderer* f : flames) EXPECT_FALSE(f->enabled()) << "no flames while the wall is off";
+    effect->Play(true);
+    engine.StepFrames(20);  // a third of a second: past the rise
+    for (MeshRenderer* f : flames) {
+        EXPECT_TRUE(f->enabled());
+        EXPECT_GT(f->gameObject().localScale().y, 0.5f);
+    }
+    effect->Stop(true, true);
+    engine.StepFrames(20);
+    for (MeshRenderer* f : flames) EXPECT_FALSE(f->enabled());
+}
