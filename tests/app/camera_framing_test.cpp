@@ -8,6 +8,7 @@
 #include "app/HeadlessRun.h"
 #include "game/combat/Character.h"
 #include "game/combat/CharactersContainer.h"
+#include "game/crowd/CameraDirector.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/OccluderFade.h"
 #include "platform/render/render.h"
@@ -162,4 +163,56 @@ TEST(CameraFraming, APropsBoxMeetsTheSegmentsThatCrossIt) {
     EXPECT_FALSE(SegmentHitsBox(box, Vec3(2, 3, 0), Vec3(2, 3, 10)));
     EXPECT_TRUE(SegmentHitsBox(box, Vec3(0.6f, 3, 0), Vec3(0.6f, 3, 10), 0.5f)) << "the margin grows the box";
     EXPECT_FALSE(SegmentHitsBox(box, Vec3(0, 3, 0), Vec3(0, 3, 4))) << "a segment that ends before it";
+}
+
+// The fight camera on every level: once the picture has settled on it, the middle of the crowd and the
+// middle of the enemies it fights (the red soldiers within 12 of it) are both in the picture.
+TEST(CameraFraming, TheFightCameraFramesBothGroupsOnEveryLevel) {
+    for (int level = 1; level <= 10; ++level) {
+        BotPlayer bot(0.7f, 5u, level);
+        int fightFrames = 0, outside = 0;
+        std::string first;
+        HeadlessRunOptions o;
+        o.level = level;
+        o.seed = 5;
+        o.maxSeconds = 120.0;
+        o.onFrame = [&](Engine& engine, double seconds) {
+            const bool over = bot.OnFrame(engine, seconds);
+            const CameraDirector* director = engine.FindFirst<CameraDirector>();
+            CharactersContainer* registry = engine.FindFirst<CharactersContainer>();
+            const Camera* camera = Renderer::Of(engine)->ActiveCamera();
+            if (!director || !registry || !camera) return true;
+            if (director->Current() != CameraDirector::Shot::Fight || director->BlendProgress() < 1.0f) return over;
+            Vec3 blue(0.0f), red(0.0f);
+            int nb = 0, nr = 0;
+            for (const auto& ref : registry->GetCharacters(Team::Blue))
+                if (const Character* c = ref.get()) blue += c->gameObject().position(), ++nb;
+            if (nb == 0) return over;
+            blue /= static_cast<float>(nb);
+            for (const auto& ref : registry->GetCharacters(Team::Red))
+                if (const Character* c = ref.get(); c && glm::distance(c->gameObject().position(), blue) < 12.0f)
+                    red += c->gameObject().position(), ++nr;
+            if (nr == 0) return over;
+            red /= static_cast<float>(nr);
+            ++fightFrames;
+            for (const Shape& s : kShapes) {
+                const Vec2 size(static_cast<float>(s.width), static_cast<float>(s.height));
+                for (const Vec3 p : {blue, red}) {
+                    Vec2 at;
+                    if (camera->WorldToScreen(p, size, at) && at.x >= 0 && at.x <= size.x && at.y >= 0 && at.y <= size.y)
+                        continue;
+                    ++outside;
+                    if (first.empty())
+                        first = "level " + std::to_string(level) + " at " + std::to_string(seconds) + " s, " +
+                            std::to_string(s.width) + " x " + std::to_string(s.height) + ": a group's middle at (" +
+                            std::to_string(p.x) + ", " + std::to_string(p.z) + ") is outside";
+                }
+            }
+            return over;
+        };
+        RunLevelHeadless(o);
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_GT(fightFrames, 0) << "no fight seen";
+        EXPECT_EQ(outside, 0) << first;
+    }
 }
