@@ -15,14 +15,17 @@
 // platform/core/engine.h, which brings this header with the engine that handles read through.
 
 #include "platform/core/delayed_calls.h"
+#include "platform/core/object_pool.h"
 #include "platform/core/routines.h"
 #include "platform/core/slot_table.h"
 #include "platform/core/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -117,6 +120,18 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component();
+
+    // From slabs by size (object_pool.h): a crowd's components of a kind lie in creation order.
+    static void* operator new(std::size_t size) { return object_pool::Allocate(size, alignof(std::max_align_t)); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return object_pool::Allocate(size, static_cast<std::size_t>(align));
+    }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        object_pool::Free(p, size, alignof(std::max_align_t));
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        object_pool::Free(p, size, static_cast<std::size_t>(align));
+    }
 
     GameObject& gameObject() const { return *object_; }
     Engine& engine() const;

@@ -31,6 +31,14 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
+    // From slabs (object_pool.h): the objects of a crowd lie side by side in creation order.
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return object_pool::Allocate(size, static_cast<std::size_t>(align));
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        object_pool::Free(p, size, static_cast<std::size_t>(align));
+    }
+
     Engine& engine() const { return *engine_; }
     Scene* scene() const { return scene_; }
     ObjectRef ref() const { return ObjectRef(this); }
