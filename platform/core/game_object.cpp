@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <mutex>
+#include <set>
 
 // A world pose is cached per object. A move marks it dirty and walks down the active children that
 // have transform listeners below them (listeners must be queued at once); the walk stops at an
@@ -23,6 +25,29 @@ void GameObject::CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
 }
 
 GameObject::~GameObject() = default;
+
+namespace {
+// The texts of the tags objects carry, each kept once for the life of the process.
+std::set<std::string, std::less<>>& Tags() {
+    static auto* tags = new std::set<std::string, std::less<>>{"Untagged"};
+    return *tags;
+}
+std::mutex g_tagsLock;
+}  // namespace
+
+const std::string* GameObject::UntaggedTag() {
+    static const std::string* untagged = &*Tags().find("Untagged");
+    return untagged;
+}
+
+void GameObject::SetTag(std::string tag) {
+    if (*tag_ == tag) return;
+    const std::lock_guard lock(g_tagsLock);
+    auto& tags = Tags();
+    auto it = tags.find(tag);
+    if (it == tags.end()) it = tags.insert(std::move(tag)).first;
+    tag_ = &*it;
+}
 
 void GameObject::SetLayer(int layer) {
     layer_ = layer;

@@ -46,9 +46,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
-    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    const std::string& tag() const { return *tag_; }
+    void SetTag(std::string tag);
+    bool CompareTag(std::string_view tag) const { return *tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
 
@@ -181,7 +181,9 @@ private:
     bool dying_ = false;  // its destruction moments are running: it cannot come back
     std::uint32_t rootPlace_ = 0;  // its place in its scene's roots while it has no parent
     std::string name_;
-    std::string tag_ = "Untagged";
+    // Tags are few and shared: each object points at the one copy of its tag's text.
+    const std::string* tag_ = UntaggedTag();
+    static const std::string* UntaggedTag();
 };
 
 inline Engine& Component::engine() const { return object_->engine(); }
