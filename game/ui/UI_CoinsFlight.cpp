@@ -20,6 +20,7 @@ PHX_REGISTER_COMPONENT(UI_CoinsFlight, [](auto& t) {
     t.Field("flightSeconds", &UI_CoinsFlight::flightSeconds);
     t.Field("coinSize", &UI_CoinsFlight::coinSize);
     t.Field("color", &UI_CoinsFlight::color);
+    t.Field("rimColor", &UI_CoinsFlight::rimColor);
     t.Operation("Fly", &UI_CoinsFlight::Fly);
 });
 
@@ -33,8 +34,17 @@ void UI_CoinsFlight::OnCreate() {
         rect.anchorMin = rect.anchorMax = phx::Vec2(0.0f);
         rect.size = phx::Vec2(coinSize);
         auto& image = coin.AddComponent<phx::Image>();
-        image.color = color;
+        image.color = rimColor;
         image.raycastTarget = false;
+        image.cornerRadius = coinSize * 0.5f;
+        // A lighter face inside the rim, as the counter's own coin.
+        phx::GameObject& face = engine().CreateObject("Coin Face", &coin);
+        face.SetLayer(gameObject().layer());
+        face.AddComponent<phx::RectLayout>().Stretch(coinSize * 0.11f);
+        auto& faceImage = face.AddComponent<phx::Image>();
+        faceImage.color = color;
+        faceImage.raycastTarget = false;
+        faceImage.cornerRadius = coinSize * 0.39f;
         coin.SetActive(false);
         coins_.push_back(coin);
     }

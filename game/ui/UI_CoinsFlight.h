@@ -16,8 +16,9 @@ public:
     int coins = 12;
     float stagger = 0.06f;
     float flightSeconds = 0.7f;
-    float coinSize = 72.0f;  // canvas units
-    phx::Color color{1.0f, 0.78f, 0.18f, 1.0f};
+    float coinSize = 64.0f;  // canvas units
+    phx::Color color{1.0f, 0.83f, 0.25f, 1.0f};  // the face
+    phx::Color rimColor{0.93f, 0.62f, 0.08f, 1.0f};
 
     void OnCreate() override;
     void OnEnable() override;
