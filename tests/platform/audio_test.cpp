@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -230,4 +231,23 @@ TEST(AudioSystem, TheRecordKeepsItsRoomAndCountsWhatNoLongerFits) {
     EXPECT_EQ(audio.played().size(), AudioSystem::kRecordRoom);
     EXPECT_EQ(audio.played().capacity(), AudioSystem::kRecordRoom);
     EXPECT_EQ(audio.unrecorded(), 5u);
+}
+
+TEST(AudioSystem, WithoutASoundDeviceItPlaysSilentlyAndSaysSoOnce) {
+    Engine engine;
+    AudioSystem& audio = *AudioSystem::Of(engine);
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = before ? before : "";
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    log::LogCapture log;
+    EXPECT_FALSE(OpenDeviceOutput(audio));
+    EXPECT_FALSE(OpenDeviceOutput(audio));
+    if (before) ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1); else ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_LE(log.Count(log::Level::Warning), 1);
+    EXPECT_FALSE(audio.hasDevice());
+    // It still plays, to the null output.
+    const SoundClipRef pop = Tone("pop", 100);
+    audio.PlayEffect(pop);
+    engine.StepFrames(1);
+    EXPECT_EQ(audio.played().size(), 1u);
 }
