@@ -15,9 +15,9 @@ using namespace phx;
 
 PHX_REGISTER_COMPONENT(TrackFloor, [](auto& t) {
     // A floor narrower than a soldier bakes no navigation mesh, and the pieces it is laid in stay few.
-    t.Field("width", &TrackFloor::width, {1, 200});
+    t.Field("width", &TrackFloor::width, {1, 50});
     t.Field("step", &TrackFloor::step, {1, 100});
-    t.Field("margin", &TrackFloor::margin, {0, 200});
+    t.Field("margin", &TrackFloor::margin, {0, 50});
     t.Field("thickness", &TrackFloor::thickness, {0.01, 50});
 });
 

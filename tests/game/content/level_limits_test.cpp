@@ -94,8 +94,8 @@ TEST_F(LevelLimits, EachFaultIsReportedAtItsPlace) {
         {squad, Squads(6, 300) + squad, "", "this one 7 and 1803"},
         // Track sizes: a margin of 1e9 never ended its loop, a path of millions of metres made millions of pieces.
         {"\"width\": 14", "\"width\": 14, \"margin\": 1e9", "/scene/1/components/0/margin",
-         "expected a number from 0 to 200 (the limit), found 1000000000"},
-        {"\"width\": 14", "\"width\": 0", "/scene/1/components/0/width", "from 1 to 200 (the limit), found 0"},
+         "expected a number from 0 to 50 (the limit), found 1000000000"},
+        {"\"width\": 14", "\"width\": 0", "/scene/1/components/0/width", "from 1 to 50 (the limit), found 0"},
         {"[0, 0, 60]", "[0, 0, 3000000]", "/scene/0", "the level path is at most 2000 m long (the limit), this one 3000000 m"},
         {"[0, 0, 60]", "[0, 0, 3e38], [0, 0, -3e38], [0, 0, 3e38]", "/scene/0", "this one beyond measure"},
         // Levels that could never end or never fight.
