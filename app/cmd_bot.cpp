@@ -368,6 +368,12 @@ void AddBotCommand(CLI::App& app) {
         std::vector<std::pair<int, std::uint32_t>> runs;
         for (int level = first; level <= last; ++level)
             for (int seed = 1; seed <= o->seeds; ++seed) runs.emplace_back(level, static_cast<std::uint32_t>(seed));
+#ifdef __EMSCRIPTEN__
+        // WebAssembly has no processes to fork: the bot's workers cannot run here.
+        std::cerr << "phalanx bot: not in the web build: its runs need worker processes, which WebAssembly "
+                     "has not; run the native phalanx bot\n";
+        throw CLI::RuntimeError(2);
+#endif
         int jobs = o->jobs > 0 ? o->jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         jobs = std::min<int>(jobs, static_cast<int>(runs.size()));
         std::vector<LevelSummary> levels;

@@ -108,6 +108,12 @@ void AddPlayCommand(CLI::App& app) {
                 throw CLI::RuntimeError(2);
             }
         if (play->count("--start") > 0) cli::RequireStartScene(options->start);
+#ifdef __EMSCRIPTEN__
+        if (options->watch) {
+            std::cerr << "phalanx: --watch is not in the web build: it has no window here and sees no file change\n";
+            throw CLI::RuntimeError(2);
+        }
+#endif
         if (options->headless && options->watch) {
             std::cerr << "phalanx: --watch reloads a level in a window; a headless run takes no --watch\n";
             throw CLI::RuntimeError(2);

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 // The running executable's own file; empty where the system does not say (the web build).
 fs::path Executable() {
+#ifdef __EMSCRIPTEN__
+    return {};  // under node, /proc/self/exe is node itself
+#endif
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::path() : exe;

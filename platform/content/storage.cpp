@@ -1,5 +1,8 @@
 #include "platform/content/storage.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -82,9 +85,14 @@ std::string KindOf(mode_t mode) {
 void SyncFolder(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;  // best effort: the rename has happened either way
-    ::fsync(fd);
-    ::close(fd);
+    if (fd >= 0) {  // best effort: the rename has happened either way
+        ::fsync(fd);
+        ::close(fd);
+    }
+#ifdef __EMSCRIPTEN__
+    // In a page the data folder is memory that the page copies to IndexedDB when asked.
+    EM_ASM({ if (Module.phalanxPersist) Module.phalanxPersist(); });
+#endif
 }
 
 }  // namespace

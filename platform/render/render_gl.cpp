@@ -43,7 +43,11 @@ double MsSince(SteadyClock::time_point t) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVersion = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
 constexpr const char* kVersion = "#version 330 core\n";
+#endif
 
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -572,7 +576,13 @@ void Renderer::ResolveScene() {
     Gl& g = *gl_;
     const int sw = frame_.sceneWidth, sh = frame_.sceneHeight;
     GLuint from = g.scene.fbo;
-    if (g.scene.samples > 1 && (sw != g.outWidth || sh != g.outHeight)) {
+#ifdef __EMSCRIPTEN__
+    // WebGL blits a multisampled buffer only into one of its own format, which the page's is not.
+    constexpr bool kResolveAlways = true;
+#else
+    constexpr bool kResolveAlways = false;
+#endif
+    if (g.scene.samples > 1 && (kResolveAlways || sw != g.outWidth || sh != g.outHeight)) {
         g.resolve.Ensure(sw, sh, 1, false);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.scene.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolve.fbo);

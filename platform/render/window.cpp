@@ -55,9 +55,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->impl_ = std::make_unique<Impl>();
     Impl& impl = *w->impl_;
     impl.options = options;
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0; the page behind the canvas never shows through.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws depth into its own target
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -133,9 +141,12 @@ void Window::Present() {
 double Window::Pace() {
     using namespace std::chrono;
     const auto now = steady_clock::now();
+#ifndef __EMSCRIPTEN__
+    // In a browser its frame loop paces (a sleep there would stall the page).
     const int fps = Display::VSyncCount() > 0 ? 0 : Display::TargetFrameRate();
     const auto until = impl_->pacer.Next(now, fps);
     if (until > now) std::this_thread::sleep_until(until);
+#endif
     const auto after = steady_clock::now();
     if (!impl_->started) {
         impl_->started = true;
