@@ -14,7 +14,8 @@ target_link_options(phalanx_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV -sFORCE_FILESYSTEM=1 -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/tools/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-  # The interface's font, where an installed game keeps its copy.
+  # The interface's fonts, where an installed game keeps its copies.
+  "SHELL:--preload-file /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf@/content/fonts/LeagueSpartan-Black.otf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/content/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET phalanx_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/tools/pre.js)
 

@@ -35,7 +35,11 @@ public:
     void Pulse(float seconds, float strength) override {
         const int ms = static_cast<int>(std::clamp(seconds, 0.0f, 1.0f) * 1000.0f * std::clamp(strength, 0.1f, 1.0f));
         if (ms <= 0) return;
-        EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, ms);
+        EM_ASM(
+            {
+                if (navigator.vibrate) navigator.vibrate($0);
+            },
+            ms);
     }
 };
 
@@ -58,8 +62,8 @@ void Step() {
     WebGame& g = *g_game;
     const double now = emscripten_get_now();
     // A frame's game time is the real time since the last one, within a 240th and a tenth of a second.
-    const float length = g.last > 0.0 ? static_cast<float>(std::clamp((now - g.last) / 1000.0, 1.0 / 240.0, 0.1))
-                                      : 1.0f / 60.0f;
+    const float length =
+        g.last > 0.0 ? static_cast<float>(std::clamp((now - g.last) / 1000.0, 1.0 / 240.0, 0.1)) : 1.0f / 60.0f;
     g.last = now;
     phx::InputSystem* input = g.engine->system<phx::InputSystem>();
     g.window->PumpEvents(input);  // a page cannot close its own tab: the run never ends from here
@@ -69,13 +73,17 @@ void Step() {
     g.window->Present();
     if (!g.levelStarted && g.engine->FindFirst<GameController>()) {
         g.levelStarted = true;
-        EM_ASM({ if (Module.phalanxLevelLoaded) Module.phalanxLevelLoaded(); });
+        EM_ASM({
+            if (Module.phalanxLevelLoaded) Module.phalanxLevelLoaded();
+        });
     }
     // The frame's own cost (the browser's compositing aside), for the page's frame figures.
     EM_ASM({ Module.phalanxStepMs = $0; }, emscripten_get_now() - now);
     if (!g.firstFrameTold) {
         g.firstFrameTold = true;
-        EM_ASM({ if (Module.phalanxFirstFrame) Module.phalanxFirstFrame(); });
+        EM_ASM({
+            if (Module.phalanxFirstFrame) Module.phalanxFirstFrame();
+        });
     }
 }
 
@@ -123,7 +131,11 @@ int main(int argc, char** argv) {
     game->window = phx::Window::Open(wo, error);
     if (!game->window) {
         phx::log::Error("phalanx: " + error);
-        EM_ASM({ if (Module.phalanxFailed) Module.phalanxFailed(UTF8ToString($0)); }, error.c_str());
+        EM_ASM(
+            {
+                if (Module.phalanxFailed) Module.phalanxFailed(UTF8ToString($0));
+            },
+            error.c_str());
         return 1;
     }
 
@@ -137,7 +149,11 @@ int main(int argc, char** argv) {
     phx::Renderer* renderer = phx::Renderer::Of(engine);
     if (!renderer || !renderer->InitGraphics(error)) {
         phx::log::Error("phalanx: " + error);
-        EM_ASM({ if (Module.phalanxFailed) Module.phalanxFailed(UTF8ToString($0)); }, error.c_str());
+        EM_ASM(
+            {
+                if (Module.phalanxFailed) Module.phalanxFailed(UTF8ToString($0));
+            },
+            error.c_str());
         return 1;
     }
     renderer->SetDrawEachFrame(true);

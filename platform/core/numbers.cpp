@@ -45,7 +45,8 @@ std::string Shortest(float value) {
         fixed = point <= 19 ? std::to_string(static_cast<unsigned long long>(std::fabs(value)))
                             : digits + std::string(static_cast<std::size_t>(point - n), '0');
     else
-        fixed = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        fixed =
+            digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
     const int exponent = point - 1;
     std::string scientific = digits.substr(0, 1);
     if (n > 1) scientific += "." + digits.substr(1);

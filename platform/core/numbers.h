@@ -12,8 +12,8 @@ std::string Shortest(float value);
 
 struct Parsed {
     const char* end = nullptr;  // past the last character read; `first` when nothing was a number
-    bool ok = false;            // a number was read
-    bool outOfRange = false;    // too large (infinite) or too small (rounded to zero) for a double
+    bool ok = false;  // a number was read
+    bool outOfRange = false;  // too large (infinite) or too small (rounded to zero) for a double
 };
 
 // Reads a number ("-12.5e3", "inf"; no leading '+') correctly rounded to the nearest double, as

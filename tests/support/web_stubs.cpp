@@ -4,8 +4,17 @@
 #include <cerrno>
 
 extern "C" {
-int mount(const char*, const char*, const char*, unsigned long, const void*) { errno = ENOSYS; return -1; }
-int umount2(const char*, int) { errno = ENOSYS; return -1; }
-int unshare(int) { errno = ENOSYS; return -1; }
+int mount(const char*, const char*, const char*, unsigned long, const void*) {
+    errno = ENOSYS;
+    return -1;
+}
+int umount2(const char*, int) {
+    errno = ENOSYS;
+    return -1;
+}
+int unshare(int) {
+    errno = ENOSYS;
+    return -1;
+}
 }
 #endif
