@@ -4,6 +4,11 @@
 
 #include "app/BotPlayer.h"
 
+#include "game/combat/Character.h"
+#include "game/combat/CharactersGroup.h"
+#include "game/combat/ThreatScanner.h"
+#include "game/crowd/CharactersSpawner.h"
+#include "game/crowd/EnemiesSpawner.h"
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/crowd/SpotFinder.h"
 #include "game/flow/GameAction.h"
@@ -12,6 +17,7 @@
 #include "game/obstacles/Hole.h"
 #include "game/obstacles/Trap.h"
 #include "game/obstacles/Trap_Catapult.h"
+#include "game/obstacles/Trap_FireWall.h"
 #include "game/ui/UI_CompletedPanel.h"
 #include "platform/input/input.h"
 #include "platform/script/input_script.h"
@@ -53,13 +59,56 @@ bool TriggerSpan(const GameObject& o, float& lo, float& hi) {
     return any;
 }
 
+// A level names its obstacles and squads at the top of its scene; their parts are named by them.
+const std::string& TopName(const GameObject& o) {
+    const GameObject* top = &o;
+    while (top->parent()) top = top->parent();
+    return top->name();
+}
+
 }  // namespace
 
 BotPlayer::BotPlayer(float skill, std::uint32_t seed, int level)
     : skill_(std::clamp(skill, 0.0f, 1.0f)), random_(seed * 2654435761u ^ static_cast<std::uint32_t>(level) * 40503u) {
     GameAction::OnLevelCompleted.Subscribe(this, &BotPlayer::Concluded);
     GameAction::OnLevelFailed.Subscribe(this, &BotPlayer::Concluded);
+    GameAction::OnLevelFailed.Subscribe(this, &BotPlayer::Failed);
+    GameAction::OnCharacterKilled.Subscribe(this, &BotPlayer::Killed);
     UI_CompletedPanel::OnShown.Subscribe(this, &BotPlayer::PanelShown);
+}
+
+void BotPlayer::Killed(Character& character) {
+    if (concluded_) return;
+    if (character.GetTeam() == Team::Red) {
+        ++stats_.enemiesKilled;
+        return;
+    }
+    lastFallen_ = character.gameObject().position();
+    anyFallen_ = true;
+    if (const FollowerBehaviour* crowd = crowd_.get(); crowd && crowd->IsFighting() && character.IsDead())
+        ++stats_.fightDeaths;
+}
+
+void BotPlayer::Failed() {
+    if (!stats_.lostAt.empty()) return;
+    // In a fight: the squad fought. Otherwise the obstacle nearest to the last soldier that fell.
+    if (const FollowerBehaviour* crowd = crowd_.get(); crowd && crowd->IsFighting())
+        if (const ThreatScanner* scanner = crowd->GetComponentInChildren<ThreatScanner>())
+            if (const CharactersGroup* threat = scanner->_currentThreat.get())
+                for (const Place& p : places_)
+                    if (p.group == threat) {
+                        stats_.lostAt = p.name;
+                        return;
+                    }
+    const Vec3 at = anyFallen_ ? lastFallen_ : (crowd_ ? crowd_->gameObject().position() : Vec3(0.0f));
+    float best = std::numeric_limits<float>::max();
+    for (const Place& p : places_) {
+        const float d = glm::distance(p.at, at);
+        if (d < best) {
+            best = d;
+            stats_.lostAt = p.name;
+        }
+    }
 }
 
 BotPlayer::Decision& BotPlayer::Decide(std::uint64_t key, double now) {
@@ -78,6 +127,14 @@ void BotPlayer::Survey(Engine& engine, const SmoothPath& path) {
     surveyed_ = true;
     engine.ForEachObject(
         [&](GameObject& o) {
+            if (o.GetComponent<ActionGate>() || o.GetComponent<Hole>() || o.GetComponent<Trap>() ||
+                o.GetComponent<Trap_Catapult>() || o.GetComponent<Trap_FireWall>())
+                places_.push_back({TopName(o), o.position(), nullptr});
+            if (const CannonBehaviour* cannon = o.GetComponent<CannonBehaviour>())
+                places_.push_back({TopName(o), cannon->Target ? cannon->Target->position() : o.position(), nullptr});
+            if (o.GetComponent<EnemiesSpawner>())
+                if (const CharactersSpawner* s = o.GetComponent<CharactersSpawner>())
+                    places_.push_back({TopName(o), o.position(), s->group()});
             if (ActionGate* gate = o.GetComponent<ActionGate>(); gate && !gate->IsSingle()) {
                 obstacles_.push_back({o, gate, path.ClosestDistance(o.position()), 0.0f, 0.0f});
                 return;
@@ -100,14 +157,18 @@ void BotPlayer::Survey(Engine& engine, const SmoothPath& path) {
 BotPlayer::~BotPlayer() {
     GameAction::OnLevelCompleted.Unsubscribe(this, &BotPlayer::Concluded);
     GameAction::OnLevelFailed.Unsubscribe(this, &BotPlayer::Concluded);
+    GameAction::OnLevelFailed.Unsubscribe(this, &BotPlayer::Failed);
+    GameAction::OnCharacterKilled.Unsubscribe(this, &BotPlayer::Killed);
     UI_CompletedPanel::OnShown.Unsubscribe(this, &BotPlayer::PanelShown);
 }
 
 bool BotPlayer::OnFrame(Engine& engine, double) {
     if (resultShown_) return true;
-    if (skill_ <= 0.0f) return false;
     if (!crowd_) crowd_ = engine.FindFirst<FollowerBehaviour>();
     if (!path_) path_ = engine.FindFirst<LevelPath>();
+    if (crowd_ && !concluded_) stats_.peak = std::max(stats_.peak, crowd_->WarriorsAmount());
+    if (!surveyed_ && crowd_ && crowd_->isFollowing && path_) Survey(engine, path_->path());
+    if (skill_ <= 0.0f) return false;
     FollowerBehaviour* crowd = crowd_.get();
     const LevelPath* levelPath = path_.get();
     InputSystem* input = engine.system<InputSystem>();
@@ -195,7 +256,7 @@ bool BotPlayer::OnFrame(Engine& engine, double) {
     return false;
 }
 
-HeadlessRunResult PlayWithBot(const BotRun& run) {
+HeadlessRunResult PlayWithBot(const BotRun& run, BotStats* stats) {
     BotPlayer bot(run.skill, run.seed, run.level);
     HeadlessRunOptions options;
     options.level = run.level;
@@ -203,5 +264,7 @@ HeadlessRunResult PlayWithBot(const BotRun& run) {
     options.maxSeconds = run.maxSeconds;
     options.startScene = run.startScene;
     options.onFrame = [&bot](Engine& engine, double seconds) { return bot.OnFrame(engine, seconds); };
-    return RunLevelHeadless(options);
+    HeadlessRunResult r = RunLevelHeadless(options);
+    if (stats) *stats = bot.stats();
+    return r;
 }

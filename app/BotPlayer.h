@@ -17,14 +17,24 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 class ActionGate;
+class Character;
 class FollowerBehaviour;
 namespace phx {
 class SmoothPath;
 class LevelPath;
 }  // namespace phx
+
+// What the bot saw of one run besides its outcome.
+struct BotStats {
+    int peak = 0;  // the largest crowd
+    int fightDeaths = 0;  // Blue soldiers fallen while the crowd fought a squad
+    int enemiesKilled = 0;  // Red soldiers fallen
+    std::string lostAt;  // a lost run: the obstacle or squad where the last soldier fell
+};
 
 class BotPlayer {
 public:
@@ -38,6 +48,7 @@ public:
     // For HeadlessRunOptions::onFrame: steers, and answers whether the run is over (a result panel is
     // up: the prize is paid or the level is lost).
     bool OnFrame(phx::Engine& engine, double seconds);
+    const BotStats& stats() const { return stats_; }
 
 private:
     struct Decision {
@@ -56,6 +67,18 @@ private:
     void Survey(phx::Engine& engine, const phx::SmoothPath& path);
 
     void Concluded() { concluded_ = true; }
+    void Failed();
+    void Killed(Character& character);
+    // The obstacles and squads of the level, by name and place, for naming where a run was lost.
+    struct Place {
+        std::string name;
+        phx::Vec3 at{0.0f};
+        const void* group = nullptr;  // a squad's CharactersGroup
+    };
+    std::vector<Place> places_;
+    BotStats stats_;
+    phx::Vec3 lastFallen_{0.0f};
+    bool anyFallen_ = false;
     void PanelShown() {
         if (concluded_) resultShown_ = true;
     }
@@ -83,4 +106,4 @@ struct BotRun {
 };
 
 // Plays one level with the bot in a fresh engine and a temporary data folder.
-HeadlessRunResult PlayWithBot(const BotRun& run);
+HeadlessRunResult PlayWithBot(const BotRun& run, BotStats* stats = nullptr);

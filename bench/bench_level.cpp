@@ -41,6 +41,8 @@ BENCHMARK(BM_HeadlessLevel)
     ->ArgNames({"level", "fresh"})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({30, 0})  // the largest level: the longest track, the most obstacles, crowds past 200
+    ->Args({30, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

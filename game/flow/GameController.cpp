@@ -12,12 +12,17 @@
 #include "game/progress/UserPreferences.h"
 #include "game/ui/Feedback.h"
 #include "game/ui/InterfaceFactory.h"
+#include "game/ui/UI_CompletedPanel.h"
 #include "platform/core/log.h"
 #include "platform/content/registry.h"
 #include "platform/content/storage.h"
 
+#include <algorithm>
+#include <climits>
+
 PHX_REGISTER_COMPONENT(GameController, [](auto& t) {
     t.Field("winPrize", &GameController::winPrize, {0, 1000000});
+    t.Field("coinsPerSoldier", &GameController::coinsPerSoldier, {0, 10000});
     t.Field("interfaceFactory", &GameController::interfaceFactory);
     t.Field("levelsLibrary", &GameController::levelsLibrary);
     t.Field("upgrades", &GameController::upgrades);
@@ -53,6 +58,10 @@ void GameController::Start() {
     GameAction::UIActions::OnProgressChanged.Raise(0.0f);
     // The level panel shows the number the player knows from the main menu on.
     GameAction::UIActions::SetLevel.Raise(levelId);
+    if (startAtOnce) {
+        startAtOnce = false;
+        GameAction::UIActions::StartGame.Raise();
+    }
 }
 
 int GameController::Prize() const { return winPrize + (upgrades ? upgrades->SavedValue(GameUpgrades::kPrize) : 0); }
@@ -112,10 +121,17 @@ phx::Routine GameController::SpawnLevelCompletedPanel() {
     if (!doorsDestroyed) co_await phx::WaitUntil{[this] { return doorsDestroyed; }};
     co_await phx::WaitSeconds{kPrizeDelaySeconds};
     const int prize = Prize();
-    Currency::Add(prize);
+    const CharactersContainer* registry = charactersContainer.get();
+    const int soldiers = registry ? registry->TeamCharacterLeft(Team::Blue) : 0;
+    const int perSoldier = std::max(coinsPerSoldier, 0);
+    const int whole = static_cast<int>(
+        std::min<long long>(static_cast<long long>(prize) + static_cast<long long>(soldiers) * perSoldier, INT32_MAX));
+    Currency::Add(whole);
     SaveProgress();
-    Feedback::PrizePaid.Raise(prize);
-    if (interfaceFactory) interfaceFactory->CreateLevelCompleted(LoadLevelCallback(), prize);
+    Feedback::PrizePaid.Raise(whole);
+    if (interfaceFactory)
+        if (UI_CompletedPanel* panel = interfaceFactory->CreateLevelCompleted(LoadLevelCallback(), whole))
+            panel->ShowPrize(prize, soldiers, perSoldier);
 }
 
 void GameController::SaveProgress() {
@@ -136,7 +152,12 @@ void GameController::OnLevelLost() {
     AnalyticsController::OnLevelFailed(SavedLevelIndex());
     GameAction::OnLevelFailed.Raise();
     AnalyticsController::OnLevelFailed(levelId);
-    if (interfaceFactory) interfaceFactory->CreateLevelFailed(LoadLevelCallback());
+    if (interfaceFactory)
+        if (UI_CompletedPanel* panel = interfaceFactory->CreateLevelFailed([retry = LoadLevelCallback()] {
+                startAtOnce = true;
+                retry();
+            }))
+            if (const FollowerBehaviour* crowd = follower.get()) panel->ShowProgress(crowd->OnTrackProgress());
 }
 
 std::function<void()> GameController::LoadLevelCallback() {

@@ -23,6 +23,7 @@ public:
     LevelsLibrary* levelsLibrary = nullptr;
     const GameUpgrades* upgrades = nullptr;  // none: a won level pays winPrize alone
     int winPrize = 200;
+    int coinsPerSoldier = 0;  // paid besides the prize for each soldier that reaches the castle
 
     bool doorsDestroyed = false;
     int levelId = -1;
@@ -31,6 +32,10 @@ public:
     bool levelStarted = false;
 
     static constexpr float kPrizeDelaySeconds = 2.0f;
+
+    // Set by the failed panel's button: the reloaded level starts at once, past its main menu. The
+    // next level's start reads and clears it.
+    static inline bool startAtOnce = false;
 
     // winPrize plus what the bought "prize" upgrade adds.
     int Prize() const;

@@ -5,10 +5,13 @@
 #include "game/crowd/FollowerBehaviour.h"
 #include "game/obstacles/ActionGate.h"
 #include "game/progress/UserPreferences.h"
+#include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,8 +39,13 @@ GateChoice PlayFirstDoubleGate(float skill, std::uint32_t seed) {
     options.onFrame = [&](Engine& engine, double seconds) {
         const bool over = bot.OnFrame(engine, seconds);
         FollowerBehaviour* crowd = engine.FindFirst<FollowerBehaviour>();
-        for (ActionGate* gate : engine.FindAll<ActionGate>()) {
-            if (gate->IsSingle() || choice.seen || !crowd) continue;
+        // The first double gate along the track only: the others wait their turn.
+        ActionGate* first = nullptr;
+        for (ActionGate* gate : engine.FindAll<ActionGate>())
+            if (!gate->IsSingle() && (!first || gate->gameObject().position().z < first->gameObject().position().z))
+                first = gate;
+        for (ActionGate* gate : {first}) {
+            if (!gate || choice.seen || !crowd) continue;
             if (!gate->used) {
                 before = crowd->WarriorsAmount();
                 betterLeft = gate->leftGate.Caluclate(before) > gate->rightGate.Caluclate(before);
@@ -95,6 +103,34 @@ TEST(BotTest, AChartThatCannotBeWrittenKeepsTheResults) {
     EXPECT_EQ(out.rfind("{\"level\": 1, \"runs\": 1, \"winRate\": ", 0), 0u) << out;
     EXPECT_NE(out.find("cannot write the chart '/dev/full'"), std::string::npos) << out;
     EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}
+
+// A balancing run spread over four shards and merged is the run itself, byte for byte: its table, its
+// --json lines and its chart. A merge missing a shard says which.
+TEST(BotTest, FourShardsMergedAreTheWholeRun) {
+    const test::TempDataDir dir;
+    const std::string base = dir.path() + "/";
+    const std::string run = "--levels 1-2 --seeds 3 --skill 0.5 --jobs 2";
+    const std::string whole = RunBot(run + " --json --chart '" + base + "whole.svg'");
+    const std::string table = RunBot(run);
+    std::string files;
+    for (int k = 1; k <= 4; ++k) {
+        const std::string file = base + "shard-" + std::to_string(k) + ".jsonl";
+        std::ofstream(file) << RunBot(run + " --json --shard " + std::to_string(k) + "/4");
+        files += " '" + file + "'";
+    }
+    EXPECT_EQ(whole.rfind("{\"level\": 1, \"runs\": 3, ", 0), 0u) << whole;
+    EXPECT_NE(whole.find("\"peak\": "), std::string::npos) << whole;
+    EXPECT_EQ(RunBot("merge" + files + " --json --chart '" + base + "merged.svg'"), whole);
+    EXPECT_EQ(RunBot("merge" + files), table);
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(read(base + "whole.svg").empty());
+    EXPECT_EQ(read(base + "merged.svg"), read(base + "whole.svg"));
+    EXPECT_NE(RunBot("merge '" + base + "shard-1.jsonl' '" + base + "shard-2.jsonl'").find("shard 3/4 is missing"),
+              std::string::npos);
 }
 
 }  // namespace

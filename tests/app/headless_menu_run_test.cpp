@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace phx;
 
 namespace {
@@ -62,11 +64,15 @@ TEST(HeadlessMenuRun, TheSavedCoinsBuyABiggerCrowdForLevelOne) {
 
 TEST(HeadlessMenuRun, TheCompletedPanelsButtonPlaysOnIntoLevelTwo) {
     const std::string input = std::string(kBuyAndStart) + kSteerAndGoOn;
-    const HeadlessRunResult a = RunLevelHeadless(ByHand(input.c_str(), 120.0));
+    std::vector<int> kept;  // soldiers at each level's castle
+    const HeadlessRunResult a =
+        RunLevelHeadless(ByHand(input.c_str(), 120.0), [&](const HeadlessRunResult& r) { kept.push_back(r.soldiers); });
     EXPECT_EQ(a.levelsPlayed, 2);
     EXPECT_EQ(a.level, 2);
     EXPECT_EQ(a.outcome, "won");
-    EXPECT_EQ(a.coins, 50 - 50 + 200 + 200);
+    ASSERT_EQ(kept.size(), 2u);
+    // Both levels pay 200 and 2 coins for each soldier at the castle.
+    EXPECT_EQ(a.coins, 50 - 50 + 200 + 2 * kept[0] + 200 + 2 * kept[1]);
     EXPECT_EQ(a.ToJson(), RunLevelHeadless(ByHand(input.c_str(), 120.0)).ToJson());
 }
 

@@ -10,6 +10,7 @@
 #include "game/flow/RestartScene.h"
 #include "game/progress/Currency.h"
 #include "game/progress/UserPreferences.h"
+#include "platform/content/json.h"
 #include "platform/input/input.h"
 #include "platform/script/input_script.h"
 #include "platform/kits/kit_record.h"
@@ -44,6 +45,9 @@ HeadlessRunOptions Short(std::string dataDir = "") {
     return o;
 }
 
+// What level 1 (content/levels/level-01) pays for each soldier that reaches its castle.
+constexpr int kLevelOneCoinsPerSoldier = 2;
+
 // Left through every gate, then back to the middle for the fight.
 HeadlessRunOptions Steering() {
     HeadlessRunOptions o;
@@ -66,18 +70,22 @@ TEST(HeadlessRun, SteersThroughLevelOneAndRepeatsToTheLastSoldier) {
     EXPECT_GT(a.progress, 0.7f);
     EXPECT_LT(a.progress, 1.0f);
     EXPECT_LT(a.seconds, 40.0);
-    // The doors fell and the prize was paid on top of the starting coins.
-    EXPECT_EQ(a.coins, PlayerData{}.Coins + 200);
+    // The doors fell and the prize was paid on top of the starting coins, with level 1's coins for
+    // every soldier at the castle.
+    EXPECT_EQ(a.coins, PlayerData{}.Coins + 200 + kLevelOneCoinsPerSoldier * a.soldiers);
     EXPECT_EQ(a.ToJson(), b.ToJson());
 }
 
-TEST(HeadlessRun, LevelOneIsWonKeepingLeftAndLostKeepingRightTheSameEachTime) {
+TEST(HeadlessRun, LevelOneIsWonKeepingLeftOrRightTheSameEachTimeAndTheLeftKeepsMore) {
     struct Case {
         const char* script;
         const char* outcome;
     };
-    // The right halves of the gates (+1, -2, +2) leave too few for the squad; the left ones multiply.
-    for (const Case& c : {Case{"1 stick -1 0\n", "won"}, Case{"1 stick 1 0\n", "lost"}}) {
+    // Level 1 teaches: both halves of its gates grow the crowd enough for the squad, the left ones
+    // (x3, x2) more than the right (+5, +8).
+    int kept[2] = {0, 0};
+    int i = 0;
+    for (const Case& c : {Case{"1 stick -1 0\n", "won"}, Case{"1 stick 1 0\n", "won"}}) {
         HeadlessRunOptions o;
         o.seed = 1;
         o.maxSeconds = 60;
@@ -92,9 +100,11 @@ TEST(HeadlessRun, LevelOneIsWonKeepingLeftAndLostKeepingRightTheSameEachTime) {
             EXPECT_EQ(first.coins, PlayerData{}.Coins);
         } else {
             EXPECT_EQ(first.enemiesLeft, 0);
-            EXPECT_EQ(first.coins, PlayerData{}.Coins + 200);
+            EXPECT_EQ(first.coins, PlayerData{}.Coins + 200 + kLevelOneCoinsPerSoldier * first.soldiers);
         }
+        kept[i++] = first.soldiers;
     }
+    EXPECT_GT(kept[0], kept[1]);
 }
 
 TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
@@ -121,7 +131,10 @@ TEST(HeadlessRun, TheCommandPrintsOneJsonLineAndRejectsBadInput) {
     const std::string second = run("--json --seed 3 --max-seconds 30 --input " + input);
     EXPECT_EQ(first, second);
     EXPECT_NE(first.find("{\"level\": 1, \"outcome\": \"won\""), std::string::npos) << first;
-    EXPECT_NE(first.find("\"coins\": 250}"), std::string::npos) << first;
+    const JsonValue line = JsonValue::Parse(first.substr(first.rfind("{\"level\"")));
+    EXPECT_EQ(line.Find("coins")->AsInteger(),
+              PlayerData{}.Coins + 200 + kLevelOneCoinsPerSoldier * line.Find("soldiers")->AsInteger())
+        << first;
     const std::string shortRun = run("--json --seed 3 --max-seconds 5 --input " + input);
     EXPECT_NE(shortRun.find("\"outcome\": \"timeout\""), std::string::npos) << shortRun;
 
@@ -178,8 +191,8 @@ TEST(HeadlessRun, TheSavedLevelPicksALevelFile) {
         const char* scene;
     } cases[] = {
         {0, "levels/level-01"},  {2, "levels/level-03"},
-        {9, "levels/level-10"},  {10, "levels/level-09"},  // past the list, the repeatable levels take turns
-        {11, "levels/level-10"},
+        {29, "levels/level-30"},  {30, "levels/level-21"},  // past the list, the repeatable levels take turns
+        {31, "levels/level-22"},  {40, "levels/level-21"},
     };
     for (const auto& c : cases) {
         WriteSave(dir.path(), c.saved);

@@ -1,8 +1,7 @@
 // A short soak: levels played one after another in one engine through the result panel's buttons
 // leave the same live objects, components, routines, delayed calls, tweens and subscribers in every
-// first frame of the same level. Kept to the left, the crowd wins levels 1 and 2 and then falls into
-// level 3's left hole, again and again: level 3 is reached once through "Next" and then through
-// "Retry".
+// first frame of the same level. Kept to the left, the crowd wins level 1 and then falls into level
+// 2's left hole, again and again: level 2 is reached once through "Next" and then through "Retry".
 
 #include "app/Soak.h"
 #include "platform/input/input.h"
@@ -24,8 +23,8 @@ TEST(Soak, LevelAfterLevelLeavesNothingBehind) {
     const SoakResult r = RunSoak(o);
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.levelsPlayed, 5);
-    EXPECT_EQ(r.won, 2);
-    EXPECT_EQ(r.lost, 3);
+    EXPECT_EQ(r.won, 1);
+    EXPECT_EQ(r.lost, 4);
     ASSERT_EQ(r.samples.size(), 4u);
 #ifndef NDEBUG
     // The engine checked its own lists at the end of every frame of the run.
@@ -33,7 +32,7 @@ TEST(Soak, LevelAfterLevelLeavesNothingBehind) {
     EXPECT_EQ(r.checkedFrames, r.frames);
 #endif
     const SoakSample& first = r.samples.front();
-    EXPECT_EQ(first.scene, "levels/level-03");
+    EXPECT_EQ(first.scene, "levels/level-02");
     EXPECT_GT(first.objects, 0u);
     EXPECT_GT(first.subscribers, 0u);
     for (const SoakSample& s : r.samples) {

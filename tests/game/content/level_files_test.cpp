@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace phx;
 
 namespace {
@@ -30,20 +32,23 @@ TEST(LevelFiles, EveryContentFileChecksClean) {
     }
 }
 
-TEST(LevelFiles, TheCatalogueListsTenLevelFilesAndCyclesThroughTheLastTwo) {
+TEST(LevelFiles, TheCatalogueListsThirtyLevelFilesAndCyclesThroughTheLastTen) {
     GameContent::Install();
     Engine engine;
     LevelsLibrary& catalogue = Content::LoadAsset<LevelsLibrary>("assets/catalogue");
-    ASSERT_GE(catalogue.levels.size(), 10u);
+    ASSERT_EQ(catalogue.levels.size(), 30u);
     const std::size_t n = catalogue.levels.size();
     for (std::size_t i = 0; i < n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "levels/level-%02zu", i + 1);
+        EXPECT_EQ(catalogue.levels[i].scene, name);
         EXPECT_TRUE(Content::HasScene(catalogue.levels[i].scene)) << catalogue.levels[i].scene;
-        EXPECT_EQ(catalogue.levels[i].IsRepeatable, i >= n - 2) << catalogue.levels[i].scene;
+        EXPECT_EQ(catalogue.levels[i].IsRepeatable, i >= n - 10) << catalogue.levels[i].scene;
     }
     const int size = static_cast<int>(n);
-    EXPECT_EQ(catalogue.GetLevel(size)->scene, catalogue.levels[n - 2].scene);
-    EXPECT_EQ(catalogue.GetLevel(size + 1)->scene, catalogue.levels[n - 1].scene);
-    EXPECT_EQ(catalogue.GetLevel(size + 2)->scene, catalogue.levels[n - 2].scene);
+    EXPECT_EQ(catalogue.GetLevel(size)->scene, catalogue.levels[n - 10].scene);
+    EXPECT_EQ(catalogue.GetLevel(size + 9)->scene, catalogue.levels[n - 1].scene);
+    EXPECT_EQ(catalogue.GetLevel(size + 10)->scene, catalogue.levels[n - 10].scene);
 }
 
 TEST(LevelFiles, TheFormatDocumentsExampleIsTheFixture) {

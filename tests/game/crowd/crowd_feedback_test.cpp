@@ -67,7 +67,7 @@ TEST(CrowdFeedback, GatesPopTheirLabelAndTheCountPunchesAtEachChange) {
         EXPECT_GT(count->gameObject().position().y, 2.0f);
     }, 16.0);
     ASSERT_EQ(pops.size(), 3u);
-    EXPECT_EQ(pops[0], "\xC3\x97" "2");  // ×2
+    EXPECT_EQ(pops[0], "+5");
     EXPECT_EQ(pops[1], "+6");
     EXPECT_EQ(pops[2], "\xC3\x97" "2");
     EXPECT_TRUE(popSeenGone) << "the label goes once it has risen away";

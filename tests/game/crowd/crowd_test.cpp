@@ -296,7 +296,7 @@ TEST_F(CrowdTest, AnotherSpawnersDeathLeavesTheListAndEnemiesKeepTheirTemplateSp
     Character* red = squad.SpawnedCharacters()[0].get();
     EXPECT_FLOAT_EQ(red->Follower()->maxSpeed, 3.5f);
     Steps(20);
-    EXPECT_FLOAT_EQ(red->GetComponent<NavigationAgent>()->speed, 2.0f);
+    EXPECT_FLOAT_EQ(red->GetComponent<NavigationAgent>()->speed, 3.5f);
 }
 
 TEST_F(CrowdTest, ABlueFollowerSlowsNearItsDestinationAndAPushIsForGood) {

@@ -147,7 +147,37 @@ TEST_F(GameControllerTest, TheLastCountedRedDyingWinsSavesAtOnceAndPaysAfterTheD
     EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).Coins, coinsBefore + 200);
     ASSERT_NE(Panel(), nullptr);
     ASSERT_TRUE(Panel()->coinsText);
+    // The coins count up to the prize.
+    EXPECT_LT(Panel()->ShownCoins(), 200);
+    engine.StepSeconds(Panel()->countUpSeconds);
     EXPECT_EQ(Panel()->coinsText->text, "200");
+}
+
+// A level that pays for every soldier reaching the castle: the prize and the soldiers' coins are paid
+// together, the panel shows how they add up and counts up to the whole, and the save holds it.
+TEST_F(GameControllerTest, CoinsPerSoldierArePaidForEverySoldierAtTheCastle) {
+    BuildLevel(LevelOptions{.startingAmount = 3});
+    controller->coinsPerSoldier = 7;
+    CharactersSpawner& squad = Squad(1, 20.0f);
+    StartLevel();
+    const int before = Currency::Money();
+    Reds(squad)[0]->GetHealth()->Kill();
+    GameAction::OnDoorsDestroyed.Raise();
+    engine.StepSeconds(2.1);
+    const int whole = 200 + 3 * 7;
+    EXPECT_EQ(Currency::Money(), before + whole);
+    EXPECT_EQ(UserPreferences::ReadSaveFile(dir.File("userPreferences.dat")).Coins, before + whole);
+    UI_CompletedPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->prizeText);
+    EXPECT_EQ(panel->prizeText->text, "200 + 3 \u00d7 7");
+    const int early = panel->ShownCoins();
+    EXPECT_LT(early, whole);
+    engine.StepSeconds(panel->countUpSeconds * 0.5);
+    EXPECT_GT(panel->ShownCoins(), early);
+    EXPECT_LT(panel->ShownCoins(), whole);
+    engine.StepSeconds(panel->countUpSeconds);
+    EXPECT_EQ(panel->coinsText->text, std::to_string(whole));
 }
 
 // The parameter: how many writes fail before the disk has room again (the win's only, or the prize's too).
@@ -294,10 +324,21 @@ TEST_F(GameControllerTest, TheFailedPanelReloadsTheSameLevel) {
     const std::string played = Catalogue().GetLevel(0)->scene;
     ASSERT_NE(Panel(), nullptr);
     ASSERT_NE(phx::UiLayout::FindShownButton(engine, "Retry"), nullptr);
+    // The failed panel shows how far the crowd got.
+    ASSERT_TRUE(Panel()->progressImage);
+    EXPECT_FLOAT_EQ(Panel()->progressImage->fillAmount, crowd->OnTrackProgress());
+    ASSERT_TRUE(Panel()->progressText);
+    EXPECT_EQ(Panel()->progressText->text, std::to_string(std::lround(crowd->OnTrackProgress() * 100.0f)) + "%");
+    const auto starts = [&] { return std::count(rec.events.begin(), rec.events.end(), "HideMenu"); };
+    EXPECT_EQ(starts(), 1);
     phx::UiLayout::FindShownButton(engine, "Retry")->Click();
     engine.StepFrames(2);
     EXPECT_EQ(engine.activeScene()->name(), played);
     EXPECT_EQ(UserPreferences::instance()->playerData.levelId, 0);
+    // ... and starts it again at once, past its main menu, once.
+    engine.StepSeconds(2.0);
+    EXPECT_EQ(starts(), 2);
+    EXPECT_FALSE(GameController::startAtOnce);
 }
 
 TEST_F(GameControllerTest, ProgressKeepsBeingPublishedAfterTheEnd) {

@@ -111,5 +111,6 @@ TEST_F(GameUpgradesTest, ABoughtPrizePaysMoreAndThePanelSaysSo) {
     EXPECT_EQ(Currency::Money(), before + 300);
     const UI_CompletedPanel* panel = engine.FindFirst<UI_CompletedPanel>();
     ASSERT_NE(panel, nullptr);
+    engine.StepSeconds(panel->countUpSeconds);  // the coins count up to the prize
     EXPECT_EQ(panel->coinsText->text, "300");
 }
