@@ -271,8 +271,7 @@ std::string WhyNotLoaded(phx::Engine& engine, const phx::log::LogCapture& captur
     std::string why;
     for (const phx::log::Line& line : capture.lines())
         if (line.level == phx::log::Level::Error) why += (why.empty() ? "" : "; ") + line.text;
-    if (why.empty())
-        why = file.empty() ? "the start-up scene started no level" : "the scene has no GameController";
+    if (why.empty()) why = file.empty() ? "the start-up scene started no level" : "the scene has no GameController";
     return (file.empty() ? std::string("the level") : file) + ": the level did not load: " + why;
 }
 }  // namespace

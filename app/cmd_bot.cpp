@@ -401,8 +401,8 @@ std::string Chart(const std::vector<LevelSummary>& levels, const BotOptions& o) 
                   "<text x=\"%.1f\" y=\"%.1f\" fill=\"#2a6fdb\">■ win rate</text>\n"
                   "<text x=\"%.1f\" y=\"%.1f\" fill=\"#d9472b\">● soldiers left (mean)</text>\n"
                   "<text x=\"%.1f\" y=\"%.1f\" fill=\"#8a5a00\">- - peak crowd (mean)</text>\n",
-                  left + plotW * 0.5, top + plotH + 32, left, top + plotH + 32, left + 90, top + plotH + 32,
-                  left + 250, top + plotH + 32);
+                  left + plotW * 0.5, top + plotH + 32, left, top + plotH + 32, left + 90, top + plotH + 32, left + 250,
+                  top + plotH + 32);
     svg << buf;
     const double cols[] = {left, left + 50, left + 120, left + 200, left + 270, left + 360};
     const char* heads[] = {"level", "win rate", "soldiers left", "peak", "fight loss", "lost at (most lost runs)"};
@@ -526,7 +526,8 @@ void Merge(const std::vector<std::string>& files, BotOptions o) {
                 if (run->shards != h.shards || run->levels != h.levels || run->seeds != h.seeds ||
                     run->skill != h.skill || run->maxSeconds != h.maxSeconds)
                     fail(file, number, "a shard of another run (levels, seeds, skill, --max-seconds or N differ)");
-                if (seen.count(shard)) fail(file, number, "shard " + std::to_string(shard) + " again (also in " + seen[shard] + ")");
+                if (seen.count(shard))
+                    fail(file, number, "shard " + std::to_string(shard) + " again (also in " + seen[shard] + ")");
                 seen[shard] = file;
                 headed = true;
                 continue;
@@ -540,7 +541,8 @@ void Merge(const std::vector<std::string>& files, BotOptions o) {
     }
     if (!run) fail("(no files)", 0, "nothing to merge");
     for (int k = 1; k <= run->shards; ++k)
-        if (!seen.count(k)) fail(files.front(), 0, "shard " + std::to_string(k) + "/" + std::to_string(run->shards) + " is missing");
+        if (!seen.count(k))
+            fail(files.front(), 0, "shard " + std::to_string(k) + "/" + std::to_string(run->shards) + " is missing");
     std::sort(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
         return std::tie(a.level, a.seed) < std::tie(b.level, b.seed);
     });
@@ -549,8 +551,9 @@ void Merge(const std::vector<std::string>& files, BotOptions o) {
     const std::size_t expected = static_cast<std::size_t>(last - first + 1) * static_cast<std::size_t>(run->seeds);
     for (std::size_t i = 1; i < results.size(); ++i)
         if (results[i].level == results[i - 1].level && results[i].seed == results[i - 1].seed)
-            fail(files.front(), 0, "level " + std::to_string(results[i].level) + ", seed " +
-                                       std::to_string(results[i].seed) + " played twice");
+            fail(files.front(), 0,
+                 "level " + std::to_string(results[i].level) + ", seed " + std::to_string(results[i].seed) +
+                     " played twice");
     if (results.size() != expected)
         fail(files.front(), 0, std::to_string(results.size()) + " runs where the run has " + std::to_string(expected));
     o.seeds = run->seeds;
@@ -575,14 +578,17 @@ void AddBotCommand(CLI::App& app) {
         ->check(cli::OutputFilePath());
     bot->add_option("--max-seconds", o->maxSeconds, "Game seconds before a run gives up (at most 3600)")
         ->check(cli::Number(0.0, 3600.0));
-    bot->add_option("--shard", o->shard,
-                    "Play only the K-th of N equal shares of the runs (K/N; default: all of them); with --json its lines "
-                    "are for `bot merge`");
+    bot->add_option(
+        "--shard", o->shard,
+        "Play only the K-th of N equal shares of the runs (K/N; default: all of them); with --json its lines "
+        "are for `bot merge`");
     auto files = std::make_shared<std::vector<std::string>>();
     auto mo = std::make_shared<BotOptions>();
     CLI::App* merge = bot->add_subcommand(
         "merge", "Merge the --json outputs of `bot --shard K/N` runs into the report of the whole run");
-    merge->add_option("FILES", *files, "The shards' --json outputs, one file each")->required()->check(CLI::ExistingFile);
+    merge->add_option("FILES", *files, "The shards' --json outputs, one file each")
+        ->required()
+        ->check(CLI::ExistingFile);
     merge->add_flag("--json", mo->json, "One JSON line per level instead of the table");
     merge->add_option("--chart", mo->chart, "Also write an SVG chart of win rate and soldiers left per level")
         ->check(cli::OutputFilePath());
@@ -611,8 +617,8 @@ void AddBotCommand(CLI::App& app) {
         int shard = 0, shards = 0;
         if (!o->shard.empty()) {
             if (!ParseShard(o->shard, shard, shards)) {
-                std::cerr << "phalanx bot: --shard " << cli::Quoted(o->shard) << " is not K/N with 1 <= K <= N <= "
-                          << kMaxShards << "\n";
+                std::cerr << "phalanx bot: --shard " << cli::Quoted(o->shard)
+                          << " is not K/N with 1 <= K <= N <= " << kMaxShards << "\n";
                 throw CLI::RuntimeError(2);
             }
             runs = Share(runs, shard, shards);

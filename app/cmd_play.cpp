@@ -93,8 +93,9 @@ void AddPlayCommand(CLI::App& app) {
                      "'key back|r|space', 'close')")
         ->check(cli::InputFilePath());
     play->add_option("--size", options->size, "Window size WIDTHxHEIGHT in pixels (resizable)");
-    play->add_option("--frame-time", options->frameTime,
-                     "Window: every frame advances this many game seconds, unpaced (tests and demos; default: real time, paced)")
+    play->add_option(
+            "--frame-time", options->frameTime,
+            "Window: every frame advances this many game seconds, unpaced (tests and demos; default: real time, paced)")
         ->default_str("")
         ->check(cli::Number(0.0, 1.0));
     play->callback([options, play] {

@@ -83,8 +83,7 @@ void AddSoakCommand(CLI::App& app) {
     auto options = std::make_shared<SoakCommandOptions>();
     CLI::App* soak = app.add_subcommand("soak", "Play many levels in one process and check that nothing piles up");
     cli::AddContentOption(*soak);
-    soak->add_option("--levels", options->levels, "Levels to play, at least 21")
-        ->check(cli::WholeNumber(21, 100000));
+    soak->add_option("--levels", options->levels, "Levels to play, at least 21")->check(cli::WholeNumber(21, 100000));
     soak->add_option("--seed", options->seed, "Seed of the shared random generator")
         ->check(cli::WholeNumber(0, 4294967295LL));
     soak->add_option("--input", options->inputFile, "Scripted input of every level (default: the README's bot run)")
@@ -93,7 +92,8 @@ void AddSoakCommand(CLI::App& app) {
         ->check(cli::FolderPath());
     soak->add_option("--max-seconds", options->maxSeconds, "Game seconds a level may last (at most 3600)")
         ->check(cli::Number(0.0, 3600.0));
-    soak->add_option("--sample-at", options->sampleAt, "More numbers of levels after which to sample (default: none; 1 and 20 always)")
+    soak->add_option("--sample-at", options->sampleAt,
+                     "More numbers of levels after which to sample (default: none; 1 and 20 always)")
         ->default_str("")
         ->check(cli::WholeNumber(1, 100000));
     soak->add_option("--skill", options->skill,

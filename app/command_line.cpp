@@ -160,8 +160,8 @@ CLI::Option* AddContentOption(CLI::App& command) {
 void RequireContent(std::string_view command) {
     const std::string start = phx::Content::PathOf(std::string(kFileStartScene) + ".json");
     if (phx::Storage::FileExists(start)) return;
-    std::cerr << "phalanx " << command << ": no content in " << Quoted(phx::Content::Root()) << ": "
-              << Quoted(start) << " is missing (--content DIR or PHALANX_CONTENT names the content folder)\n";
+    std::cerr << "phalanx " << command << ": no content in " << Quoted(phx::Content::Root()) << ": " << Quoted(start)
+              << " is missing (--content DIR or PHALANX_CONTENT names the content folder)\n";
     throw CLI::RuntimeError(1);
 }
 

@@ -285,8 +285,8 @@ void RunCrowd(benchmark::State& state, bool obstacles) {
     GameContent::Install();
     UserPreferences::ResetForNextEngine();
     // The templates are read once per process: loaded before the heap's base, they are not the soldiers'.
-    for (const char* t : {"templates/crowd", "templates/soldier-blue", "templates/gate-single", "templates/zone-shields",
-                          "templates/fire-wall", "templates/cannon"})
+    for (const char* t : {"templates/crowd", "templates/soldier-blue", "templates/gate-single",
+                          "templates/zone-shields", "templates/fire-wall", "templates/cannon"})
         phx::Content::LoadTemplate(t);
     const SoundTable* sounds = obstacles ? &phx::Content::LoadAsset<SoundTable>("assets/sounds") : nullptr;
     PeakHeap heap;

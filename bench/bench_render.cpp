@@ -1,8 +1,9 @@
 // BM_RenderFrame/N: one frame of N soldiers (half of each team, with blob shadows) on a road with its
-// ground and sky, a hole, a fire wall's flames, castle towers and a zone pad, with two gate labels, drawn offscreen at 540 x 960 on whatever OpenGL the display offers (Mesa's llvmpipe under
-// xvfb-run). Counters: draw calls per frame (all of them, and those of the soldiers' mesh), the CPU time
-// filling the instance data, the CPU time of the frame (the GL calls as the driver takes them), and the
-// heap allocations per frame. The iteration's own time waits for the GPU, so it is the whole frame.
+// ground and sky, a hole, a fire wall's flames, castle towers and a zone pad, with two gate labels, drawn offscreen at
+// 540 x 960 on whatever OpenGL the display offers (Mesa's llvmpipe under xvfb-run). Counters: draw calls per frame (all
+// of them, and those of the soldiers' mesh), the CPU time filling the instance data, the CPU time of the frame (the GL
+// calls as the driver takes them), and the heap allocations per frame. The iteration's own time waits for the GPU, so
+// it is the whole frame.
 
 #include "bench/alloc_counter.h"
 #include "platform/navigation/level_path.h"
@@ -79,7 +80,8 @@ void BM_RenderFrame(benchmark::State& state) {
         r.sharedMaterial = stone;
     };
     prop(phx::PrimitiveMesh::Pit, phx::Vec3(-3, 0, 10), phx::Vec3(2.4f, 1.8f, 2.4f));
-    for (int i = 0; i < 9; ++i) prop(phx::PrimitiveMesh::Cone, phx::Vec3(-3.2f + 0.8f * i, 0.15f, 16), phx::Vec3(0.9f, 2.0f, 0.9f));
+    for (int i = 0; i < 9; ++i)
+        prop(phx::PrimitiveMesh::Cone, phx::Vec3(-3.2f + 0.8f * i, 0.15f, 16), phx::Vec3(0.9f, 2.0f, 0.9f));
     for (float x : {-8.5f, 8.5f}) {
         prop(phx::PrimitiveMesh::Cylinder, phx::Vec3(x, 0, 50), phx::Vec3(3.4f, 10, 3.4f));
         prop(phx::PrimitiveMesh::Cone, phx::Vec3(x, 10.9f, 50), phx::Vec3(4.2f, 3.6f, 4.2f));

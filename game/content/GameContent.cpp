@@ -116,26 +116,28 @@ void CheckPlayable(const Content::SceneSummary& scene, std::vector<ContentIssue>
     if (!crowd)
         issues.push_back(whole("a level needs a crowd: an object with a FollowerBehaviour and a CharactersSpawner"));
     if (!floor)
-        issues.push_back(whole("a level needs a TrackFloor (or a NavigationSurface): without a floor there is no "
-                               "navigation mesh and no fight"));
+        issues.push_back(
+            whole("a level needs a TrackFloor (or a NavigationSurface): without a floor there is no "
+                  "navigation mesh and no fight"));
     // Won when the last enemy falls: without one the level could never end.
     if (squads == 0)
-        issues.push_back(whole("a level needs at least one enemy squad (an EnemiesSpawner): it is won when the last "
-                               "enemy falls"));
+        issues.push_back(
+            whole("a level needs at least one enemy squad (an EnemiesSpawner): it is won when the last "
+                  "enemy falls"));
     else if (squads > kMaxSquads || enemies > kMaxEnemies)
-        issues.push_back(scene.issueAt(*lastSquad, "a level has at most " + std::to_string(kMaxSquads) +
-                                                       " squads and " + std::to_string(kMaxEnemies) +
-                                                       " enemy soldiers (the limit), this one " +
-                                                       std::to_string(squads) + " and " + std::to_string(enemies)));
+        issues.push_back(scene.issueAt(*lastSquad,
+                                       "a level has at most " + std::to_string(kMaxSquads) + " squads and " +
+                                           std::to_string(kMaxEnemies) + " enemy soldiers (the limit), this one " +
+                                           std::to_string(squads) + " and " + std::to_string(enemies)));
     const double length = path ? PathLength(*path) : 0.0;
     if (!path)
         issues.push_back(whole("a level needs a LevelPath for the crowd to run along"));
     else if (!(length <= kMaxPathLength))
-        issues.push_back(scene.issueAt(*pathObject, "the level path is at most " +
-                                                        std::to_string(static_cast<int>(kMaxPathLength)) +
-                                                        " m long (the limit), this one " +
-                                                        (length < 1e12 ? std::to_string(std::llround(length)) + " m"
-                                                                       : std::string("beyond measure"))));
+        issues.push_back(scene.issueAt(
+            *pathObject,
+            "the level path is at most " + std::to_string(static_cast<int>(kMaxPathLength)) +
+                " m long (the limit), this one " +
+                (length < 1e12 ? std::to_string(std::llround(length)) + " m" : std::string("beyond measure"))));
     else if (!RunsAlongZ(*path))
         issues.push_back(scene.issueAt(*pathObject,
                                        "the level path must run roughly along +Z (its end ahead of its "

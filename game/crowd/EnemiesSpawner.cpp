@@ -3,7 +3,9 @@
 #include "game/crowd/CharactersSpawner.h"
 #include "platform/content/registry.h"
 
-PHX_REGISTER_COMPONENT(EnemiesSpawner, [](auto& t) { t.Field("spawnsAmount", &EnemiesSpawner::spawnsAmount, {1, EnemiesSpawner::kMaxSpawns}); });
+PHX_REGISTER_COMPONENT(EnemiesSpawner, [](auto& t) {
+    t.Field("spawnsAmount", &EnemiesSpawner::spawnsAmount, {1, EnemiesSpawner::kMaxSpawns});
+});
 
 void EnemiesSpawner::OnCreate() { spawner = GetComponent<CharactersSpawner>(); }
 

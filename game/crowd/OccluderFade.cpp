@@ -55,18 +55,23 @@ void OccluderFade::LateUpdate() {
         const phx::Mat4 box = r->BoundsToWorld();
         // The far face of the box decides: a prop fades once all of it is behind.
         const phx::Vec3 centre(box[3]);
-        const float reach = 0.5f * (std::fabs(glm::dot(phx::Vec3(box[0]), ahead)) + std::fabs(glm::dot(phx::Vec3(box[2]), ahead)));
+        const float reach =
+            0.5f * (std::fabs(glm::dot(phx::Vec3(box[0]), ahead)) + std::fabs(glm::dot(phx::Vec3(box[2]), ahead)));
         const bool left = behind(centre + ahead * reach);
         const bool inTheWay = !left && phx::SegmentHitsBox(box, eye, focus, margin);
         const float low = left ? 0.0f : fadedOpacity;
         // A prop that comes into the way is see-through at once, then fades on down.
-        if (left || inTheWay) r->fade = std::max(low, std::min(r->fade, 0.999f) - step * (1.0f - low));
-        else if (r->fade < 1.0f) r->fade = std::min(1.0f, r->fade + step);
+        if (left || inTheWay)
+            r->fade = std::max(low, std::min(r->fade, 0.999f) - step * (1.0f - low));
+        else if (r->fade < 1.0f)
+            r->fade = std::min(1.0f, r->fade + step);
     }
     for (const phx::Ref<phx::TextLabel3D>& ref : labels) {
         phx::TextLabel3D* l = ref.get();
         if (!l) continue;
-        if (behind(l->gameObject().position())) l->fade = std::max(0.0f, l->fade - step);
-        else if (l->fade < 1.0f) l->fade = std::min(1.0f, l->fade + step);
+        if (behind(l->gameObject().position()))
+            l->fade = std::max(0.0f, l->fade - step);
+        else if (l->fade < 1.0f)
+            l->fade = std::min(1.0f, l->fade + step);
     }
 }

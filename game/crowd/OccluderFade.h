@@ -18,7 +18,7 @@ class FollowerBehaviour;
 namespace phx {
 class MeshRenderer;
 class TextLabel3D;
-}
+}  // namespace phx
 
 class OccluderFade : public phx::Component {
 public:

@@ -25,7 +25,7 @@ enum class SoundMoment;
 namespace phx {
 class AudioSystem;
 class Button;
-}
+}  // namespace phx
 
 class GameSounds : public phx::Component {
 public:

@@ -3,8 +3,8 @@
 // The cycle is two phases with a due time for the next change, advanced in Update against game time.
 // Each change adds its phase's length to the due time, so cycles keep exact time however the frames
 // fall. A budget of changes per update bounds the work: when a cycle has no length (both phases 0 or
-// less) one cycle runs per update, both events together; otherwise at most kMaxChangesPerUpdate changes run, and a timer
-// still behind then goes on from the current time.
+// less) one cycle runs per update, both events together; otherwise at most kMaxChangesPerUpdate changes run, and a
+// timer still behind then goes on from the current time.
 
 #include "platform/content/registry.h"
 

@@ -113,8 +113,9 @@ PlayerData PlayerData::FromJson(const JsonValue& json) {
     f.Read("levelId", d.levelId);
     std::int32_t quality = static_cast<std::int32_t>(d.renderSettings);
     if (f.Read("renderSettings", quality)) d.renderSettings = static_cast<QualitySettingsType>(quality);
-    d.unknown = Unknown(json, {"tutorialCompleted", "music", "sound", "vibration", "skinsManager", "upgradable", "Coins",
-                               "gameRuns", "levelId", "renderSettings"});
+    d.unknown = Unknown(json,
+                        {"tutorialCompleted", "music", "sound", "vibration", "skinsManager", "upgradable", "Coins",
+                         "gameRuns", "levelId", "renderSettings"});
     return d;
 }
 

@@ -5,21 +5,22 @@
 #include <algorithm>
 #include <string>
 
-PHX_REGISTER_ENUM(SoundMoment, {{"GateRising", SoundMoment::GateRising},
-                                {"GateFalling", SoundMoment::GateFalling},
-                                {"Spawn", SoundMoment::Spawn},
-                                {"Hit", SoundMoment::Hit},
-                                {"Death", SoundMoment::Death},
-                                {"Arrow", SoundMoment::Arrow},
-                                {"CannonShot", SoundMoment::CannonShot},
-                                {"CannonBlast", SoundMoment::CannonBlast},
-                                {"FireWall", SoundMoment::FireWall},
-                                {"ZoneArming", SoundMoment::ZoneArming},
-                                {"ButtonTap", SoundMoment::ButtonTap},
-                                {"Coin", SoundMoment::Coin},
-                                {"Win", SoundMoment::Win},
-                                {"Loss", SoundMoment::Loss},
-                                {"DoorsFalling", SoundMoment::DoorsFalling}});
+PHX_REGISTER_ENUM(SoundMoment,
+                  {{"GateRising", SoundMoment::GateRising},
+                   {"GateFalling", SoundMoment::GateFalling},
+                   {"Spawn", SoundMoment::Spawn},
+                   {"Hit", SoundMoment::Hit},
+                   {"Death", SoundMoment::Death},
+                   {"Arrow", SoundMoment::Arrow},
+                   {"CannonShot", SoundMoment::CannonShot},
+                   {"CannonBlast", SoundMoment::CannonBlast},
+                   {"FireWall", SoundMoment::FireWall},
+                   {"ZoneArming", SoundMoment::ZoneArming},
+                   {"ButtonTap", SoundMoment::ButtonTap},
+                   {"Coin", SoundMoment::Coin},
+                   {"Win", SoundMoment::Win},
+                   {"Loss", SoundMoment::Loss},
+                   {"DoorsFalling", SoundMoment::DoorsFalling}});
 
 PHX_REGISTER_RECORD(SoundEffect, [](auto& t) {
     t.Field("moment", &SoundEffect::moment);

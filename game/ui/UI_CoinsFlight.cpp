@@ -84,7 +84,8 @@ void UI_CoinsFlight::Update() {
         const float v = u * u * (3.0f - 2.0f * u);
         const phx::Vec2 p = from * (1 - v) * (1 - v) + control * 2.0f * v * (1 - v) + to * v * v;
         if (auto* rect = coin->GetComponent<phx::RectLayout>()) rect->position = p;
-        const float s = 1.0f + 0.4f * std::sin(3.14159265f * std::min(1.0f, u * 1.4f)) - 0.5f * std::max(0.0f, u - 0.8f) / 0.2f;
+        const float s =
+            1.0f + 0.4f * std::sin(3.14159265f * std::min(1.0f, u * 1.4f)) - 0.5f * std::max(0.0f, u - 0.8f) / 0.2f;
         coin->SetLocalScale(phx::Vec3(s, s, 1.0f));
     }
     for (int i = landed_; i < landed; ++i)

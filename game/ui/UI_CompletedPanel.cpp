@@ -14,13 +14,14 @@ void UI_CompletedPanel::Initialize(std::function<void()> newCallback, std::int32
 
 void UI_CompletedPanel::ShowPrize(std::int32_t levelPrize, std::int32_t soldiers, std::int32_t perSoldier) {
     const std::int64_t whole = static_cast<std::int64_t>(levelPrize) +
-                               static_cast<std::int64_t>(std::max(soldiers, 0)) * std::max(perSoldier, 0);
+        static_cast<std::int64_t>(std::max(soldiers, 0)) * std::max(perSoldier, 0);
     total_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(whole, 0, INT32_MAX));
     elapsed_ = 0.0f;
     shown_ = -1;
     if (phx::Text* t = prizeText.get()) {
         std::string text = std::to_string(levelPrize);
-        if (perSoldier > 0) text += " + " + std::to_string(std::max(soldiers, 0)) + " \u00d7 " + std::to_string(perSoldier);
+        if (perSoldier > 0)
+            text += " + " + std::to_string(std::max(soldiers, 0)) + " \u00d7 " + std::to_string(perSoldier);
         t->SetText(text);
     }
     Update();

@@ -90,7 +90,7 @@ std::string FieldKind<AnimatorParameter>::Expected() {
 }
 
 bool FieldKind<AnimatorParameter>::Read(const JsonValue& v, AnimatorParameter& out, ContentContext& ctx,
-                                           const std::string& p) {
+                                        const std::string& p) {
     if (!v.IsObject()) return detail::Mismatch(ctx, v, p, Expected());
     AnimatorParameter r;
     const JsonValue* kind = v.Find("kind");
@@ -134,7 +134,7 @@ std::string FieldKind<AnimatorTransition>::Expected() {
 }
 
 bool FieldKind<AnimatorTransition>::Read(const JsonValue& v, AnimatorTransition& out, ContentContext& ctx,
-                                            const std::string& p) {
+                                         const std::string& p) {
     if (!v.IsObject()) return detail::Mismatch(ctx, v, p, Expected());
     AnimatorTransition r;
     bool ok = true, anyState = false, hasFrom = false, hasTo = false;

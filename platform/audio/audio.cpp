@@ -125,7 +125,8 @@ float AudioSystem::musicGain() const {
 void AudioSystem::FrameMove(float deltaTime) {
     if (askCount_ > 0) {
         output_->Lock();
-        for (std::size_t i = 0; i < askCount_; ++i) mixer_.Start(*asks_[i].clip, asks_[i].pitch, asks_[i].volume, asks_[i].loud);
+        for (std::size_t i = 0; i < askCount_; ++i)
+            mixer_.Start(*asks_[i].clip, asks_[i].pitch, asks_[i].volume, asks_[i].loud);
         output_->Unlock();
         for (std::size_t i = 0; i < askCount_; ++i)
             Record(PlayedSound::Kind::Effect, asks_[i].clip, asks_[i].pitch, asks_[i].volume);

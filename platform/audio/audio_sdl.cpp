@@ -45,7 +45,8 @@ public:
     static void Callback(void* self, Uint8* stream, int bytes) {
         auto* out = static_cast<SdlAudioOutput*>(self);
         std::memset(stream, 0, static_cast<std::size_t>(bytes));
-        if (out->mixer_) out->mixer_->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+        if (out->mixer_)
+            out->mixer_->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
     }
 
 private:

@@ -18,9 +18,7 @@ std::uint32_t U32(const unsigned char* p) {
 }
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-[[noreturn]] void Fail(const std::string& name, const std::string& what) {
-    throw SoundFileError(name + ": " + what);
-}
+[[noreturn]] void Fail(const std::string& name, const std::string& what) { throw SoundFileError(name + ": " + what); }
 
 float Sample(const unsigned char* p, int bits, bool isFloat) {
     if (isFloat) {
@@ -30,14 +28,17 @@ float Sample(const unsigned char* p, int bits, bool isFloat) {
         return f == f ? (f < -1.0f ? -1.0f : f > 1.0f ? 1.0f : f) : 0.0f;
     }
     switch (bits) {
-    case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-    case 16: return static_cast<std::int16_t>(U16(p)) / 32768.0f;
+    case 8:
+        return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 16:
+        return static_cast<std::int16_t>(U16(p)) / 32768.0f;
     case 24: {
-        std::int32_t v = static_cast<std::int32_t>(std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16 |
-                                                   std::uint32_t(p[2]) << 24);
+        std::int32_t v =
+            static_cast<std::int32_t>(std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 24);
         return static_cast<float>(v / 256) / 8388608.0f;
     }
-    default: return static_cast<float>(static_cast<std::int32_t>(U32(p)) / 65536) / 32768.0f;
+    default:
+        return static_cast<float>(static_cast<std::int32_t>(U32(p)) / 65536) / 32768.0f;
     }
 }
 
@@ -54,7 +55,8 @@ SoundClipRef DecodeWav(std::string_view bytes, const std::string& name) {
     for (std::size_t at = 12; at + 8 <= n;) {
         const std::uint32_t size = U32(b + at + 4);
         const std::size_t body = at + 8;
-        if (size > n - body) Fail(name, "chunk '" + std::string(bytes.substr(at, 4)) + "' runs past the end of the file");
+        if (size > n - body)
+            Fail(name, "chunk '" + std::string(bytes.substr(at, 4)) + "' runs past the end of the file");
         if (std::memcmp(b + at, "fmt ", 4) == 0) {
             if (size < 16) Fail(name, "its fmt chunk is shorter than 16 bytes");
             format = U16(b + body);
@@ -75,7 +77,8 @@ SoundClipRef DecodeWav(std::string_view bytes, const std::string& name) {
     if (isFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         Fail(name, std::to_string(bits) + "-bit samples are not supported");
     if (channels < 1 || channels > 8) Fail(name, std::to_string(channels) + " channels are not supported");
-    if (rate < 4000 || rate > 192000) Fail(name, "a rate of " + std::to_string(rate) + " samples a second is not supported");
+    if (rate < 4000 || rate > 192000)
+        Fail(name, "a rate of " + std::to_string(rate) + " samples a second is not supported");
 
     auto clip = std::make_shared<SoundClip>();
     clip->name = name;
@@ -86,7 +89,8 @@ SoundClipRef DecodeWav(std::string_view bytes, const std::string& name) {
     clip->samples.resize(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         float sum = 0.0f;
-        for (int c = 0; c < channels; ++c) sum += Sample(data + i * frame + static_cast<std::size_t>(c) * width, bits, isFloat);
+        for (int c = 0; c < channels; ++c)
+            sum += Sample(data + i * frame + static_cast<std::size_t>(c) * width, bits, isFloat);
         clip->samples[i] = sum / static_cast<float>(channels);
     }
     return clip;

@@ -406,8 +406,9 @@ public:
         }
         // Each level of copies inside copies is a level of the reader's own recursion.
         if (S().loading.size() >= kMaxTemplateDepth) {
-            Error(v, p, "templates copy templates at most " + std::to_string(kMaxTemplateDepth) +
-                            " deep (the limit): " + LoadingMark::Chain(path));
+            Error(v, p,
+                  "templates copy templates at most " + std::to_string(kMaxTemplateDepth) +
+                      " deep (the limit): " + LoadingMark::Chain(path));
             return nullptr;
         }
         try {
@@ -545,8 +546,7 @@ private:
             }
             if (const JsonValue* e = m.value.Find("enabled")) {
                 bool enabled = true;
-                if (FieldKind<bool>::Read(*e, enabled, *this, JsonPointer(mp, "enabled")))
-                    found->SetEnabled(enabled);
+                if (FieldKind<bool>::Read(*e, enabled, *this, JsonPointer(mp, "enabled"))) found->SetEnabled(enabled);
             }
             pending_.push_back({found->slot(), info, &m.value, mp});
         }

@@ -52,9 +52,9 @@ std::string PathOf(std::string_view contentPath) {
     for (std::size_t start = 0; start <= p.size();) {
         const std::size_t end = std::min(p.find('/', start), p.size());
         if (p.compare(start, end - start, "..") == 0)
-            throw ContentError({ContentIssue{std::string(contentPath), 0, 0, "",
-                                             "the content path \"" + std::string(contentPath) +
-                                                 "\" leaves the content folder (no '..' parts)"}});
+            throw ContentError({ContentIssue{
+                std::string(contentPath), 0, 0, "",
+                "the content path \"" + std::string(contentPath) + "\" leaves the content folder (no '..' parts)"}});
         start = end + 1;
     }
     return Storage::JoinPath(Root(), p);

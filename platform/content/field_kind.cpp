@@ -4,8 +4,7 @@
 
 namespace phx {
 
-bool FieldKind<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx,
-                                       const std::string& p) {
+bool FieldKind<MaterialAsset>::Read(const JsonValue& v, MaterialAsset& out, ContentContext& ctx, const std::string& p) {
     if (v.IsNull()) {
         out = nullptr;
         return true;

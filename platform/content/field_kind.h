@@ -163,7 +163,9 @@ bool IsAssetType(std::type_index type);
 inline bool Finite(float f) { return std::isfinite(f); }
 inline bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 inline bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-inline bool Finite(Color c) { return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a); }
+inline bool Finite(Color c) {
+    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
+}
 
 // A kind that is one alternative of Value, taken as it is (finite, for the number kinds).
 template <class T, ValueType V>
@@ -487,8 +489,8 @@ struct FieldKind<T*> {
 
 // Data assets: `T*` or `const T*` fields of a type registered with PHX_REGISTER_ASSET.
 template <class P>
-requires(std::is_pointer_v<P> && !std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<P>>>)
-struct FieldKind<P> {
+requires(std::is_pointer_v<P> &&
+         !std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<P>>>) struct FieldKind<P> {
     using T = std::remove_cv_t<std::remove_pointer_t<P>>;
     static constexpr ValueType valueType = ValueType::None;
     static constexpr ValueType contentType = ValueType::Asset;

@@ -156,9 +156,9 @@ bool ReadLimited(const JsonValue& v, F& out, const FieldLimit& limit, ContentCon
         F read = out;
         if (!FieldKind<F>::Read(v, read, ctx, p)) return false;
         if (static_cast<double>(read) < limit.min || static_cast<double>(read) > limit.max)
-            return OutsideLimit(v, ctx, p,
-                                std::string(std::is_integral_v<F> ? "a whole number " : "a number ") +
-                                    LimitText(limit.min, limit.max));
+            return OutsideLimit(
+                v, ctx, p,
+                std::string(std::is_integral_v<F> ? "a whole number " : "a number ") + LimitText(limit.min, limit.max));
         out = read;
         return true;
     }
@@ -393,4 +393,3 @@ struct EnumRegistration {
     static const ::phx::EnumRegistration<Type> PHX_CONCAT(phx_enum_, __COUNTER__) { #Type, __VA_ARGS__ }
 
 }  // namespace phx
-

@@ -91,7 +91,9 @@ void SyncFolder(const std::string& path) {
     }
 #ifdef __EMSCRIPTEN__
     // In a page the data folder is memory that the page copies to IndexedDB when asked.
-    EM_ASM({ if (Module.phalanxPersist) Module.phalanxPersist(); });
+    EM_ASM({
+        if (Module.phalanxPersist) Module.phalanxPersist();
+    });
 #endif
 }
 
@@ -104,14 +106,14 @@ FolderLock::FolderLock(const std::string& folder, bool wait) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) Fail(path, "cannot open the data folder's lock", errno);
     int r;
-    while ((r = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
-    }
+    while ((r = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {}
     if (r == 0) return;
     const int e = errno;
     ::close(fd_);
     fd_ = -1;
     if (e == EWOULDBLOCK)
-        throw FolderInUseError(folder + ": the data folder is in use by another game (wait for it with --wait-data-dir)");
+        throw FolderInUseError(folder +
+                               ": the data folder is in use by another game (wait for it with --wait-data-dir)");
     Fail(path, "cannot lock the data folder", e);
 }
 

@@ -280,7 +280,7 @@ std::optional<Value> Argument(ValueType type, const JsonValue& v, const std::str
 }
 
 bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string& p, ContentContext& ctx,
-               const std::string& file, const WiredCallSeen& seen) {
+                   const std::string& file, const WiredCallSeen& seen) {
     static const std::vector<std::string> keys = {"target", "component", "operation", "argument"};
     if (!d.IsObject())
         return detail::Mismatch(ctx, d, p, "a call {\"target\": path, \"component\": type, \"operation\": name}");
@@ -288,7 +288,7 @@ bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string&
     for (const JsonMember& m : d.members())
         if (std::find(keys.begin(), keys.end(), m.key) == keys.end()) {
             ctx.Error(KeyValue(m), JsonPointer(p, m.key),
-                  "a call has no key '" + m.key + "' (expected one of: " + List(keys) + ")");
+                      "a call has no key '" + m.key + "' (expected one of: " + List(keys) + ")");
             ok = false;
         }
     const JsonValue* target = d.Find("target");
@@ -308,7 +308,7 @@ bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string&
     const TypeInfo* info = Registry::Get().Find(component->AsString());
     if (!info) {
         ctx.Error(*component, JsonPointer(p, "component"),
-              "there is no component type '" + component->AsString() + "'");
+                  "there is no component type '" + component->AsString() + "'");
         return false;
     }
     bool has = false;
@@ -316,7 +316,7 @@ bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string&
         if (c && std::type_index(typeid(*c)) == info->type) has = true;
     if (!has) {
         ctx.Error(*component, JsonPointer(p, "component"),
-              "the target '" + o->name() + "' has no " + info->name + " component");
+                  "the target '" + o->name() + "' has no " + info->name + " component");
         return false;
     }
     const OperationInfo* op = info->FindOperation(operation->AsString());
@@ -324,8 +324,8 @@ bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string&
         std::vector<std::string> names;
         for (const OperationInfo& k : info->operations) names.push_back(k.name);
         ctx.Error(*operation, JsonPointer(p, "operation"),
-              info->name + " has no operation '" + operation->AsString() + "'" +
-                  (names.empty() ? " (it has none)" : " (expected one of: " + List(names) + ")"));
+                  info->name + " has no operation '" + operation->AsString() + "'" +
+                      (names.empty() ? " (it has none)" : " (expected one of: " + List(names) + ")"));
         return false;
     }
     std::optional<Value> argument;

@@ -121,7 +121,8 @@ private:
 // operation of that type and, when given, an argument of its one parameter's kind; a call with a
 // fault is reported at its place and left out. `file` names the calls' place for later messages;
 // `seen`, when set, hears of every call wired (a check's summary).
-using WiredCallSeen = std::function<void(const std::string& component, const std::string& operation, GameObject& target)>;
+using WiredCallSeen =
+    std::function<void(const std::string& component, const std::string& operation, GameObject& target)>;
 bool ReadWiredCalls(WiredEventBase& event, const JsonValue& calls, const std::string& pointer, ContentContext& context,
                     const std::string& file, const WiredCallSeen& seen);
 

@@ -17,9 +17,9 @@ std::uint32_t NextSlotGeneration() {
 
 void SlotReleaseFailed(const char* table, SlotId id, std::uint32_t now, bool onFreeList) {
     char text[200];
-    std::snprintf(text, sizeof text, "slot table \"%s\": release of slot %u generation %u, which is %s (generation now %u)",
-                  table, id.index, id.generation,
-                  onFreeList ? "free already (released twice?)" : "not live under that id", now);
+    std::snprintf(
+        text, sizeof text, "slot table \"%s\": release of slot %u generation %u, which is %s (generation now %u)",
+        table, id.index, id.generation, onFreeList ? "free already (released twice?)" : "not live under that id", now);
     AssertFailed("Held(id)", text, __FILE__, __LINE__);
 }
 

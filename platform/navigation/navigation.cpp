@@ -245,7 +245,8 @@ void Navigation::Validate() const {
     }
     for (const NavigationAgent* a : agents_) {
         if (!a || a->slot_ < 0) continue;
-        PHX_CHECK(crowd_ && crowd_->Valid(a->slot_), "navigation agents", "an agent holds a slot the crowd does not use");
+        PHX_CHECK(crowd_ && crowd_->Valid(a->slot_), "navigation agents",
+                  "an agent holds a slot the crowd does not use");
         std::uint8_t& seen = slotSeen_[static_cast<std::size_t>(a->slot_)];
         PHX_CHECK(!seen, "navigation agents", "two agents hold one crowd slot");
         seen = 1;

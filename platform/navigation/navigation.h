@@ -50,10 +50,10 @@ namespace phx {
 
 struct NavBakeSettings {
     float cellSize = 0.2f;  // horizontal voxel size; the steepest walkable slope is also
-        // limited to atan(agentMaxClimb / (2 × cellSize)): 45° here
+                            // limited to atan(agentMaxClimb / (2 × cellSize)): 45° here
     float cellHeight = 0.05f;  // vertical voxel size; the mesh lies up to this above a surface
     float agentRadius = 0.5f;  // the mesh keeps this (rounded up to whole cells), and from drops
-        // one cell more, from its edges
+                               // one cell more, from its edges
     float agentHeight = 2.0f;  // clearance under ceilings
     float agentMaxClimb = 0.4f;  // highest step walked over
     float agentMaxSlope = 45.0f;  // steepest walkable slope, degrees

@@ -626,8 +626,7 @@ void NavCrowd::Validate() const {
                   "a slot in use without its crowd agent, or a crowd agent without its slot");
     }
     PHX_CHECK(used == count_, "navigation crowd slots", "the count is not the slots in use");
-    for (int w : c.waiting)
-        PHX_CHECK(Valid(w), "navigation crowd slots", "a slot waiting for a target is not in use");
+    for (int w : c.waiting) PHX_CHECK(Valid(w), "navigation crowd slots", "a slot waiting for a target is not in use");
 }
 
 bool NavCrowd::Valid(int slot) const {

@@ -11,8 +11,8 @@
 
 namespace phx {
 
-// The screen's size in pixels, beside the frame and screen settings (the window's drawable, or the picture `phalanx shot` takes; headless:
-// the reference portrait 1080 x 1920).
+// The screen's size in pixels, beside the frame and screen settings (the window's drawable, or the picture `phalanx
+// shot` takes; headless: the reference portrait 1080 x 1920).
 namespace Screen {
 int width();
 int height();

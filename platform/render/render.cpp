@@ -29,7 +29,6 @@ std::map<std::string, MaterialAsset, std::less<>>& MaterialTable() {
     return table;
 }
 
-
 template <class T>
 void EraseOne(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
@@ -39,9 +38,8 @@ void EraseOne(std::vector<T*>& list, T* item) {
 }  // namespace
 
 const char* PrimitiveMeshName(PrimitiveMesh mesh) {
-    static const char* names[kPrimitiveMeshCount] = {"Box",    "Sphere", "Capsule", "Cylinder", "Plane",
-                                                     "Pole",   "Figure", "Disc",    "Cone",     "Ring",
-                                                     "Pit"};
+    static const char* names[kPrimitiveMeshCount] = {"Box",    "Sphere", "Capsule", "Cylinder", "Plane", "Pole",
+                                                     "Figure", "Disc",   "Cone",    "Ring",     "Pit"};
     const int i = static_cast<int>(mesh);
     return i >= 0 && i < kPrimitiveMeshCount ? names[i] : "?";
 }
@@ -119,7 +117,6 @@ MaterialAsset Solid(std::string_view name, Color color) {
     return Register(std::move(m));
 }
 }  // namespace Materials
-
 
 // ---------------------------------------------------------------------------------------------
 // Components
@@ -286,17 +283,18 @@ PHX_REGISTER_COMPONENT(DirectionalLight, [](auto& t) {
     t.Field("ambient", &DirectionalLight::ambient);
     t.Field("shadowStrength", &DirectionalLight::shadowStrength);
 });
-PHX_REGISTER_ENUM(PrimitiveMesh, {{"Box", PrimitiveMesh::Box},
-                                  {"Sphere", PrimitiveMesh::Sphere},
-                                  {"Capsule", PrimitiveMesh::Capsule},
-                                  {"Cylinder", PrimitiveMesh::Cylinder},
-                                  {"Plane", PrimitiveMesh::Plane},
-                                  {"Pole", PrimitiveMesh::Pole},
-                                  {"Figure", PrimitiveMesh::Figure},
-                                  {"Disc", PrimitiveMesh::Disc},
-                                  {"Cone", PrimitiveMesh::Cone},
-                                  {"Ring", PrimitiveMesh::Ring},
-                                  {"Pit", PrimitiveMesh::Pit}});
+PHX_REGISTER_ENUM(PrimitiveMesh,
+                  {{"Box", PrimitiveMesh::Box},
+                   {"Sphere", PrimitiveMesh::Sphere},
+                   {"Capsule", PrimitiveMesh::Capsule},
+                   {"Cylinder", PrimitiveMesh::Cylinder},
+                   {"Plane", PrimitiveMesh::Plane},
+                   {"Pole", PrimitiveMesh::Pole},
+                   {"Figure", PrimitiveMesh::Figure},
+                   {"Disc", PrimitiveMesh::Disc},
+                   {"Cone", PrimitiveMesh::Cone},
+                   {"Ring", PrimitiveMesh::Ring},
+                   {"Pit", PrimitiveMesh::Pit}});
 
 PHX_REGISTER_COMPONENT(MeshRenderer, [](auto& t) {
     t.Field("mesh", &MeshRenderer::mesh);

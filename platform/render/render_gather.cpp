@@ -109,7 +109,8 @@ void Renderer::GatherFrame(int outWidth, int outHeight) {
         interfaceSourceLooked_ = true;
     }
     if (interfaceSource_ && EnsureFont())
-        interfaceSource_->GatherInterface(interface_, Vec2(static_cast<float>(f.outWidth), static_cast<float>(f.outHeight)));
+        interfaceSource_->GatherInterface(interface_,
+                                          Vec2(static_cast<float>(f.outWidth), static_cast<float>(f.outHeight)));
     GatherOverlay();
 }
 
@@ -148,7 +149,8 @@ void Renderer::GatherWorld(const Camera& camera) {
         const Color lo = camera.backgroundColor, hi = camera.skyColor;
         const float top = 1.0f;
         const float z = 1.0f;  // the far plane: the depth test keeps it behind everything drawn
-        const QuadVertex a{-1, horizon, z, 0, 0, lo.r, lo.g, lo.b, 1, 0}, b{1, horizon, z, 1, 0, lo.r, lo.g, lo.b, 1, 0};
+        const QuadVertex a{-1, horizon, z, 0, 0, lo.r, lo.g, lo.b, 1, 0},
+            b{1, horizon, z, 1, 0, lo.r, lo.g, lo.b, 1, 0};
         const QuadVertex c{1, top, z, 1, 1, hi.r, hi.g, hi.b, 1, 0}, d{-1, top, z, 0, 1, hi.r, hi.g, hi.b, 1, 0};
         f.skyQuads.insert(f.skyQuads.end(), {a, b, c, a, c, d});
     }
@@ -161,8 +163,8 @@ void Renderer::GatherWorld(const Camera& camera) {
         if (!lp || lp->path().length() <= 0.0f) continue;
         f.road = p;
         f.roadKey = static_cast<std::uint64_t>(lp->path().length() * 1000.0f) ^
-            (static_cast<std::uint64_t>(lp->points.size()) << 40) ^
-            (static_cast<std::uint64_t>(p->width * 100) << 48) ^ reinterpret_cast<std::uintptr_t>(p);
+            (static_cast<std::uint64_t>(lp->points.size()) << 40) ^ (static_cast<std::uint64_t>(p->width * 100) << 48) ^
+            reinterpret_cast<std::uintptr_t>(p);
         f.roadColor = p->sharedMaterial ? ToVec4(p->sharedMaterial->color) : Vec4(0.62f, 0.6f, 0.57f, 1.0f);
         f.kerbColor = p->kerbMaterial ? ToVec4(p->kerbMaterial->color) : Vec4(0.95f, 0.95f, 0.95f, 1.0f);
         f.groundColor = p->groundMaterial ? ToVec4(p->groundMaterial->color) : Vec4(0.45f, 0.68f, 0.33f, 1.0f);
@@ -211,8 +213,9 @@ void Renderer::GatherWorld(const Camera& camera) {
         }
     }
     f.fillMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - fillStart).count();
-    std::sort(f.translucent.begin(), f.translucent.end(),
-              [](const FrameLists::Translucent& a, const FrameLists::Translucent& b) { return a.distance > b.distance; });
+    std::sort(
+        f.translucent.begin(), f.translucent.end(),
+        [](const FrameLists::Translucent& a, const FrameLists::Translucent& b) { return a.distance > b.distance; });
 
     // Particles: small spheres that shrink as they age, within the configuration's budget.
     if (const ParticleSystem* ps = ParticleSystem::Of(engine_)) {

@@ -619,7 +619,8 @@ void Renderer::DrawInterfaceList(const InterfaceList& list, bool separateAlpha) 
         const GLuint texture = g.Texture(batches[i].texture, pictures_);
         const std::uint32_t first = batches[i].first;
         std::uint32_t count = 0;
-        for (; i < batches.size() && g.Texture(batches[i].texture, pictures_) == texture; ++i) count += batches[i].count;
+        for (; i < batches.size() && g.Texture(batches[i].texture, pictures_) == texture; ++i)
+            count += batches[i].count;
         if (count > 0) DrawQuads(v + first, count, texture);
     }
     glDisable(GL_BLEND);

@@ -140,7 +140,7 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
     case PrimitiveMesh::Pit: {
         // Four walls and a floor; faces are unlit-sided (flat shading picks the side it sees).
         const float h = 0.5f;
-        m.vertices = {{-h, 0, -h, 0}, {h, 0, -h, 0}, {h, 0, h, 0}, {-h, 0, h, 0},
+        m.vertices = {{-h, 0, -h, 0},  {h, 0, -h, 0},  {h, 0, h, 0},  {-h, 0, h, 0},
                       {-h, -1, -h, 0}, {h, -1, -h, 0}, {h, -1, h, 0}, {-h, -1, h, 0}};
         m.indices = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7, 4, 5, 6, 4, 6, 7};
         break;

@@ -94,7 +94,6 @@ float CanvasScaler::ScaleFactor(Vec2 screenSize) const {
     return std::exp2(logWidth + (logHeight - logWidth) * m);
 }
 
-
 Vec2 OnScreenJoystick::Direction() const {
     const InputSystem* s = engine().system<InputSystem>();
     if (!s || !s->pointerHeld() || s->pressTakenByUi() || radius <= 0.0f) return Vec2(0.0f);
@@ -106,7 +105,6 @@ Vec2 OnScreenJoystick::Direction() const {
     if (len > 1.0f) d /= len;
     return d;
 }
-
 
 PHX_REGISTER_COMPONENT(OnScreenJoystick, [](auto& t) { t.Field("radius", &OnScreenJoystick::radius); });
 

@@ -4,8 +4,8 @@
 // Canvases go by sortingOrder, each walked in the layout's draw order: images (whole, or cut from
 // the left by their fill amount, square or with rounded corners; a button's picture for its state),
 // text aligned in its rectangle with its outline, and the joystick's base and knob while it is held,
-// over the in-level interface and under the panels. The list starts a new batch only where the texture changes, so a screen of plain shapes
-// and text costs a few draw calls.
+// over the in-level interface and under the panels. The list starts a new batch only where the texture changes, so a
+// screen of plain shapes and text costs a few draw calls.
 
 #include "platform/input/input.h"
 #include "platform/render/frame.h"
@@ -77,7 +77,7 @@ void TextQuads(InterfaceList& out, const Text& text, const UiRect& rect, float p
         const float left = corner.x + (blockWidth - width) * across;
         const float baseline = top + font.ascent() * k;
         if (outline > 0.0f && outlineColor.a > 0.0f) {
-            static constexpr float kRing[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
+            static constexpr float kRing[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
                                                   {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
             for (const auto& d : kRing) {
                 const float dx = d[0] * outline, dy = d[1] * outline;
@@ -87,8 +87,8 @@ void TextQuads(InterfaceList& out, const Text& text, const UiRect& rect, float p
             }
         }
         for (const render::GlyphQuad& q : out.glyphs)
-            out.Quad(left + q.x0 * k, baseline + q.y0 * k, left + q.x1 * k, baseline + q.y1 * k, q.u0, q.v0, q.u1,
-                     q.v1, color, 1.0f);
+            out.Quad(left + q.x0 * k, baseline + q.y0 * k, left + q.x1 * k, baseline + q.y1 * k, q.u0, q.v0, q.u1, q.v1,
+                     color, 1.0f);
         top += lineHeight;
     }
 }
@@ -110,7 +110,8 @@ public:
             }
             if (!canvas->IsShown()) continue;
             const float scale = UiLayout::ScaleFactor(*canvas, screen);
-            UiLayout::ForEachInDrawOrder(*canvas, [&](GameObject& o) { Widget(out, o, screen, scale, input, pointer); });
+            UiLayout::ForEachInDrawOrder(*canvas,
+                                         [&](GameObject& o) { Widget(out, o, screen, scale, input, pointer); });
         }
         if (!joystickDrawn) Joystick(out, screen, input);
     }

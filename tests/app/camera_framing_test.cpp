@@ -199,7 +199,8 @@ TEST(CameraFraming, TheFightCameraFramesBothGroupsOnEveryLevel) {
                 const Vec2 size(static_cast<float>(s.width), static_cast<float>(s.height));
                 for (const Vec3 p : {blue, red}) {
                     Vec2 at;
-                    if (camera->WorldToScreen(p, size, at) && at.x >= 0 && at.x <= size.x && at.y >= 0 && at.y <= size.y)
+                    if (camera->WorldToScreen(p, size, at) && at.x >= 0 && at.x <= size.x && at.y >= 0 &&
+                        at.y <= size.y)
                         continue;
                     ++outside;
                     if (first.empty())

@@ -106,8 +106,7 @@ TEST(ContentPaths, EveryFileGoesThroughTheRootAndStaysInside) {
     EXPECT_EQ(phx::Content::PathOf("/audio/coin.wav"), root + "/audio/coin.wav");
     for (const char* outside : {"../secret", "audio/../../x.wav", ".."})
         EXPECT_THROW(phx::Content::PathOf(outside), phx::ContentError) << outside;
-    EXPECT_EQ(phx::Content::RootOf(std::string(PHALANX_CONTENT_DIR) + "/levels/level-01.json"),
-              PHALANX_CONTENT_DIR);
+    EXPECT_EQ(phx::Content::RootOf(std::string(PHALANX_CONTENT_DIR) + "/levels/level-01.json"), PHALANX_CONTENT_DIR);
     EXPECT_EQ(phx::Content::RootOf("/"), "");
 }
 

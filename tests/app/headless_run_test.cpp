@@ -191,8 +191,8 @@ TEST(HeadlessRun, TheSavedLevelPicksALevelFile) {
         const char* scene;
     } cases[] = {
         {0, "levels/level-01"},  {2, "levels/level-03"},
-        {29, "levels/level-30"},  {30, "levels/level-21"},  // past the list, the repeatable levels take turns
-        {31, "levels/level-22"},  {40, "levels/level-21"},
+        {29, "levels/level-30"}, {30, "levels/level-21"},  // past the list, the repeatable levels take turns
+        {31, "levels/level-22"}, {40, "levels/level-21"},
     };
     for (const auto& c : cases) {
         WriteSave(dir.path(), c.saved);
@@ -361,8 +361,9 @@ TEST(HeadlessRun, ALevelThatCannotLoadIsAnErrorNamingItsFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
-        Storage::WriteFileAtomic(root + "/assets/catalogue.json",
-                                 std::string(R"({"asset": "LevelsLibrary", "levels": [{"scene": ")") + c.scene + "\"}]}");
+        Storage::WriteFileAtomic(
+            root + "/assets/catalogue.json",
+            std::string(R"({"asset": "LevelsLibrary", "levels": [{"scene": ")") + c.scene + "\"}]}");
         Content::SetRoot(root);
         std::string error;
         try {

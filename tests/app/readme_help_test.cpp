@@ -176,8 +176,8 @@ TEST_F(ReadmeAndHelp, EveryOptionThatTakesAValueShowsItsDefault) {
             bool exempt = false;
             for (const std::string& name : o.names) exempt = exempt || noDefault.count(name);
             const std::string names = o.line.substr(2, o.line.find("  ", 2) - 2);  // before the description
-            const bool shown = names.find('=') != std::string::npos ||
-                o.line.find("default") != std::string::npos || o.line.find("REQUIRED") != std::string::npos;
+            const bool shown = names.find('=') != std::string::npos || o.line.find("default") != std::string::npos ||
+                o.line.find("REQUIRED") != std::string::npos;
             EXPECT_TRUE(shown || exempt) << "`phalanx " << command << " --help` shows no default:\n" << o.line;
         }
 }

@@ -92,9 +92,9 @@ TEST(WindowPlay, TheWindowPlaysTheGatesSoundThroughTheSoundDevice) {
                              "4.0 move 60 300\n"
                              "7.0 close\n";
     const std::string mix = scratch.File("mix.raw");
-    const CommandResult played =
-        Phalanx(scratch, "play --size 216x384 --frame-time 0.02 --events '" + events + "' --data-dir '" + data.path() +
-                             "'", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + mix + "' ");
+    const CommandResult played = Phalanx(
+        scratch, "play --size 216x384 --frame-time 0.02 --events '" + events + "' --data-dir '" + data.path() + "'",
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + mix + "' ");
     ASSERT_EQ(played.status, 0) << played.err;
     const std::string bytes = phx::Storage::ReadFile(mix);
     ASSERT_GT(bytes.size(), 48000u) << "the device took under an eighth of a second of sound";

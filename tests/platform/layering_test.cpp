@@ -207,7 +207,8 @@ TEST(Layering, TheRoomsTableRunsDownhill) {
     for (const auto& [name, room] : kRooms)
         for (const std::string& below : room.mayInclude) {
             ASSERT_TRUE(kRooms.count(below)) << name << " may include " << below << ", which is no room";
-            EXPECT_LT(kRooms.at(below).floor, room.floor) << name << " may include " << below << " on its floor or above";
+            EXPECT_LT(kRooms.at(below).floor, room.floor)
+                << name << " may include " << below << " on its floor or above";
         }
     for (const auto& e : fs::directory_iterator(kRoot / "platform"))
         if (e.is_directory())

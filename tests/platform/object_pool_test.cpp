@@ -42,8 +42,9 @@ TEST(ObjectPool, ABurstLiesInOrderAndAnEndedEngineGivesItAllBack) {
         int adjacent = 0;
         for (std::size_t i = 0; i < objects.size(); ++i) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects[i]) % 64, 0u);
-            if (i > 0 && reinterpret_cast<char*>(markers[i]) - reinterpret_cast<char*>(markers[i - 1]) ==
-                             static_cast<std::ptrdiff_t>((sizeof(Marker) + 15) / 16 * 16))
+            if (i > 0 &&
+                reinterpret_cast<char*>(markers[i]) - reinterpret_cast<char*>(markers[i - 1]) ==
+                    static_cast<std::ptrdiff_t>((sizeof(Marker) + 15) / 16 * 16))
                 ++adjacent;
         }
         EXPECT_GE(adjacent, 190);  // all but the steps from one slab to the next

@@ -197,11 +197,10 @@ TEST(FightExchangeTest, AFightCostsAboutOneBlueSoldierPerRedOne) {
     };
     constexpr int kSeeds = 3;
     std::printf("%5s %5s %5s %10s %9s %8s\n", "blue", "red", "wins", "blue left", "red left", "seconds");
-    for (const Case& c : {Case{6, 5, true, 0.7, 1.1, true}, Case{12, 10, true, 0.7, 1.1, true},
-                          Case{24, 20, true, 0.7, 1.1, true}, Case{48, 40, true, 0.7, 1.1, true},
-                          Case{120, 100, true, 0.7, 1.1, true}, Case{30, 15, true, 0.0, 0.4, false},
-                          Case{10, 10, false, 0, 0, false}, Case{30, 30, false, 0, 0, false},
-                          Case{8, 16, false, 0, 0, false}}) {
+    for (const Case& c :
+         {Case{6, 5, true, 0.7, 1.1, true}, Case{12, 10, true, 0.7, 1.1, true}, Case{24, 20, true, 0.7, 1.1, true},
+          Case{48, 40, true, 0.7, 1.1, true}, Case{120, 100, true, 0.7, 1.1, true}, Case{30, 15, true, 0.0, 0.4, false},
+          Case{10, 10, false, 0, 0, false}, Case{30, 30, false, 0, 0, false}, Case{8, 16, false, 0, 0, false}}) {
         int wins = 0;
         double left = 0.0, redLeft = 0.0, seconds = 0.0;
         for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {

@@ -84,8 +84,8 @@ TEST_F(LevelLimits, EachFaultIsReportedAtItsPlace) {
         // Counts a content file sets: far past them the machine runs out of memory.
         {"\"spawnsAmount\": 3", "\"spawnsAmount\": 2147483647", "/scene/5/overrides/EnemiesSpawner/spawnsAmount",
          "expected a whole number from 1 to 300 (the limit), found 2147483647"},
-        {"\"StartingAmount\": 8", "\"StartingAmount\": 2147483647", "/scene/4/overrides/FollowerBehaviour/StartingAmount",
-         "from 1 to 500 (the limit)"},
+        {"\"StartingAmount\": 8", "\"StartingAmount\": 2147483647",
+         "/scene/4/overrides/FollowerBehaviour/StartingAmount", "from 1 to 500 (the limit)"},
         {"\"StartingAmount\": 8", "\"StartingAmount\": 0", "/scene/4/overrides/FollowerBehaviour/StartingAmount",
          "from 1 to 500 (the limit), found 0"},
         {"\"StartingAmount\": 8", "\"StartingAmount\": 8, \"maxWarriors\": 2147483647",
@@ -96,16 +96,19 @@ TEST_F(LevelLimits, EachFaultIsReportedAtItsPlace) {
         {"\"width\": 14", "\"width\": 14, \"margin\": 1e9", "/scene/1/components/0/margin",
          "expected a number from 0 to 50 (the limit), found 1000000000"},
         {"\"width\": 14", "\"width\": 0", "/scene/1/components/0/width", "from 1 to 50 (the limit), found 0"},
-        {"[0, 0, 60]", "[0, 0, 3000000]", "/scene/0", "the level path is at most 2000 m long (the limit), this one 3000000 m"},
+        {"[0, 0, 60]", "[0, 0, 3000000]", "/scene/0",
+         "the level path is at most 2000 m long (the limit), this one 3000000 m"},
         {"[0, 0, 60]", "[0, 0, 3e38], [0, 0, -3e38], [0, 0, 3e38]", "/scene/0", "this one beyond measure"},
         // Levels that could never end or never fight.
         {R"(  {"name": "Squad", "template": "templates/enemy-squad", "position": [0, 0, 40], "rotation": [0, 180, 0],
    "overrides": {"EnemiesSpawner": {"spawnsAmount": 3}}},
 )",
          "", "/scene", "a level needs at least one enemy squad"},
-        {"  {\"name\": \"Track\", \"layer\": \"Track\", \"components\": [\n    {\"type\": \"TrackFloor\", \"width\": 14}]},\n", "",
-         "/scene", "a level needs a TrackFloor"},
-        {"{\"name\": \"Look At\"}", "{\"name\": \"Look At\"}, {\"name\": \"Second\", \"components\": [{\"type\": \"GameController\"}]}",
+        {"  {\"name\": \"Track\", \"layer\": \"Track\", \"components\": [\n    {\"type\": \"TrackFloor\", \"width\": "
+         "14}]},\n",
+         "", "/scene", "a level needs a TrackFloor"},
+        {"{\"name\": \"Look At\"}",
+         "{\"name\": \"Look At\"}, {\"name\": \"Second\", \"components\": [{\"type\": \"GameController\"}]}",
          "/scene/4", "a level has one GameController"},
     };
     for (const auto& c : cases) {
@@ -134,7 +137,8 @@ TEST_F(LevelLimits, ACatalogueNamesOnlySceneFilesAndAtLeastOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.levels);
-        Storage::WriteFileAtomic(dir.File("catalogue.json"), R"({"asset": "LevelsLibrary", "levels": )" + c.levels + "}");
+        Storage::WriteFileAtomic(dir.File("catalogue.json"),
+                                 R"({"asset": "LevelsLibrary", "levels": )" + c.levels + "}");
         const std::vector<ContentIssue> issues = Content::Check(dir.File("catalogue.json"));
         ASSERT_EQ(issues.size(), 1u);
         EXPECT_NE(issues[0].ToString().find(c.message), std::string::npos) << issues[0].ToString();
@@ -168,10 +172,10 @@ TEST_F(LevelLimits, TemplatesCopyTemplatesAtMostSixtyFourDeep) {
     const std::string root = dir.File("content");
     const int n = 100;
     for (int i = 0; i < n; ++i)
-        Storage::WriteFileAtomic(root + "/templates/t" + std::to_string(i) + ".json",
-                                 R"({"template": {"name": "T)" + std::to_string(i) + R"(", "children": [)" +
-                                     (i + 1 < n ? R"({"template": "templates/t)" + std::to_string(i + 1) + R"("})" : "") +
-                                     "]}}");
+        Storage::WriteFileAtomic(
+            root + "/templates/t" + std::to_string(i) + ".json",
+            R"({"template": {"name": "T)" + std::to_string(i) + R"(", "children": [)" +
+                (i + 1 < n ? R"({"template": "templates/t)" + std::to_string(i + 1) + R"("})" : "") + "]}}");
     Content::SetRoot(root);
     const std::vector<ContentIssue> deep = Content::Check(root + "/templates/t0.json");
     const std::vector<ContentIssue> fits = Content::Check(root + "/templates/t" + std::to_string(n - 60) + ".json");

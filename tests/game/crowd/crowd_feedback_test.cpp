@@ -48,28 +48,32 @@ TEST(CrowdFeedback, GatesPopTheirLabelAndTheCountPunchesAtEachChange) {
     std::vector<std::string> pops;
     int mismatches = 0, punches = 0, lastCount = -1;
     bool popSeenGone = false, checkPunch = false;
-    Play([&](Engine& e, double) {
-        CrowdFeedback* f = e.FindFirst<CrowdFeedback>();
-        const FollowerBehaviour* crowd = e.FindFirst<FollowerBehaviour>();
-        if (!f || !crowd) return;
-        const TextLabel3D* pop = f->popLabel.get();
-        const TextLabel3D* count = f->countLabel.get();
-        ASSERT_TRUE(pop && count);
-        if (f->popping() && (pops.empty() || pops.back() != pop->text)) pops.push_back(pop->text);
-        if (!pops.empty() && !f->popping()) popSeenGone = !pop->enabled();
-        const int n = crowd->WarriorsAmount();
-        if (n > 0 && count->text != std::to_string(n)) ++mismatches;
-        // The frame after a change the count is bigger than its rest size.
-        if (checkPunch) punches += count->gameObject().localScale().x > 1.0f;
-        checkPunch = lastCount > 0 && n > 0 && n != lastCount;
-        lastCount = n;
-        // Over the middle of the soldiers, above their heads.
-        EXPECT_GT(count->gameObject().position().y, 2.0f);
-    }, 16.0);
+    Play(
+        [&](Engine& e, double) {
+            CrowdFeedback* f = e.FindFirst<CrowdFeedback>();
+            const FollowerBehaviour* crowd = e.FindFirst<FollowerBehaviour>();
+            if (!f || !crowd) return;
+            const TextLabel3D* pop = f->popLabel.get();
+            const TextLabel3D* count = f->countLabel.get();
+            ASSERT_TRUE(pop && count);
+            if (f->popping() && (pops.empty() || pops.back() != pop->text)) pops.push_back(pop->text);
+            if (!pops.empty() && !f->popping()) popSeenGone = !pop->enabled();
+            const int n = crowd->WarriorsAmount();
+            if (n > 0 && count->text != std::to_string(n)) ++mismatches;
+            // The frame after a change the count is bigger than its rest size.
+            if (checkPunch) punches += count->gameObject().localScale().x > 1.0f;
+            checkPunch = lastCount > 0 && n > 0 && n != lastCount;
+            lastCount = n;
+            // Over the middle of the soldiers, above their heads.
+            EXPECT_GT(count->gameObject().position().y, 2.0f);
+        },
+        16.0);
     ASSERT_EQ(pops.size(), 3u);
     EXPECT_EQ(pops[0], "+5");
     EXPECT_EQ(pops[1], "+6");
-    EXPECT_EQ(pops[2], "\xC3\x97" "2");
+    EXPECT_EQ(pops[2],
+              "\xC3\x97"
+              "2");
     EXPECT_TRUE(popSeenGone) << "the label goes once it has risen away";
     EXPECT_LE(mismatches, 3) << "the count lags a change by one frame at most";
     EXPECT_GE(punches, 3);
@@ -78,20 +82,22 @@ TEST(CrowdFeedback, GatesPopTheirLabelAndTheCountPunchesAtEachChange) {
 TEST(CrowdFeedback, AStruckSoldierFlashesAndTakesItsOwnLookBack) {
     int flashing = 0, restored = 0;
     std::vector<Ref<CharacterLook>> seen;
-    Play([&](Engine& e, double) {
-        for (CharacterLook* look : e.FindAll<CharacterLook>()) {
-            auto* r = look->GetComponent<MeshRenderer>();
-            if (!r) continue;
-            if (look->flashing()) {
-                ++flashing;
-                EXPECT_EQ(r->sharedMaterial->name, "Hit Flash");
-            } else if (r->sharedMaterial && r->sharedMaterial->name == "Hit Flash") {
-                ADD_FAILURE() << "a soldier kept the flash after it ended";
-            } else if (r->sharedMaterial) {
-                restored += r->sharedMaterial->name.find("Soldier") != std::string::npos;
+    Play(
+        [&](Engine& e, double) {
+            for (CharacterLook* look : e.FindAll<CharacterLook>()) {
+                auto* r = look->GetComponent<MeshRenderer>();
+                if (!r) continue;
+                if (look->flashing()) {
+                    ++flashing;
+                    EXPECT_EQ(r->sharedMaterial->name, "Hit Flash");
+                } else if (r->sharedMaterial && r->sharedMaterial->name == "Hit Flash") {
+                    ADD_FAILURE() << "a soldier kept the flash after it ended";
+                } else if (r->sharedMaterial) {
+                    restored += r->sharedMaterial->name.find("Soldier") != std::string::npos;
+                }
             }
-        }
-    }, 19.0);
+        },
+        19.0);
     EXPECT_GT(flashing, 0) << "the fight struck someone";
     EXPECT_GT(restored, 0);
 }
@@ -135,26 +141,30 @@ TEST(CameraShake, ABlastByTheCrowdShakesTheCameraForItsSecondsOnly) {
     double shakeFrom = -1.0;
     float most = 0.0f, after = 0.0f;
     float amplitude = 0.0f, seconds = 0.0f;
-    Play([&](Engine& e, double t) {
-        CameraShake* shake = e.FindFirst<CameraShake>();
-        const CameraDirector* director = e.FindFirst<CameraDirector>();
-        const FollowerBehaviour* crowd = e.FindFirst<FollowerBehaviour>();
-        if (!shake || !director || !crowd || !director->runningCamera) return;
-        amplitude = shake->amplitude;
-        seconds = shake->seconds;
-        if (t > 5.0 && shakeFrom < 0.0) {
-            Feedback::CannonBlast.Raise(crowd->gameObject().position() + Vec3(40.0f, 0.0f, 0.0f));  // too far
-            EXPECT_FALSE(shake->shaking());
-            Feedback::CannonBlast.Raise(crowd->gameObject().position());
-            EXPECT_TRUE(shake->shaking());
-            shakeFrom = e.clock().time;
-            return;
-        }
-        if (shakeFrom < 0.0 || director->Current() != CameraDirector::Shot::Running) return;
-        const float off = glm::length(shake->gameObject().position() - director->runningCamera->position());
-        if (e.clock().time < shakeFrom + shake->seconds) most = std::max(most, off);
-        else if (e.clock().time < shakeFrom + shake->seconds + 1.0) after = std::max(after, off);
-    }, 7.0);
+    Play(
+        [&](Engine& e, double t) {
+            CameraShake* shake = e.FindFirst<CameraShake>();
+            const CameraDirector* director = e.FindFirst<CameraDirector>();
+            const FollowerBehaviour* crowd = e.FindFirst<FollowerBehaviour>();
+            if (!shake || !director || !crowd || !director->runningCamera) return;
+            amplitude = shake->amplitude;
+            seconds = shake->seconds;
+            if (t > 5.0 && shakeFrom < 0.0) {
+                Feedback::CannonBlast.Raise(crowd->gameObject().position() + Vec3(40.0f, 0.0f, 0.0f));  // too far
+                EXPECT_FALSE(shake->shaking());
+                Feedback::CannonBlast.Raise(crowd->gameObject().position());
+                EXPECT_TRUE(shake->shaking());
+                shakeFrom = e.clock().time;
+                return;
+            }
+            if (shakeFrom < 0.0 || director->Current() != CameraDirector::Shot::Running) return;
+            const float off = glm::length(shake->gameObject().position() - director->runningCamera->position());
+            if (e.clock().time < shakeFrom + shake->seconds)
+                most = std::max(most, off);
+            else if (e.clock().time < shakeFrom + shake->seconds + 1.0)
+                after = std::max(after, off);
+        },
+        7.0);
     ASSERT_GT(amplitude, 0.0f) << "the camera rig sets a shake";
     EXPECT_GT(most, 0.02f);
     EXPECT_LE(most, amplitude * 1.01f);

@@ -44,8 +44,8 @@ std::vector<Heard> PlayLevelOne(const PlayerData* save = nullptr, HeadlessRunRes
             const PlayedSound& p = audio->played()[seen];
             Heard h;
             h.what = p.kind == PlayedSound::Kind::Vibration ? "vibration"
-                : p.kind == PlayedSound::Kind::Music       ? "music"
-                                                           : p.clip->name;
+                : p.kind == PlayedSound::Kind::Music        ? "music"
+                                                            : p.clip->name;
             h.at = p.time - start;
             h.pitch = p.pitch;
             h.volume = p.volume;
@@ -192,8 +192,9 @@ TEST(GameSounds, EveryMomentOfTheTableSoundsSomewhereInTheLevels) {
         o.maxSeconds = 60;
         o.autoStart = false;
         o.dataDir = dir.path();
-        o.input = ParseInputScript(level == 1 ? "1.0 tap Tap To Play\n1.5 tap\n2.0 stick -1 0\n"
-                                              : "1.0 tap Tap To Play\n1.5 tap\n", "start.txt");
+        o.input = ParseInputScript(
+            level == 1 ? "1.0 tap Tap To Play\n1.5 tap\n2.0 stick -1 0\n" : "1.0 tap Tap To Play\n1.5 tap\n",
+            "start.txt");
         std::size_t seen = 0;
         o.onFrame = [&](Engine& engine, double) {
             const AudioSystem* audio = AudioSystem::Of(engine);
@@ -203,9 +204,9 @@ TEST(GameSounds, EveryMomentOfTheTableSoundsSomewhereInTheLevels) {
         };
         RunLevelHeadless(o);
     }
-    for (const char* effect : {"audio/gate-up.wav", "audio/gate-down.wav", "audio/spawn.wav", "audio/hit.wav",
-                               "audio/death.wav", "audio/arrow.wav", "audio/cannon-shot.wav", "audio/cannon-blast.wav",
-                               "audio/fire-wall.wav", "audio/zone.wav", "audio/tap.wav", "audio/coin.wav",
-                               "audio/win.wav", "audio/loss.wav", "audio/doors.wav", "audio/music.wav"})
+    for (const char* effect :
+         {"audio/gate-up.wav", "audio/gate-down.wav", "audio/spawn.wav", "audio/hit.wav", "audio/death.wav",
+          "audio/arrow.wav", "audio/cannon-shot.wav", "audio/cannon-blast.wav", "audio/fire-wall.wav", "audio/zone.wav",
+          "audio/tap.wav", "audio/coin.wav", "audio/win.wav", "audio/loss.wav", "audio/doors.wav", "audio/music.wav"})
         EXPECT_GT(heard[effect], 0) << effect;
 }

@@ -125,10 +125,11 @@ TEST(PlayerDataJson, ANewerVersionsKeysSurviveASaveUnchangedAtTheTopAndInsideRec
     EXPECT_EQ(saved.Find("upgradable")->Find("upgradables")->items()[0].Find("boost")->AsNumber(), 0.5);
     EXPECT_EQ(saved.Find("Coins")->AsInteger(), 290);
     // Known keys keep their order and bytes; the kept ones follow them.
-    EXPECT_EQ(d.ToJsonText().rfind(
-                  R"({"tutorialCompleted":true,"music":true,"sound":true,"vibration":true,"skinsManager":{"unlockedSkins":["red"],"equipedSkin":"red","hats":["cap"]},)",
-                  0),
-              0u)
+    EXPECT_EQ(
+        d.ToJsonText().rfind(
+            R"({"tutorialCompleted":true,"music":true,"sound":true,"vibration":true,"skinsManager":{"unlockedSkins":["red"],"equipedSkin":"red","hats":["cap"]},)",
+            0),
+        0u)
         << d.ToJsonText();
     EXPECT_EQ(PlayerData::FromJsonText(d.ToJsonText()), d);
 }

@@ -24,8 +24,9 @@ protected:
     }
     std::vector<ContentIssue> Check(const std::string& effects) {
         const std::string file = dir.File("sounds.json");
-        Storage::WriteFileAtomic(file, "{\"asset\": \"SoundTable\",\n \"music\": \"audio/music.wav\",\n \"effects\": [\n" +
-                                           effects + "\n]}\n");
+        Storage::WriteFileAtomic(
+            file,
+            "{\"asset\": \"SoundTable\",\n \"music\": \"audio/music.wav\",\n \"effects\": [\n" + effects + "\n]}\n");
         Engine engine;
         return Content::Check(file);
     }
@@ -54,11 +55,14 @@ TEST_F(SoundTableFile, ABrokenEntryIsAFaultAtItsPlace) {
         const char* fault;
     };
     const Case cases[] = {
-        {"missing file", R"({"moment": "Coin", "sound": "audio/no-such.wav"})", 4, "audio/no-such.wav: cannot be opened"},
+        {"missing file", R"({"moment": "Coin", "sound": "audio/no-such.wav"})", 4,
+         "audio/no-such.wav: cannot be opened"},
         {"not a sound", R"({"moment": "Coin", "sound": "levels/level-01.json"})", 4, "not a WAV file"},
-        {"outside the content", R"({"moment": "Coin", "sound": "../README.md"})", 4, "not a path inside the content folder"},
-        {"twice", "{\"moment\": \"Coin\", \"sound\": \"audio/coin.wav\"},\n{\"moment\": \"Coin\", \"sound\": \"audio/tap.wav\"}", 5,
-         "this moment has a sound already"},
+        {"outside the content", R"({"moment": "Coin", "sound": "../README.md"})", 4,
+         "not a path inside the content folder"},
+        {"twice",
+         "{\"moment\": \"Coin\", \"sound\": \"audio/coin.wav\"},\n{\"moment\": \"Coin\", \"sound\": \"audio/tap.wav\"}",
+         5, "this moment has a sound already"},
         {"unknown moment", R"({"moment": "Sneeze", "sound": "audio/coin.wav"})", 4, "Sneeze"},
     };
     for (const Case& c : cases) {

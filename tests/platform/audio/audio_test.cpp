@@ -30,7 +30,8 @@ std::string Wav(int bits, int channels, int rate, const std::vector<float>& samp
         }
     }
     auto u32 = [](std::uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
     };
     auto u16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
     const int frame = bits / 8 * channels;
@@ -102,8 +103,20 @@ TEST(SoundFile, DamagedFilesAreErrorsNamingTheFileAndTheFault) {
         {"text", "hello, this is not a sound at all", "not a WAV file"},
         {"cut", good.substr(0, good.size() - 3), "runs past the end"},
         {"compressed", Wav(16, 1, 22050, {0.1f}, 2), "format 2 is not PCM"},
-        {"odd bits", [] { std::string w = Wav(16, 1, 22050, {0.1f}); w[34] = 12; return w; }(), "12-bit"},
-        {"no channels", [] { std::string w = Wav(16, 1, 22050, {0.1f}); w[22] = 0; return w; }(), "0 channels"},
+        {"odd bits",
+         [] {
+             std::string w = Wav(16, 1, 22050, {0.1f});
+             w[34] = 12;
+             return w;
+         }(),
+         "12-bit"},
+        {"no channels",
+         [] {
+             std::string w = Wav(16, 1, 22050, {0.1f});
+             w[22] = 0;
+             return w;
+         }(),
+         "0 channels"},
         {"slow", Wav(16, 1, 100, {0.1f}), "a rate of 100"},
         {"no data", good.substr(0, 36), "no data chunk"},
     };
@@ -242,7 +255,10 @@ TEST(AudioSystem, WithoutASoundDeviceItPlaysSilentlyAndSaysSoOnce) {
     log::LogCapture log;
     EXPECT_FALSE(OpenDeviceOutput(audio));
     EXPECT_FALSE(OpenDeviceOutput(audio));
-    if (before) ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1); else ::unsetenv("SDL_AUDIODRIVER");
+    if (before)
+        ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
     EXPECT_LE(log.Count(log::Level::Warning), 1);
     EXPECT_FALSE(audio.hasDevice());
     // It still plays, to the null output.

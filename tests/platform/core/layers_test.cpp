@@ -77,12 +77,14 @@ TEST_F(LayerTableTest, TheGameTableKeepsTheAnchorScannersAndArrowsToWhatTheyMust
           Pair{GameLayers::Crowd, GameLayers::Track, false}, Pair{GameLayers::Scanner, GameLayers::Enemy, true},
           Pair{GameLayers::Scanner, GameLayers::Character, false}, Pair{GameLayers::Scanner, GameLayers::Raider, true},
           Pair{GameLayers::Scanner, GameLayers::Obstacle, false}, Pair{GameLayers::Arrow, GameLayers::Enemy, false},
-          Pair{GameLayers::Character, GameLayers::Obstacle, true}, Pair{GameLayers::Character, GameLayers::Enemy, true}})
+          Pair{GameLayers::Character, GameLayers::Obstacle, true},
+          Pair{GameLayers::Character, GameLayers::Enemy, true}})
         EXPECT_EQ(LayerTable::Collides(p.a, p.b), p.meet) << p.a << " " << p.b;
     EXPECT_EQ(LayerTable::NameToLayer("Scanner"), GameLayers::Scanner);
     // Every game layer has its name in the table, as level files write them.
-    for (const auto& [layer, name] : {std::pair{GameLayers::Character, "Character"}, std::pair{GameLayers::Enemy, "Enemy"},
-                                      std::pair{GameLayers::Crowd, "Crowd"}, std::pair{GameLayers::Obstacle, "Obstacle"},
-                                      std::pair{GameLayers::Arrow, "Arrow"}, std::pair{GameLayers::Raider, "Raider"}})
+    for (const auto& [layer, name] :
+         {std::pair{GameLayers::Character, "Character"}, std::pair{GameLayers::Enemy, "Enemy"},
+          std::pair{GameLayers::Crowd, "Crowd"}, std::pair{GameLayers::Obstacle, "Obstacle"},
+          std::pair{GameLayers::Arrow, "Arrow"}, std::pair{GameLayers::Raider, "Raider"}})
         EXPECT_EQ(LayerTable::LayerToName(layer), name);
 }

@@ -82,7 +82,9 @@ TEST(SlotTableDeathTest, AReleaseOfASlotThatIsNotHeldAbortsNamingTheTable) {
              t.Release(a);
          }},
         {"past the end", R"(slot table "soldiers": release of slot 7 )",
-         [](SlotTable<int>& t) { t.Release(SlotId{7, 1}); }},
+         [](SlotTable<int>& t) {
+             t.Release(SlotId{7, 1});
+         }},
         {"the null id", R"(slot table "soldiers": release of slot 0 generation 0)",
          [](SlotTable<int>& t) {
              t.Acquire();

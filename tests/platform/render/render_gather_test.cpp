@@ -146,9 +146,8 @@ TEST_F(GatherFrame, LabelsAndTheInterfaceBecomeQuadsBatchedWhereTheTextureChange
         QuadTexture::Kind kind;
         std::uint32_t vertices;
     };
-    const Expect expected[] = {{QuadTexture::Kind::White, 6},
-                               {QuadTexture::Kind::Picture, 6},
-                               {QuadTexture::Kind::Atlas, 12}};
+    const Expect expected[] = {
+        {QuadTexture::Kind::White, 6}, {QuadTexture::Kind::Picture, 6}, {QuadTexture::Kind::Atlas, 12}};
     ASSERT_EQ(ui.batches().size(), std::size(expected));
     std::uint32_t first = 0;
     for (std::size_t i = 0; i < std::size(expected); ++i) {

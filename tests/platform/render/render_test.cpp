@@ -74,7 +74,7 @@ TEST(Render, TheCameraKeepsTheWidthAskedForAcrossEveryScreenShape) {
         Vec2 size;
         bool widthRules;  // else the vertical field does, and the picture shows more than the width
     };
-    const Case cases[] = {{{1080, 2520}, true}, {{1080, 2400}, true}, {{1170, 2532}, true},
+    const Case cases[] = {{{1080, 2520}, true}, {{1080, 2400}, true},  {{1170, 2532}, true},
                           {{1080, 1920}, true}, {{1920, 1080}, false}, {{1000, 1000}, false}};
     for (const Case& c : cases) {
         const float aspect = c.size.x / c.size.y;
@@ -89,8 +89,10 @@ TEST(Render, TheCameraKeepsTheWidthAskedForAcrossEveryScreenShape) {
         }
         Vec2 edge;
         ASSERT_TRUE(camera.WorldToScreen(Vec3(8.0f, 0.0f, 20.0f), c.size, edge));
-        if (c.widthRules) EXPECT_NEAR(edge.x, c.size.x, 0.5f);
-        else EXPECT_LT(edge.x, c.size.x);
+        if (c.widthRules)
+            EXPECT_NEAR(edge.x, c.size.x, 0.5f);
+        else
+            EXPECT_LT(edge.x, c.size.x);
     }
     camera.maxFieldOfView = 70.0f;
     EXPECT_FLOAT_EQ(camera.VerticalFieldOfView(0.3f), 70.0f);
