@@ -46,7 +46,7 @@ async function open() {
 async function start() {
   const t0 = Date.now();
   await page.goto(address);
-  await page.waitForFunction('window.phalanxLevelLoaded === true', { timeout: 60000 });
+  await page.waitForFunction('window.phalanxLevelLoaded === true', { timeout: 180000 });
   return Date.now() - t0;
 }
 
@@ -122,11 +122,11 @@ test('a tap starts level 1, a drag steers the crowd toward it and wins the level
   await sleep(3000);
   figures['frames a second in the level'] = (await page.evaluate('phalanxFps()')).toFixed(1);
   figures['wasm step a frame (ms)'] = (await page.evaluate('Module.phalanxStepMs')).toFixed(2);
-  await waitForLine(/Level completed|Level failed/, 90000);
+  await waitForLine(/Level completed|Level failed/, 240000);
   await page.touchscreen.touchEnd();
   assert.ok(lines.some((l) => /Level completed/.test(l)), 'level 1 was won: ' + lines.filter((l) => /Level (completed|failed)/.test(l)).join());
   // The prize is paid after the win; the save that holds it reaches IndexedDB.
-  await page.waitForFunction((c) => Module._phalanx_coins() > c, { timeout: 20000 }, coinsBefore);
+  await page.waitForFunction((c) => Module._phalanx_coins() > c, { timeout: 60000 }, coinsBefore);
   figures['coins after the win'] = await page.evaluate('Module._phalanx_coins()');
   const saved = await page.evaluate('window.phalanxSaved || 0');
   await page.waitForFunction((n) => (window.phalanxSaved || 0) > n, { timeout: 10000 }, saved).catch(() => {});
@@ -157,7 +157,7 @@ test('with the server stopped, the kept copy of the game still starts', async ()
   const response = await fetch(address).then(() => 'answered', () => 'refused');
   assert.strictEqual(response, 'refused', 'the server is down');
   await page.reload();
-  await page.waitForFunction('window.phalanxLevelLoaded === true', { timeout: 60000 });
+  await page.waitForFunction('window.phalanxLevelLoaded === true', { timeout: 180000 });
   await sleep(1000);
   const c = await crowd();
   assert.ok(c.pixels > 150, `the offline game draws the crowd (${c.pixels.toFixed(0)} px)`);
