@@ -57,24 +57,24 @@ private:
 
 class SdlVibration : public VibrationOutput {
 public:
-    SdlVibration(SDL_Haptic* haptic, SDL_GameController* pad) : haptic_(haptic), pad_(pad) {}
+    SdlVibration(SDL_Haptic* haptic, SDL_Joystick* pad) : haptic_(haptic), pad_(pad) {}
     ~SdlVibration() override {
         if (haptic_) SDL_HapticClose(haptic_);
-        if (pad_) SDL_GameControllerClose(pad_);
-        SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+        if (pad_) SDL_JoystickClose(pad_);
+        SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_JOYSTICK);
     }
     void Pulse(float seconds, float strength) override {
         const auto ms = static_cast<Uint32>(seconds * 1000.0f);
         if (haptic_) SDL_HapticRumblePlay(haptic_, strength, ms);
         if (pad_) {
             const auto level = static_cast<Uint16>(strength * 65535.0f);
-            SDL_GameControllerRumble(pad_, level, level, ms);
+            SDL_JoystickRumble(pad_, level, level, ms);
         }
     }
 
 private:
     SDL_Haptic* haptic_;
-    SDL_GameController* pad_;
+    SDL_Joystick* pad_;
 };
 
 void TellOnce(std::atomic<bool>& told, log::Level level, const std::string& text) {
@@ -112,7 +112,7 @@ bool OpenDeviceOutput(AudioSystem& audio) {
 }
 
 bool OpenDeviceVibration(AudioSystem& audio) {
-    if (SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_JOYSTICK) != 0) {
         TellOnce(g_toldNoVibration, log::Level::Info, "No vibration on this machine");
         return false;
     }
@@ -124,11 +124,17 @@ bool OpenDeviceVibration(AudioSystem& audio) {
             haptic = nullptr;
         }
     }
-    SDL_GameController* pad = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks() && !haptic && !pad; ++i)
-        if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+    // A pad that can rumble, through the joystick layer: it needs no controller mapping.
+    SDL_Joystick* pad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks() && !haptic && !pad; ++i) {
+        pad = SDL_JoystickOpen(i);
+        if (pad && !SDL_JoystickHasRumble(pad)) {
+            SDL_JoystickClose(pad);
+            pad = nullptr;
+        }
+    }
     if (!haptic && !pad) {
-        SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+        SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_JOYSTICK);
         TellOnce(g_toldNoVibration, log::Level::Info, "No vibration on this machine");
         return false;
     }

@@ -195,18 +195,6 @@ private:
     std::string path_;
 };
 
-JsonValue KeyValue(const JsonMember& m) {
-    JsonValue key = JsonValue::String(m.key);
-    key.SetPlace(m.keyLine, m.keyColumn);
-    return key;
-}
-
-std::string List(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Building one file's objects.
 
@@ -233,7 +221,7 @@ public:
         for (const JsonMember& m : d.members())
             if (std::find(keys.begin(), keys.end(), m.key) == keys.end())
                 Error(KeyValue(m), JsonPointer(p, m.key),
-                      "an object has no key '" + m.key + "' (expected one of: " + List(keys) + ")");
+                      "an object has no key '" + m.key + "' (expected one of: " + NameList(keys) + ")");
 
         GameObject* o = nullptr;
         const JsonValue* templatePath = d.Find("template");
@@ -328,7 +316,7 @@ public:
                     for (const FieldInfo& k : f.type->fields) names.push_back(k.name);
                     Error(KeyValue(m), p,
                           f.type->name + " has no field '" + m.key + "'" +
-                              (names.empty() ? " (it has none)" : " (expected one of: " + List(names) + ")"));
+                              (names.empty() ? " (it has none)" : " (expected one of: " + NameList(names) + ")"));
                     continue;
                 }
                 field->read(c, m.value, *this, p);
@@ -384,7 +372,7 @@ public:
                 Error(v, p,
                       "the path \"" + path + "\" leads nowhere: no object named '" + seg + "' " +
                           (at ? "under '" + at->name() + "'" : std::string("at the top of the scene")) +
-                          (names.empty() ? " (there is none)" : " (there are: " + List(names) + ")"));
+                          (names.empty() ? " (there is none)" : " (there are: " + NameList(names) + ")"));
                 return nullptr;
             }
             at = next;
@@ -733,7 +721,7 @@ void* LoadAssetIn(Engine* engine, std::type_index type, std::string_view pathIn)
                 if (r->isAsset) names.push_back(r->name);
             issues.push_back(
                 At(*doc, name, "/asset",
-                   "expected a data asset type (one of: " + List(names) + "), found " + detail::Found(name)));
+                   "expected a data asset type (one of: " + NameList(names) + "), found " + detail::Found(name)));
             throw ContentError(std::move(issues));
         }
         std::shared_ptr<void> data = info->create();

@@ -232,6 +232,18 @@ std::string JsonValue::Dump(int indent) const {
 
 // ---------------------------------------------------------------------------------------------
 
+JsonValue KeyValue(const JsonMember& m) {
+    JsonValue key = JsonValue::String(m.key);
+    key.SetPlace(m.keyLine, m.keyColumn);
+    return key;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
 const char* JsonKindName(JsonValue::Kind kind) {
     switch (kind) {
     case JsonValue::Kind::Null:

@@ -140,6 +140,10 @@ struct JsonMember {
 
 // "an integer", "a string", ...: for error texts.
 const char* JsonKindName(JsonValue::Kind kind);
+// A member's key as a string value placed where the key stands, so that an error about the key points at it.
+JsonValue KeyValue(const JsonMember& m);
+// "a, b, c": names listed in an error text.
+std::string NameList(const std::vector<std::string>& names);
 
 // A JSON pointer one step below `pointer` (escaping "~" and "/" in the key).
 std::string JsonPointer(std::string_view pointer, std::string_view key);

@@ -218,18 +218,6 @@ void WiredEventBase::AddListenerFn(Listener listener) {
 
 namespace {
 
-JsonValue KeyValue(const JsonMember& m) {
-    JsonValue key = JsonValue::String(m.key);
-    key.SetPlace(m.keyLine, m.keyColumn);
-    return key;
-}
-
-std::string List(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 // A call's constant argument, read as the one parameter of its operation wants it.
 std::optional<Value> Argument(ValueType type, const JsonValue& v, const std::string& p, ContentContext& ctx) {
     switch (type) {
@@ -288,7 +276,7 @@ bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string&
     for (const JsonMember& m : d.members())
         if (std::find(keys.begin(), keys.end(), m.key) == keys.end()) {
             ctx.Error(KeyValue(m), JsonPointer(p, m.key),
-                      "a call has no key '" + m.key + "' (expected one of: " + List(keys) + ")");
+                      "a call has no key '" + m.key + "' (expected one of: " + NameList(keys) + ")");
             ok = false;
         }
     const JsonValue* target = d.Find("target");
@@ -325,7 +313,7 @@ bool ReadWiredCall(WiredEventBase& event, const JsonValue& d, const std::string&
         for (const OperationInfo& k : info->operations) names.push_back(k.name);
         ctx.Error(*operation, JsonPointer(p, "operation"),
                   info->name + " has no operation '" + operation->AsString() + "'" +
-                      (names.empty() ? " (it has none)" : " (expected one of: " + List(names) + ")"));
+                      (names.empty() ? " (it has none)" : " (expected one of: " + NameList(names) + ")"));
         return false;
     }
     std::optional<Value> argument;
