@@ -27,8 +27,10 @@
 // a kinematic non-trigger collider costs constant time. Stats::broadphaseObjects leaves out kinematic
 // non-trigger colliders that are not near a dynamic body.
 
+#include "platform/core/assert.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
+#include "platform/core/object_pool.h"
 #include "platform/physics/physics_world.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
@@ -64,7 +66,41 @@ std::unique_ptr<btBroadphaseInterface> MakeBroadphase(int capacity, PairFilter& 
 
 Vec3 Abs(Vec3 v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 
+// A mover's half extents (margin included) and whether they turn, read from its shape as the shape's
+// own getAabb reads them.
+void SetExtents(Mover& m) {
+    const btConvexInternalShape& s = *m.shape;
+    switch (s.getShapeType()) {
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& c = static_cast<const btCapsuleShape&>(s);
+        btVector3 e(c.getRadius(), c.getRadius(), c.getRadius());
+        e[c.getUpAxis()] = c.getRadius() + c.getHalfHeight();
+        m.extents = e;
+        m.turns = true;
+        break;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto& b = static_cast<const btBoxShape&>(s);
+        const btScalar margin = b.getMargin();
+        m.extents = b.getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+        m.turns = true;
+        break;
+    }
+    default: {  // a sphere: its margin is its radius, whichever way it turns
+        const btScalar margin = s.getMargin();
+        m.extents = btVector3(margin, margin, margin);
+        m.turns = false;
+        break;
+    }
+    }
+}
+
 }  // namespace
+
+void* ObjectEntry::operator new(std::size_t size) { return object_pool::Allocate(size, alignof(ObjectEntry)); }
+void ObjectEntry::operator delete(void* p, std::size_t size) noexcept {
+    object_pool::Free(p, size, alignof(ObjectEntry));
+}
 
 void SetBox(btBoxShape& box, const btVector3& halfExtents) {
     btScalar smallest = btMin(halfExtents.x(), btMin(halfExtents.y(), halfExtents.z()));
@@ -333,7 +369,7 @@ void World::UpdateBounds(btCollisionObject* co, bool force) {
         gridDirty = true;
         const Collider* c = static_cast<const Collider*>(co->getUserPointer());
         Mover& m = movers[static_cast<std::size_t>(Link(*c).mover)];
-        co->getCollisionShape()->getAabb(co->getWorldTransform(), m.lo, m.hi);
+        m.Place(co->getWorldTransform());
         if (!m.promoted) return;  // the grid is all it has
     }
     if (co->getUserIndex() & kDynamic) {
@@ -371,11 +407,26 @@ void World::RemoveObject(btCollisionObject* co, bool dynamicBody) {
 
 void World::AddMover(btCollisionObject* co, int group, int mask) {
     auto* c = static_cast<Collider*>(co->getUserPointer());
-    Link(*c).mover = static_cast<int>(movers.size());
-    Mover m{co, c, group, mask, btVector3(0, 0, 0), btVector3(0, 0, 0)};
-    co->getCollisionShape()->getAabb(co->getWorldTransform(), m.lo, m.hi);
+    ColliderLink& L = Link(*c);
+    L.mover = static_cast<int>(movers.size());
+    Mover m;
+    m.co = co;
+    m.collider = c;
+    m.group = group;
+    m.mask = mask;
+    m.bodyId = co->getUserIndex2();
+    m.serial = L.serial;
+    m.rigid = co->getInternalType() == btCollisionObject::CO_RIGID_BODY;
+    m.shape = L.shape.get();
+    SetExtents(m);
+    m.Place(co->getWorldTransform());
     movers.push_back(m);
     gridDirty = true;
+}
+
+void World::WriteToBullet(const Mover& m) {
+    m.co->setWorldTransform(m.pose);
+    if (m.rigid) static_cast<btRigidBody*>(m.co)->setInterpolationWorldTransform(m.pose);
 }
 
 void World::RemoveMover(btCollisionObject* co) {
@@ -388,7 +439,9 @@ void World::RemoveMover(btCollisionObject* co) {
         --promotedMovers;
     }
     movers[i] = movers.back();
-    Link(*movers[i].collider).mover = static_cast<int>(i);
+    const Mover& moved = movers[i];
+    Link(*moved.collider).mover = static_cast<int>(i);
+    if (moved.entry && moved.item >= 0) moved.entry->Item(moved.item).mover = static_cast<int>(i);
     movers.pop_back();
     L.mover = -1;
     gridDirty = true;
@@ -451,12 +504,13 @@ void World::PromoteNearDynamics(float step) {
         hi += r;
         const int id = rb.getUserIndex2();
         ForMovers(lo, hi, [&](Mover& m) {
-            if (m.co->getUserIndex2() == id) return;  // its own part: never a pair
+            if (m.bodyId == id) return;  // its own part: never a pair
             m.near = stepStamp;
             if (m.promoted) return;
             m.promoted = true;
             ++promotedMovers;
             EnsureCapacity(broadphaseCount + 1);
+            WriteToBullet(m);  // kept in Bullet only while it is in the broadphase
             dynamics->addCollisionObject(m.co, m.group, m.mask);
             ++broadphaseCount;
             UpdateBounds(m.co, true);
@@ -526,6 +580,7 @@ void World::TakeOut(ObjectEntry& e) {
         B.inBullet = false;
         B.dynamic = false;
     }
+    e.ClearItems();
 }
 
 void World::UpdateShape(Collider& c, const Vec3& scale) {
@@ -671,6 +726,38 @@ void World::Rebuild(ObjectEntry& e) {
             B.inBullet = true;
         }
     }
+    BuildItems(e);
+}
+
+void World::BuildItems(ObjectEntry& e) {
+    e.ClearItems();
+    BodyLink* B = e.body ? &Link(*e.body) : nullptr;
+    auto add = [&](SyncItem item, const Collider* c) {
+        if (IsMover(item.co)) {
+            item.mover = Link(*c).mover;
+            Mover& m = movers[static_cast<std::size_t>(item.mover)];
+            m.entry = &e;
+            m.item = e.itemCount;
+        }
+        e.AddItem(item);
+    };
+    for (Collider* c : e.colliders) {
+        ColliderLink& L = Link(*c);
+        if (!L.co || (B && c == B->primary)) continue;
+        SyncItem item;
+        item.co = L.co;
+        item.center = c->center;
+        add(item, c);
+    }
+    if (B && B->inBullet) {
+        SyncItem item;
+        item.co = B->rigid.get();
+        item.rigid = true;
+        item.atOrigin = !B->primary;
+        item.dynamic = B->dynamic;
+        if (B->primary) item.center = B->primary->center;
+        add(item, B->primary);  // a kinematic body is in Bullet only with a primary collider
+    }
 }
 
 void World::Sync(ObjectEntry& e) {
@@ -683,22 +770,26 @@ void World::Sync(ObjectEntry& e) {
         MarkDirty(e);
         return;
     }
-    BodyLink* B = e.body ? &Link(*e.body) : nullptr;
-    for (Collider* c : e.colliders) {
-        ColliderLink& L = Link(*c);
-        if (!L.co || (B && c == B->primary)) continue;
-        L.co->setWorldTransform(ColliderTransform(*c));
-        UpdateBounds(L.co, false);
-    }
-    if (B && B->inBullet) {
-        // Our own write-back comes back as a move; the body is already there.
-        if (B->dynamic && B->written && o.transformVersion() == B->writtenVersion) return;
-        btTransform t = B->primary ? ColliderTransform(*B->primary)
-                                   : btTransform(ToBt(glm::normalize(o.rotation())), ToBt(o.position()));
-        B->rigid->setWorldTransform(t);
-        B->rigid->setInterpolationWorldTransform(t);
-        UpdateBounds(B->rigid.get(), false);
-        B->written = false;
+    // The records the rebuild left, not the components: colliders' own objects, then the body's.
+    for (int k = 0; k < e.itemCount; ++k) {
+        const SyncItem& item = e.Item(k);
+        if (item.dynamic) {
+            // Our own write-back comes back as a move; the body is already there.
+            const BodyLink& B = Link(*e.body);
+            if (B.written && o.transformVersion() == B.writtenVersion) continue;
+        }
+        const btTransform t(ToBt(glm::normalize(o.rotation())),
+                            ToBt(item.atOrigin ? o.position() : o.TransformPoint(item.center)));
+        if (item.mover >= 0) {
+            Mover& m = movers[static_cast<std::size_t>(item.mover)];
+            m.Place(t);
+            gridDirty = true;
+            if (!m.promoted) continue;  // its Bullet object waits until something reads it
+        }
+        item.co->setWorldTransform(t);
+        if (item.rigid) static_cast<btRigidBody*>(item.co)->setInterpolationWorldTransform(t);
+        UpdateBounds(item.co, false);
+        if (item.rigid) Link(*e.body).written = false;
     }
 }
 
@@ -818,10 +909,9 @@ void World::DetectTriggers() {
         Lt.shape->getAabb(t->getWorldTransform(), lo, hi);
         ForMovers(lo, hi, [&](Mover& m) {
             if (!(group & m.mask) || !(m.group & mask)) return;
-            if (hasBody && m.co->getUserIndex2() == id) return;  // one body
-            if (!Overlapping(*Lt.shape, t->getWorldTransform(), *Link(*m.collider).shape, m.co->getWorldTransform()))
-                return;
-            current.push_back({Lt.serial, Link(*m.collider).serial, ct, m.collider});
+            if (hasBody && m.bodyId == id) return;  // one body
+            if (!Overlapping(*Lt.shape, t->getWorldTransform(), *m.shape, m.pose)) return;
+            current.push_back({Lt.serial, m.serial, ct, m.collider});
         });
     }
     std::sort(current.begin(), current.end());
@@ -900,6 +990,59 @@ Physics& Physics::Of(Engine& engine) {
 }
 
 void Physics::FixedStep(float step) { world_->Step(step); }
+
+void Physics::Validate() const { world_->Validate(); }
+
+namespace physics_detail {
+
+void World::Validate() const {
+    constexpr const char* kMovers = "physics movers";
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+        const Mover& m = movers[i];
+        const int at = static_cast<int>(i);
+        PHX_CHECK(m.collider && Link(*m.collider).mover == at && Link(*m.collider).co == m.co, kMovers,
+                  "a mover that its collider does not name");
+        PHX_CHECK(m.shape == Link(*m.collider).shape.get() && m.co->getCollisionShape() == m.shape, kMovers,
+                  "a mover whose shape is not its collider's");
+        PHX_CHECK(m.bodyId == m.co->getUserIndex2() && m.serial == Link(*m.collider).serial, kMovers,
+                  "a mover whose body or serial is not its collider's");
+        btVector3 lo, hi;
+        m.shape->getAabb(m.pose, lo, hi);
+        PHX_CHECK(lo == m.lo && hi == m.hi, kMovers, "bounds that its shape does not give at its pose");
+        PHX_CHECK(!m.promoted || m.co->getWorldTransform() == m.pose, kMovers,
+                  "a promoted mover whose Bullet pose is not its own");
+        PHX_CHECK(m.entry && m.item >= 0 && m.item < m.entry->itemCount && m.entry->Item(m.item).mover == at &&
+                      m.entry->Item(m.item).co == m.co,
+                  kMovers, "a mover that no sync item names");
+    }
+    constexpr const char* kItems = "physics sync items";
+    for (const auto& e : entries) {
+        if (!e || e->dirty) continue;  // a dirty entry's records are rebuilt before they are read
+        int k = 0;
+        for (const Collider* c : e->colliders) {
+            const ColliderLink& L = Link(*c);
+            if (!L.co || (e->body && c == Link(*e->body).primary)) continue;
+            PHX_CHECK(k < e->itemCount, kItems, "a collider in Bullet without its item");
+            const SyncItem& item = e->Item(k++);
+            PHX_CHECK(item.co == L.co && item.center == c->center && !item.rigid, kItems,
+                      "an item that is not its collider's");
+            PHX_CHECK(item.mover == L.mover, kItems, "an item whose mover is not its collider's");
+        }
+        if (e->body && Link(*e->body).inBullet) {
+            const BodyLink& B = Link(*e->body);
+            PHX_CHECK(k < e->itemCount, kItems, "a body in Bullet without its item");
+            const SyncItem& item = e->Item(k++);
+            PHX_CHECK(item.co == B.rigid.get() && item.rigid && item.dynamic == B.dynamic &&
+                          item.atOrigin == !B.primary && (!B.primary || item.center == B.primary->center),
+                      kItems, "an item that is not its body's");
+            PHX_CHECK(item.mover == (B.primary && IsMover(item.co) ? Link(*B.primary).mover : -1), kItems,
+                      "an item whose mover is not its body's");
+        }
+        PHX_CHECK(k == e->itemCount, kItems, "an item for nothing in Bullet");
+    }
+}
+
+}  // namespace physics_detail
 
 void Physics::OnObjectDestroyed(GameObject& object) {
     physics_detail::ObjectEntry* e = world_->Find(object);

@@ -188,6 +188,8 @@ public:
 
     void FixedStep(float step) override;
     void OnObjectDestroyed(GameObject& object) override;
+    // The sync records and the movers' poses and bounds agree with the colliders and with Bullet.
+    void Validate() const override;
 
     // The layer table: whether colliders on layers a and b interact (all do at first). Queries use
     // their own masks, not this table.

@@ -56,7 +56,7 @@ int World::Query(const btConvexShape& shape, const btTransform& t, LayerMask mas
     broadphase->aabbTest(lo, hi, candidates);
     ForMovers(lo, hi, [&](Mover& m) {
         if (Wanted(*m.collider, mask, triggers) &&
-            Overlapping(shape, t, *Link(*m.collider).shape, m.co->getWorldTransform()))
+            Overlapping(shape, t, *m.shape, m.pose))
             found.push_back(m.collider);
     });
     std::sort(found.begin(), found.end(),
@@ -180,6 +180,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
         btVector3 bounds[2] = {m.lo, m.hi};
         btScalar enter = 0;
         if (!btRayAabb2(from, closest.invDir, closest.sign, bounds, enter, 0.0f, reach)) return;
+        World::WriteToBullet(m);  // the hit reads the pose from the Bullet object
         btCollisionWorld::rayTestSingle(fromT, toT, m.co, m.co->getCollisionShape(), m.co->getWorldTransform(),
                                         closest);
     });

@@ -15,9 +15,14 @@
 // once warm). Triggers test the grid each step; queries and rays test it beside the broadphase. A
 // mover near a dynamic body is put into the broadphase while it stays near, so Bullet sees the contact.
 //
-// Data: ObjectEntry per object that has a collider or body in the world, found by slot index;
-// ColliderLink and BodyLink inside each component; flat sorted lists of trigger overlaps; the mover
-// list and its grid; the list of trigger objects.
+// The step reads records of its own, not the components: each entry keeps a sync item per Bullet
+// object that follows its object (what the pose is made from), and each mover its pose, bounds and
+// shape numbers in the mover list, walked in order. A mover's Bullet object is posed only while it is
+// in the broadphase or a ray reads it.
+//
+// Data: ObjectEntry per object that has a collider or body in the world, found by slot index, from
+// slabs; ColliderLink and BodyLink inside each component; flat sorted lists of trigger overlaps; the
+// mover list and its grid; the list of trigger objects.
 
 #include "platform/physics/physics.h"
 
@@ -80,15 +85,50 @@ struct BodyLink {
     btTransform lastWritten;
 };
 
+// What the sync of a moved object writes, one item per Bullet object that follows it: its colliders'
+// own objects in serial order, then its body's. Copied from the components at the rebuild, so the
+// step reads no collider, link or shape.
+struct SyncItem {
+    btCollisionObject* co = nullptr;
+    Vec3 center{0.0f};  // the collider's, in the object's local space
+    std::int32_t mover = -1;  // index in World::movers while co is a mover
+    bool rigid = false;  // the body's own Bullet object
+    bool atOrigin = false;  // a body without a solid collider: posed at the object's position
+    bool dynamic = false;  // a dynamic body: its write-back state is in its BodyLink
+};
+
 struct ObjectEntry {
+    // From slabs: the entries of a crowd's soldiers lie side by side in the order they joined.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     GameObject* object = nullptr;
     SlotId slot;
+    bool dirty = false;
+    int builtLayer = 0;
+    GameObject* builtParent = nullptr;
+    Vec3 builtScale{1.0f};
+    // Sync items: the usual one or two inline, the rest beyond.
+    static constexpr int kInlineItems = 2;
+    int itemCount = 0;
+    std::array<SyncItem, kInlineItems> inlineItems{};
+    std::vector<SyncItem> moreItems;
+    SyncItem& Item(int k) {
+        return k < kInlineItems ? inlineItems[static_cast<std::size_t>(k)]
+                                : moreItems[static_cast<std::size_t>(k - kInlineItems)];
+    }
+    const SyncItem& Item(int k) const { return const_cast<ObjectEntry*>(this)->Item(k); }
+    void AddItem(const SyncItem& item) {
+        if (itemCount >= kInlineItems) moreItems.push_back(item);
+        else inlineItems[static_cast<std::size_t>(itemCount)] = item;
+        ++itemCount;
+    }
+    void ClearItems() {
+        itemCount = 0;
+        moreItems.clear();
+    }
     std::vector<Collider*> colliders;  // in the world, in serial order
     RigidBody* body = nullptr;  // the body in the world on this object
-    bool dirty = false;
-    GameObject* builtParent = nullptr;
-    int builtLayer = 0;
-    Vec3 builtScale{1.0f};
 };
 
 // A trigger overlapping a collider, ordered by (trigger serial, collider serial).
@@ -105,15 +145,45 @@ struct TriggerOverlap {
     }
 };
 
-// A kinematic non-trigger collider kept out of the sweep and prune.
+// A kinematic non-trigger collider kept out of the sweep and prune, with what the step needs of it
+// in one record: its pose, its bounds and how they follow from the pose (its shape's numbers), and
+// what the grid walks and trigger tests read. While it is not promoted its Bullet object's pose is
+// not kept up (nothing reads it): `pose` is.
 struct Mover {
-    btCollisionObject* co;
-    Collider* collider;
-    int group, mask;  // layer bit and the layers it meets
+    // Read by the grid build and walks.
     btVector3 lo, hi;  // tight bounds at its last pose
     std::uint32_t seen = 0;  // query stamp: visited by the current grid walk
     std::uint32_t near = 0;  // step stamp: near a dynamic body at that step
+    int group = 0, mask = 0;  // layer bit and the layers it meets
+    int bodyId = 0;  // its body's id (Bullet user index 2)
+    std::uint32_t serial = 0;  // its collider's
     bool promoted = false;  // in the broadphase, for contacts with dynamic bodies
+    bool turns = true;  // its bounds turn with it (not a sphere)
+    bool rigid = false;  // co is a body's rigid body (its interpolation pose is kept too)
+    // Written by the sync.
+    btTransform pose;
+    btVector3 extents;  // half extents, margin included, before turning
+    btCollisionObject* co = nullptr;
+    Collider* collider = nullptr;
+    // Cold: for shape tests and for keeping the sync item's index when movers are moved about.
+    btConvexInternalShape* shape = nullptr;
+    ObjectEntry* entry = nullptr;
+    int item = -1;  // index of its sync item in entry, -1 when it has none yet
+
+    // Its bounds at pose t, as its Bullet shape's getAabb gives them.
+    void Bounds(const btTransform& t, btVector3& outLo, btVector3& outHi) const {
+        btVector3 e = extents;
+        if (turns) {
+            const btMatrix3x3 a = t.getBasis().absolute();
+            e = extents.dot3(a[0], a[1], a[2]);
+        }
+        outLo = t.getOrigin() - e;
+        outHi = t.getOrigin() + e;
+    }
+    void Place(const btTransform& t) {
+        pose = t;
+        Bounds(t, lo, hi);
+    }
 };
 
 struct Entry {
@@ -213,6 +283,11 @@ struct World {
     static bool IsMover(const btCollisionObject* co) { return (co->getUserIndex() & kMover) != 0; }
     void AddMover(btCollisionObject* co, int group, int mask);
     void RemoveMover(btCollisionObject* co);
+    // Writes a mover's pose into its Bullet object (it joins the broadphase, or a ray needs it).
+    static void WriteToBullet(const Mover& m);
+    void BuildItems(ObjectEntry& e);  // after a rebuild
+    // The per-step records agree with the components and Bullet (Physics::Validate).
+    void Validate() const;
     void BuildGrid();
     // Calls f(Mover&) once for each mover whose tight bounds overlap [lo, hi].
     template <class F>
