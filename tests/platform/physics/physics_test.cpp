@@ -786,6 +786,25 @@ TEST_F(PhysicsTest, ADynamicBodyRestsOnAKinematicBodyAndFallsWhenItSlidesAway) {
     EXPECT_EQ(physics.stats().broadphaseObjects, 1) << "the platform left the broadphase once far from the crate";
 }
 
+TEST_F(PhysicsTest, AKinematicBodyMovedWhileNothingIsNearMeetsADynamicBodyWhereItIsNow) {
+    // Out of the broadphase, its Bullet object is not posed at each move; joining it must bring it there.
+    GameObject& platform = Spawn("platform", {0, 0, 0}, [](GameObject& o) {
+        o.AddComponent<BoxCollider>().size = {4, 1, 4};
+        o.AddComponent<RigidBody>().isKinematic = true;
+    });
+    Step();
+    platform.SetPose({10, 0, 0}, glm::angleAxis(0.3f, kVec3Up));
+    Step();
+    EXPECT_EQ(physics.stats().broadphaseObjects, 0);
+    GameObject& crate = Spawn("crate", {10, 3, 0}, [](GameObject& o) {
+        o.AddComponent<BoxCollider>();
+        o.AddComponent<RigidBody>().SetFreezeRotation(true, true, true);
+    });
+    Step(100);
+    EXPECT_NEAR(crate.position().y, 1.0f, 0.05f) << "resting on the platform where it stands now";
+    EXPECT_NEAR(crate.position().x, 10.0f, 0.05f);
+}
+
 TEST_F(PhysicsTest, LeavingAndComingBackKeepsTheCounts) {
     GameObject& a = Soldier("a", {0, 1, 0});
     StaticBox("b", {3, 1, 0}, {1, 1, 1});
