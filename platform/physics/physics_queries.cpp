@@ -55,9 +55,7 @@ int World::Query(const btConvexShape& shape, const btTransform& t, LayerMask mas
     found.clear();
     broadphase->aabbTest(lo, hi, candidates);
     ForMovers(lo, hi, [&](Mover& m) {
-        if (Wanted(*m.collider, mask, triggers) &&
-            Overlapping(shape, t, *m.shape, m.pose))
-            found.push_back(m.collider);
+        if (Wanted(*m.collider, mask, triggers) && Overlapping(shape, t, *m.shape, m.pose)) found.push_back(m.collider);
     });
     std::sort(found.begin(), found.end(),
               [](const Collider* a, const Collider* b) { return Link(*a).serial < Link(*b).serial; });

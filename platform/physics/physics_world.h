@@ -119,8 +119,10 @@ struct ObjectEntry {
     }
     const SyncItem& Item(int k) const { return const_cast<ObjectEntry*>(this)->Item(k); }
     void AddItem(const SyncItem& item) {
-        if (itemCount >= kInlineItems) moreItems.push_back(item);
-        else inlineItems[static_cast<std::size_t>(itemCount)] = item;
+        if (itemCount >= kInlineItems)
+            moreItems.push_back(item);
+        else
+            inlineItems[static_cast<std::size_t>(itemCount)] = item;
         ++itemCount;
     }
     void ClearItems() {
