@@ -12,6 +12,7 @@
 #include "game/flow/GameAction.h"
 #include "platform/animation/animation.h"
 #include "platform/content/registry.h"
+#include "platform/navigation/navigation.h"
 #include "platform/animation/tween.h"
 
 PHX_REGISTER_ENUM(Team, {{"Blue", Team::Blue}, {"Red", Team::Red}});
@@ -44,6 +45,10 @@ void Character::OnCreate() {
     _body = GetComponent<CharacterBody>();
     _animator = GetComponent<CharacterAnimator>();
     _charactersContainer = engine().FindFirst<CharactersContainer>();
+    // The same lookups CharacterAnimator and CharacterBody make at their creation, on the same
+    // finished object: the same components.
+    if (_animator) stepAnimator_ = gameObject().GetComponentInChildren<phx::Animator>(true);
+    if (_body) stepAgent_ = GetComponent<phx::NavigationAgent>();
 }
 
 IDamageSource* Character::DamageSource() const { return _damageSource.get(); }
@@ -67,10 +72,16 @@ void Character::Start() {
 }
 
 void Character::FixedUpdate() {
-    CharacterAnimator* animator = _animator.get();
+    // CharacterAnimator's SetSpeed and SetBlocking with CharacterBody's speed, made here on the
+    // handles taken at creation.
+    if (!_animator) return;
+    phx::Animator* animator = stepAnimator_.get();
     if (!animator) return;
-    if (const CharacterBody* body = _body.get()) animator->SetSpeed(body->GetCurrentSpeed());
-    if (const Health* h = _health.get()) animator->SetBlocking(h->IsShielded());
+    if (_body) {
+        const phx::NavigationAgent* agent = stepAgent_.get();
+        animator->SetFloat(CharacterAnimator::SpeedId(), agent ? glm::length(agent->velocity()) : 0.0f);
+    }
+    if (const Health* h = _health.get()) animator->SetBool(CharacterAnimator::BlockingId(), h->IsShielded());
 }
 
 void Character::OnCharacterDead() {

@@ -19,6 +19,10 @@ class CharacterAnimator;
 class CharactersGroup;
 class IDamageSource;
 class SwitchableDamageSource;
+namespace phx {
+class Animator;
+class NavigationAgent;
+}  // namespace phx
 
 class Character : public phx::Component, public ICharacter {
 public:
@@ -62,6 +66,11 @@ public:
     static constexpr float kRemoveAfterSeconds = 0.6f;
 
 private:
+    // What the step reads every frame, taken at creation as the companions take them: the animator
+    // CharacterAnimator drives and the agent CharacterBody moves, so the step reaches them without
+    // going through the companions' objects.
+    phx::Ref<phx::Animator> stepAnimator_;
+    phx::Ref<phx::NavigationAgent> stepAgent_;
     phx::Ref<Health> _health;
     phx::Ref<CharactersContainer> _charactersContainer;
     phx::Ref<IDamageSource> _damageSource;

@@ -10,10 +10,20 @@ PHX_REGISTER_COMPONENT(CharacterAnimator, [](auto& t) {
     t.Operation("Attack", &CharacterAnimator::Attack);
 });
 
+int CharacterAnimator::SpeedId() {
+    static const int id = phx::Animator::StringToHash("Speed");
+    return id;
+}
+
+int CharacterAnimator::BlockingId() {
+    static const int id = phx::Animator::StringToHash("Blocking");
+    return id;
+}
+
 void CharacterAnimator::OnCreate() {
     animator_ = gameObject().GetComponentInChildren<phx::Animator>(true);
-    speedId = phx::Animator::StringToHash("Speed");
-    blockingId = phx::Animator::StringToHash("Blocking");
+    speedId = SpeedId();
+    blockingId = BlockingId();
     weaponId = phx::Animator::StringToHash("Weapon");
     attackId = phx::Animator::StringToHash("Attack");
 }

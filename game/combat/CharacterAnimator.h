@@ -19,6 +19,10 @@ public:
     phx::Animator* animator() const;
     void OnCreate() override;
 
+    // The parameters' ids (their names hashed).
+    static int SpeedId();
+    static int BlockingId();
+
 private:
     phx::Ref<phx::Animator> animator_;
     int speedId = 0, blockingId = 0, weaponId = 0, attackId = 0;

@@ -5,6 +5,7 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -78,5 +79,10 @@ void CharacterLook::LateUpdate() {
     const phx::Animator* a = animator_.get();
     if (!r || !a) return;
     const phx::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
+    const auto time = std::bit_cast<std::uint32_t>(info.normalizedTime);
+    if (posed_ && info.shortNameHash == posedState_ && time == posedTime_) return;
     r->pose = PoseFor(info.shortNameHash, info.normalizedTime);
+    posedState_ = info.shortNameHash;
+    posedTime_ = time;
+    posed_ = true;
 }

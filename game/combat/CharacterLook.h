@@ -10,6 +10,8 @@
 #include "platform/content/material.h"
 #include "platform/core/engine.h"
 
+#include <cstdint>
+
 namespace phx {
 class Animator;
 class MeshRenderer;
@@ -33,4 +35,9 @@ private:
     phx::Ref<phx::MeshRenderer> renderer_;
     phx::MaterialAsset own_;  // the figure's material while it flashes
     double flashUntil_ = -1.0;
+    // The state and time (its bits) the figure's pose was last worked out for: the pose is only
+    // worked out again when they change. Nothing else writes the pose.
+    int posedState_ = 0;
+    std::uint32_t posedTime_ = 0;
+    bool posed_ = false;
 };

@@ -56,17 +56,29 @@ void CharactersGroup::ForEachMember(F&& act) {
 }
 
 void CharactersGroup::Update() {
-    if (CharactersCount() > 0) RefreshAveragePos();
+    // One walk: with nobody standing the average and its marker stay as they are.
+    phx::Vec3 sum;
+    const int counter = SumStanding(sum);
+    if (counter == 0) return;
+    averagePosition = sum / static_cast<float>(counter);
+    if (phx::GameObject* marker = AveragedPos.get()) marker->SetPosition(averagePosition);
 }
 
-void CharactersGroup::RefreshAveragePos() {
-    averagePosition = phx::Vec3(0.0f);
+int CharactersGroup::SumStanding(phx::Vec3& sum) const {
+    sum = phx::Vec3(0.0f);
     int counter = 0;
     phx::ForEachLive(Characters, [&](std::size_t, Character& c) {
         if (!Stands(&c)) return;
-        averagePosition += c.gameObject().position();
+        sum += c.gameObject().position();
         ++counter;
     });
+    return counter;
+}
+
+void CharactersGroup::RefreshAveragePos() {
+    phx::Vec3 sum;
+    const int counter = SumStanding(sum);
+    averagePosition = sum;
     // With every listed member gone the marker stays where it was rather than jumping to a NaN.
     if (counter == 0) return;
     averagePosition /= static_cast<float>(counter);

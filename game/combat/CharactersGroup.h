@@ -64,6 +64,8 @@ private:
     std::vector<Character*> found_;  // RefreshCharacters' scratch, kept so a death allocates nothing
 
     void OnCharacterKilled(Character& character);
+    // The standing members' positions added up in list order into `sum`; how many there were.
+    int SumStanding(phx::Vec3& sum) const;
     template <class F>
     void ForEachMember(F&& act);
 

@@ -19,6 +19,7 @@ PHX_REGISTER_COMPONENT(FollowingCharacter, [](auto& t) {
 void FollowingCharacter::OnCreate() {
     body = GetComponent<CharacterBody>();
     character = GetComponent<Character>();
+    if (body) agent_ = GetComponent<phx::NavigationAgent>();
 }
 
 void FollowingCharacter::Start() {
@@ -32,16 +33,14 @@ void FollowingCharacter::SetSpeed(float newSpeed) {
 }
 
 void FollowingCharacter::MoveToward(phx::Vec3 target) {
-    if (isPushed) return;
-    if (CharacterBody* b = body.get())
-        if (phx::NavigationAgent* agent = b->NavigationAgent()) agent->SetDestination(target);
+    if (isPushed || !body) return;
+    if (phx::NavigationAgent* agent = agent_.get()) agent->SetDestination(target);
 }
 
 void FollowingCharacter::FixedUpdate() {
     const Character* c = character.get();
     if (!c || c->GetTeam() != Team::Blue) return;
-    CharacterBody* b = body.get();
-    phx::NavigationAgent* agent = b ? b->NavigationAgent() : nullptr;
+    phx::NavigationAgent* agent = body ? agent_.get() : nullptr;
     if (!agent) return;
     // A zero slowing distance in level data means no slowing: full speed until the slot.
     const float remaining = agent->remainingDistance();

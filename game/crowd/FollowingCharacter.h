@@ -6,6 +6,9 @@
 
 class CharacterBody;
 class Character;
+namespace phx {
+class NavigationAgent;
+}
 
 class FollowingCharacter : public phx::Component {
 public:
@@ -24,6 +27,8 @@ public:
 
 private:
     phx::Ref<CharacterBody> body;
+    // CharacterBody's agent, found as it finds it: the step sets it without reading the body.
+    phx::Ref<phx::NavigationAgent> agent_;
     phx::Ref<Character> character;
     bool isPushed = false;
 };

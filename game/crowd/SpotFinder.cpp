@@ -33,6 +33,8 @@ void SpotFinder::EnsureShells(std::int64_t index) const {
         through_.assign(1, 0);
         tableSpace_ = betweenSpace;
         tableEnds_ = false;
+        places_.clear();
+        placesShell_ = 1;
     }
     while (!tableEnds_ && (through_.size() < 2 || through_.back() < index)) {
         const int shell = static_cast<int>(through_.size());
@@ -70,6 +72,18 @@ phx::Vec3 SpotFinder::GetPositionOnShell(int shell, int index) const {
     return phx::Vec3(radius * std::sin(angle), 0.0f, radius * std::cos(angle));
 }
 
+void SpotFinder::EnsurePlaces(int index) const {
+    EnsureShells(index);
+    if (static_cast<std::size_t>(index) < places_.size()) return;
+    if (places_.capacity() <= static_cast<std::size_t>(index))
+        places_.reserve(std::max<std::size_t>(64, std::max(places_.size() * 2, static_cast<std::size_t>(index) + 1)));
+    if (places_.empty()) places_.emplace_back(0.0f);  // slot 0 is the anchor itself, never read from here
+    for (int i = static_cast<int>(places_.size()); i <= index; ++i) {
+        placesShell_ = ShellFrom(placesShell_, i);
+        places_.push_back(GetPositionOnShell(placesShell_, i));
+    }
+}
+
 phx::Vec3 SpotFinder::GetSpot(int index) const {
     if (Degenerate(betweenSpace) || index <= 0) return gameObject().position();
     return gameObject().TransformPoint(GetPositionOnShell(FindPlaceShell(index), index));
@@ -88,7 +102,6 @@ SpotFinder::Cursor::Cursor(const SpotFinder& finder)
 
 phx::Vec3 SpotFinder::Cursor::Spot(int index) {
     if (degenerate_ || index <= 0) return anchor_;
-    finder_.EnsureShells(index);
-    shell_ = finder_.ShellFrom(shell_, index);
-    return phx::Vec3(toWorld_ * phx::Vec4(finder_.GetPositionOnShell(shell_, index), 1.0f));
+    finder_.EnsurePlaces(index);
+    return phx::Vec3(toWorld_ * phx::Vec4(finder_.places_[static_cast<std::size_t>(index)], 1.0f));
 }
