@@ -264,12 +264,33 @@ struct AnimatorStateInfo {
 };
 
 class Animator : public Component {
+    // First, in the cache line after the component's own: what a frame's advance and a parameter
+    // set read and write (a crowd's animators are walked every frame, and set every step).
+    union Slot {
+        float f;
+        int i;
+        bool b;
+    };
+    std::shared_ptr<const AnimatorGraph> graph_;
+    // The parameters' values, inline for the usual few so that setting one touches no other memory.
+    static constexpr std::size_t kInlineParameters = 6;
+    std::array<Slot, kInlineParameters> inlineValues_{};
+    Slot* values_ = inlineValues_.data();
+    int state_ = -1;
+    float time_ = 0.0f;  // seconds into the current state, counting every pass of a looping clip
+
+public:
+    float speed = 1.0f;  // scales every state's speed
+
+private:
+    // No transition can fire until a condition flips or the state changes: none is tried.
+    bool settled_ = false;
+
 public:
     // The controller file ("controller": "animation/door" in content), else one of the library by
     // name; resolved on creation.
     std::shared_ptr<const AnimatorControllerAsset> controllerFile;
     std::string controller;
-    float speed = 1.0f;  // scales every state's speed
 
     static int StringToHash(std::string_view name);
 
@@ -309,11 +330,6 @@ public:
 
 private:
     friend class AnimationSystem;
-    union Slot {
-        float f;
-        int i;
-        bool b;
-    };
     int Param(int id, AnimatorParameterType type, const char* what,
               bool orTrigger = false) const;  // index or -1 (logged)
     bool Holds(const AnimatorGraph::Condition& c) const;
@@ -332,16 +348,7 @@ private:
     void Fire(const AnimatorGraph::Moment& m);
     void WarnOnce(int key, const std::string& text) const;
 
-    std::shared_ptr<const AnimatorGraph> graph_;
-    // The parameters' values, inline for the usual few so that setting one touches no other memory.
-    static constexpr std::size_t kInlineParameters = 8;
-    std::array<Slot, kInlineParameters> inlineValues_{};
-    std::vector<Slot> moreValues_;  // a controller with more parameters than that
-    Slot* values_ = inlineValues_.data();
-    int state_ = -1;
-    // No transition can fire until a condition flips or the state changes: none is tried.
-    bool settled_ = false;
-    float time_ = 0.0f;  // seconds into the current state, counting every pass of a looping clip
+    std::vector<Slot> moreValues_;  // a controller with more parameters than the inline ones
     mutable std::vector<int> warned_;
     // Receivers by moment index, resolved once when the animator is bound to its object (its
     // creation, or the first moment after a new controller); looked up again only when one is gone.

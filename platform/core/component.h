@@ -71,6 +71,11 @@ inline void Prefetch(const void* p) {
     __builtin_prefetch(p);
     __builtin_prefetch(static_cast<const char*>(p) + 64);
 }
+// The first `lines` cache lines of an object.
+inline void PrefetchLines(const void* p, int lines) {
+    if (!p) return;
+    for (int k = 0; k < lines; ++k) __builtin_prefetch(static_cast<const char*>(p) + 64 * k);
+}
 template <class P>
 inline void PrefetchAhead(const std::vector<P*>& list, std::size_t i) {
     if (i + kPrefetchAhead < list.size()) Prefetch(list[i + kPrefetchAhead]);

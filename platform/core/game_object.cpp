@@ -191,7 +191,6 @@ void GameObject::RecomputeWorld() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    worldPosition_ = Vec3(world_[3]);
     worldDirty_ = false;
     inverseValid_ = false;
 }
@@ -231,7 +230,7 @@ void GameObject::SetLocalPose(Vec3 p, Rotation r) {
 
 Vec3 GameObject::position() const {
     localToWorld();
-    return worldPosition_;
+    return Vec3(world_[3]);
 }
 
 Rotation GameObject::rotation() const {

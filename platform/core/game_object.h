@@ -141,11 +141,10 @@ private:
     void SyncAncestry() const;
     void AddListenersAbove(std::int64_t delta);  // to every ancestor's count of listeners below
 
-    // Laid out by use: a move and a read of the world position touch the first cache line only,
-    // the rest of the pose the next two.
+    // Laid out by use: a move, a read of the world pose and the physics sync (which also reads the
+    // slot and the layer) touch the first three cache lines only.
     GameObject* parent_ = nullptr;
     Engine* engine_;
-    mutable Vec3 worldPosition_{0.0f};
     mutable std::uint32_t transformVersion_ = 0;
     mutable std::uint32_t seenParentVersion_ = 0;  // the parent's version when this object last looked
     // Transform listeners in this subtree, itself included. A move walks down only into children
@@ -159,19 +158,19 @@ private:
     bool activeInHierarchy_ = false;
     bool transformListener_ = false;
     bool movedQueued_ = false;
+    int layer_ = 0;
+    SlotId slot_;
     Vec3 localPosition_{0.0f};
     Rotation localRotation_ = IdentityRotation();
     Vec3 localScale_{1.0f};
     // Read with the world matrix: the world rotation and the product of the scales down the chain.
     mutable Rotation worldRotation_ = IdentityRotation();
     mutable Vec3 worldScale_{1.0f};
-    mutable Mat4 world_{1.0f};
+    mutable Mat4 world_{1.0f};  // its last column is the world position
     mutable Mat4 inverseWorld_{1.0f};  // valid while inverseValid_: children placed in world space need it
     std::vector<GameObject*> children_;
     std::vector<Component*> components_;
     Scene* scene_ = nullptr;
-    SlotId slot_;
-    int layer_ = 0;
     bool activeSelf_ = true;
     bool created_ = false;
     bool building_ = false;

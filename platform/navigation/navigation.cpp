@@ -260,7 +260,7 @@ void Navigation::FrameMove(float dt) {
     if (!crowd_ || dt <= 0.0f) return;  // frozen time freezes the crowd too
 
     for (std::size_t i = 0; i < agents_.size(); ++i) {
-        detail::PrefetchAhead(agents_.items(), i);
+        PrefetchAgents(i);
         NavigationAgent* a = agents_[i];
         GameObject& o = a->gameObject();
         if (a->slot_ >= 0 && o.transformVersion() != a->writtenVersion_) {
@@ -308,9 +308,18 @@ void Navigation::FrameMove(float dt) {
     crowd_->Update(dt);
 
     for (std::size_t i = 0; i < agents_.size(); ++i) {
-        detail::PrefetchAhead(agents_.items(), i);
+        PrefetchAgents(i);
         if (agents_[i]->slot_ >= 0) WritePose(*agents_[i], dt);
     }
+}
+
+void Navigation::PrefetchAgents(std::size_t i) const {
+    // The whole agent two strides ahead; the pose of the one a stride ahead, whose agent came a
+    // stride ago.
+    constexpr std::size_t ahead = detail::kPrefetchAhead;
+    if (i + 2 * ahead < agents_.size()) detail::PrefetchLines(agents_[i + 2 * ahead], 4);
+    if (i + ahead < agents_.size())
+        if (const NavigationAgent* next = agents_[i + ahead]) detail::PrefetchLines(&next->gameObject(), 2);
 }
 
 void Navigation::WritePose(NavigationAgent& a, float dt) {

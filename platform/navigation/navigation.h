@@ -338,6 +338,7 @@ private:
     void Leave(NavigationAgent& agent);
     void RebuildCrowd(int capacity);
     void WritePose(NavigationAgent& agent, float dt);
+    void PrefetchAgents(std::size_t i) const;  // for a walk over the agents at i
 
     Engine& engine_;
     NavBakeSettings bakeSettings_;

@@ -456,23 +456,22 @@ void World::BuildGrid() {
     cellStart.assign(size + 1, 0u);
     bigMovers.clear();
     constexpr std::int64_t kMaxCells = 16;  // more than this and a mover is tested by every walk
-    auto cellsOf = [](const Mover& m, std::int64_t& x0, std::int64_t& x1, std::int64_t& z0, std::int64_t& z1) {
-        x0 = CellOf(m.lo.x());
-        x1 = CellOf(m.hi.x());
-        z0 = CellOf(m.lo.z());
-        z1 = CellOf(m.hi.z());
-        return (x1 - x0 + 1) * (z1 - z0 + 1) <= kMaxCells;
-    };
     // Counting sort: counts per cell, running ends, then each item placed by stepping its cell's end
-    // back, which leaves every cell's start behind.
+    // back, which leaves every cell's start behind. Each mover's cells are worked out once, in the
+    // counting pass.
+    moverCells.resize(movers.size());
     std::uint32_t total = 0;
-    std::int64_t x0, x1, z0, z1;
     for (std::uint32_t i = 0; i < movers.size(); ++i) {
-        const Mover& m = movers[i];  // bounds as its last pose gave them (AddMover, UpdateBounds)
-        if (!cellsOf(m, x0, x1, z0, z1)) {
+        const Mover& m = movers[i];  // bounds as its last pose gave them (AddMover, UpdateBounds, Sync)
+        MoverCells& cells = moverCells[i];
+        const std::int64_t x0 = CellOf(m.lo.x()), x1 = CellOf(m.hi.x()), z0 = CellOf(m.lo.z()), z1 = CellOf(m.hi.z());
+        if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCells) {
             bigMovers.push_back(i);
+            cells = MoverCells{0, -1, 0, -1};  // in no cell
             continue;
         }
+        cells = MoverCells{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z0),
+                           static_cast<std::int32_t>(z1)};
         for (std::int64_t x = x0; x <= x1; ++x)
             for (std::int64_t z = z0; z <= z1; ++z) {
                 ++cellStart[CellHash(x, z) & gridMask];
@@ -483,9 +482,9 @@ void World::BuildGrid() {
     cellStart[size] = total;
     cellItems.resize(total);
     for (std::uint32_t i = 0; i < movers.size(); ++i) {
-        if (!cellsOf(movers[i], x0, x1, z0, z1)) continue;
-        for (std::int64_t x = x0; x <= x1; ++x)
-            for (std::int64_t z = z0; z <= z1; ++z) cellItems[--cellStart[CellHash(x, z) & gridMask]] = i;
+        const MoverCells& cells = moverCells[i];
+        for (std::int64_t x = cells.x0; x <= cells.x1; ++x)
+            for (std::int64_t z = cells.z0; z <= cells.z1; ++z) cellItems[--cellStart[CellHash(x, z) & gridMask]] = i;
     }
 }
 

@@ -241,6 +241,10 @@ struct World {
     std::vector<std::uint32_t> cellStart;  // per table cell, into cellItems; one past the end last
     std::vector<std::uint32_t> cellItems;  // mover indices by cell
     std::vector<std::uint32_t> bigMovers;  // spanning too many cells: tested by every walk
+    struct MoverCells {
+        std::int32_t x0, x1, z0, z1;  // the cells its bounds cover; none for a big one
+    };
+    std::vector<MoverCells> moverCells;  // BuildGrid's scratch, by mover index
     std::uint32_t walkStamp = 0;
     std::uint32_t stepStamp = 0;
     std::vector<btCollisionObject*> triggerObjects;  // in the broadphase
