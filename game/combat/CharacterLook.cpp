@@ -5,7 +5,6 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -79,10 +78,25 @@ void CharacterLook::LateUpdate() {
     const phx::Animator* a = animator_.get();
     if (!r || !a) return;
     const phx::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
-    const auto time = std::bit_cast<std::uint32_t>(info.normalizedTime);
-    if (posed_ && info.shortNameHash == posedState_ && time == posedTime_) return;
-    r->pose = PoseFor(info.shortNameHash, info.normalizedTime);
-    posedState_ = info.shortNameHash;
-    posedTime_ = time;
-    posed_ = true;
+    state_ = info.shortNameHash;
+    time_ = info.normalizedTime;
+    if (!posing_) {
+        r->poseSource = this;
+        posing_ = true;
+    }
 }
+
+phx::Vec4 CharacterLook::CurrentPose() const { return PoseFor(state_, time_); }
+
+void CharacterLook::LetGo() {
+    if (!posing_) return;
+    posing_ = false;
+    if (phx::MeshRenderer* r = renderer_.get(); r && r->poseSource == this) {
+        r->pose = CurrentPose();
+        r->poseSource = nullptr;
+    }
+}
+
+void CharacterLook::OnDisable() { LetGo(); }
+
+void CharacterLook::OnDestroy() { LetGo(); }

@@ -13,6 +13,8 @@
 //   size costs a fixed number of calls. Translucent ones are drawn after, far to near.
 // - A Figure's `pose` shows its animation: x lifts the body (a run's bob, units), y swings the right
 //   arm forward (0..1), z raises the left arm before the chest (0..1), w leans the body forward (0..1).
+//   With a `poseSource` set the renderer asks it for the pose when it draws the figure, instead of
+//   reading `pose`: a figure nobody draws (a headless run, one out of sight) costs nothing for it.
 // - The user interface is drawn last, in screen space: the widgets' room (platform/ui) hands it over
 //   as quads through InterfaceSource (platform/render/frame.h).
 // - A frame is gathered, then submitted: GatherFrame fills plain lists (frame.h) without GL, and
@@ -120,17 +122,29 @@ public:
     void OnDisable() override;
 };
 
+// What works out a figure's pose at the moment it is drawn (MeshRenderer::poseSource).
+class PoseSource {
+public:
+    virtual Vec4 CurrentPose() const = 0;
+
+protected:
+    ~PoseSource() = default;
+};
+
 class MeshRenderer : public Component {
 public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
+    // 1: drawn as its material says; below 1, drawn see-through at that share of its opacity (a prop
+    // fading out of the camera's way). Not content: it is set as the game runs.
+    float fade = 1.0f;
     MaterialAsset sharedMaterial;  // none: a plain grey
     Vec3 center{0.0f};  // in the object's space
     Vec3 size{1.0f};  // scales the unit primitive, in the object's space
     Vec4 pose{0.0f};  // a Figure's animation (see the header)
+    // Set: the pose is this source's when drawn, and `pose` is not read. Not content: the component
+    // that sets it takes it back before it goes.
+    const PoseSource* poseSource = nullptr;
     bool castShadow = false;  // a soft dark blob on the ground under the object
-    // 1: drawn as its material says; below 1, drawn see-through at that share of its opacity (a prop
-    // fading out of the camera's way). Not content: it is set as the game runs.
-    float fade = 1.0f;
 
     // The world box around what it draws: the unit cube [-0.5, 0.5] mapped onto the primitive's
     // bounds as placed, sized and turned.

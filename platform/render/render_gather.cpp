@@ -191,7 +191,7 @@ void Renderer::GatherWorld(const Camera& camera) {
         const Material* mat = r.sharedMaterial.get();
         in.color = mat ? ToVec4(mat->color) : Vec4(0.7f, 0.7f, 0.7f, 1.0f);
         in.emission = mat ? ToVec4(mat->emission) : Vec4(0.0f);
-        in.pose = r.pose;
+        in.pose = r.poseSource ? r.poseSource->CurrentPose() : r.pose;
         const int kind = static_cast<int>(r.mesh);
         if (r.fade < 1.0f) in.color.a *= std::max(r.fade, 0.0f);
         if ((mat && mat->transparent) || r.fade < 1.0f) {
