@@ -108,8 +108,8 @@ struct ObjectEntry {
     int builtLayer = 0;
     GameObject* builtParent = nullptr;
     Vec3 builtScale{1.0f};
-    // Sync items: the usual one or two inline, the rest beyond.
-    static constexpr int kInlineItems = 2;
+    // Sync items: the usual one inline (a soldier's body), the rest beyond.
+    static constexpr int kInlineItems = 1;
     int itemCount = 0;
     std::array<SyncItem, kInlineItems> inlineItems{};
     std::vector<SyncItem> moreItems;
@@ -328,7 +328,11 @@ inline std::uint32_t CellHash(std::int64_t x, std::int64_t z) {
 }
 inline std::int64_t CellOf(btScalar v) {
     if (!(v == v)) return 0;  // a broken pose still lands somewhere
-    return static_cast<std::int64_t>(std::floor(std::clamp(v / kMoverCell, btScalar(-1e9), btScalar(1e9))));
+    // floor() written out: the cast truncates toward zero, one less below it (the same whole number
+    // for every float in range, without the library's rounding call).
+    const btScalar c = std::clamp(v / kMoverCell, btScalar(-1e9), btScalar(1e9));
+    const auto i = static_cast<std::int64_t>(c);
+    return c < static_cast<btScalar>(i) ? i - 1 : i;
 }
 
 template <class F>
