@@ -29,6 +29,21 @@ public:
     Team team = Team::Blue;
     bool CountForVictoryConditions = true;
     bool IsTargeted = false;
+
+private:
+    bool dying = false;
+    // What the step reads every frame, in the cache line after the component's own (the one the
+    // frame's walk fetches ahead with it): the companions it checks, and the animator CharacterAnimator
+    // drives and the agent CharacterBody moves, taken at creation as those take them, so the step
+    // reaches them without going through the companions' objects.
+    phx::Ref<phx::Animator> stepAnimator_;
+    phx::Ref<phx::NavigationAgent> stepAgent_;
+    phx::Ref<CharacterAnimator> _animator;
+    phx::Ref<CharacterBody> _body;
+    phx::Ref<Health> _health;
+    phx::Ref<FollowingCharacter> _followCharacter;
+
+public:
     phx::Ref<CharactersGroup> assignedGroup;
     phx::ObjectRef ShieldObject;
     // The weapon rack; blows go through it when there is one (a soldier carries it and four weapon
@@ -66,17 +81,7 @@ public:
     static constexpr float kRemoveAfterSeconds = 0.6f;
 
 private:
-    // What the step reads every frame, taken at creation as the companions take them: the animator
-    // CharacterAnimator drives and the agent CharacterBody moves, so the step reaches them without
-    // going through the companions' objects.
-    phx::Ref<phx::Animator> stepAnimator_;
-    phx::Ref<phx::NavigationAgent> stepAgent_;
-    phx::Ref<Health> _health;
     phx::Ref<CharactersContainer> _charactersContainer;
     phx::Ref<IDamageSource> _damageSource;
     phx::Ref<WarriorBehaviour> _warriorBehaviour;
-    phx::Ref<FollowingCharacter> _followCharacter;
-    phx::Ref<CharacterBody> _body;
-    phx::Ref<CharacterAnimator> _animator;
-    bool dying = false;
 };

@@ -18,6 +18,15 @@ class Animator;
 }  // namespace phx
 
 class CharacterLook : public phx::Component, public phx::PoseSource {
+    // What every late frame reads and writes, in the cache line after the component's own.
+    double flashUntil_ = -1.0;
+    // The state and normalised time the last late frame read; while `posing_` the figure's source.
+    int state_ = 0;
+    float time_ = 0.0f;
+    bool posing_ = false;
+    phx::Ref<phx::Animator> animator_;
+    phx::Ref<phx::MeshRenderer> renderer_;
+
 public:
     float hitFlashSeconds = 0.12f;
     phx::MaterialAsset hitFlashMaterial;  // none: the game's white flash
@@ -35,15 +44,8 @@ public:
     static phx::Vec4 PoseFor(int stateHash, float normalizedTime);
 
 private:
-    phx::Ref<phx::Animator> animator_;
-    phx::Ref<phx::MeshRenderer> renderer_;
-    phx::MaterialAsset own_;  // the figure's material while it flashes
-    double flashUntil_ = -1.0;
     // Leaves the figure its last pose, written, and no longer its source.
     void LetGo();
 
-    // The state and normalised time the last late frame read; while `posing_` the figure's source.
-    int state_ = 0;
-    float time_ = 0.0f;
-    bool posing_ = false;
+    phx::MaterialAsset own_;  // the figure's material while it flashes
 };

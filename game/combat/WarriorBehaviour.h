@@ -23,6 +23,12 @@ class CharacterAnimator;
 class TargetFinder;
 
 class WarriorBehaviour : public phx::Component {
+    // What every step reads first (its way out while there is no fight), in the cache line after
+    // the component's own.
+    bool canAttack = false;
+    bool isAttacking = false;
+    bool isBlocked = false;
+
 public:
     float attackRange = 1.0f;
     CharacterEvent OnTargetFound;
@@ -57,9 +63,6 @@ private:
     phx::Ref<CharacterBody> body;
     phx::Ref<Character> target;
     phx::Ref<CharactersGroup> enemyGroup;
-    bool canAttack = false;
-    bool isAttacking = false;
-    bool isBlocked = false;
     // The attack under way: when it began, the state the animator was in, and the clip it entered.
     double attackStarted = 0.0;
     int stateAtStart = 0;

@@ -16,6 +16,15 @@ public:
     float minSpeed = 0.7f;
     float slowingDistance = 3.0f;
 
+private:
+    // All the step reads, in the cache line after the component's own.
+    bool isPushed = false;
+    phx::Ref<Character> character;
+    phx::Ref<CharacterBody> body;
+    // CharacterBody's agent, found as it finds it: the step sets it without reading the body.
+    phx::Ref<phx::NavigationAgent> agent_;
+
+public:
     void SetSpeed(float newSpeed);
     void MoveToward(phx::Vec3 target);
     void Push(phx::Vec3 force, phx::Vec3 position);
@@ -24,11 +33,4 @@ public:
     void OnCreate() override;
     void Start() override;
     void FixedUpdate() override;
-
-private:
-    phx::Ref<CharacterBody> body;
-    // CharacterBody's agent, found as it finds it: the step sets it without reading the body.
-    phx::Ref<phx::NavigationAgent> agent_;
-    phx::Ref<Character> character;
-    bool isPushed = false;
 };
