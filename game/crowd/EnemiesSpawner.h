@@ -1,6 +1,7 @@
 #pragma once
 // Drives an enemy group's CharactersSpawner on the same object: spawnsAmount characters before the
-// first frame, at their template's speeds.
+// first frame, at their template's speeds, each standing on its formation spot (SpotFinder on the
+// same object) from the start.
 
 #include "platform/core/engine.h"
 

@@ -14,6 +14,9 @@
 // slots, so separation keeps them apart, and the sampling costs half as much again). Remaining
 // distance: when the crowd's corner list already ends at the destination it is the length of that
 // short polyline, otherwise a straight path along the whole corridor, cached until the next move.
+// Sleep: an agent that has stood still for a quarter second, with no moving agent within a coarse
+// grid cell or two, is marked as not walking for the crowd's update, so DetourCrowd neither steps
+// nor queries for it but keeps it in its neighbour grid for the others.
 //
 // Data: NavMesh owns the Detour mesh and a query; NavCrowd owns the DetourCrowd and mirrors each
 // slot's parameters; the Navigation system keeps a dense list of agents (each knows its index in the

@@ -27,6 +27,11 @@
 //   Farther than that from any mesh, the agent stands.
 // - Agents sent to one point do not squeeze into each other on it: one that reached the point, or
 //   that is held up touching an agent with the same point that did, stands until its point moves.
+// - An agent at rest (slower than 0.02 units a second, wanting no more, for 15 moves in a row: its
+//   destination reached, or held up, or none) with no moving agent within about two neighbour
+//   ranges sleeps: it is not stepped and stands exactly where it is, and the others still keep apart
+//   from it. It wakes when a moving agent comes that near, or at a new destination (one more than
+//   0.01 away) or new parameters. A squad waiting in formation costs nothing until the fight comes.
 // - Agent steps allocate nothing once the crowd has its capacity. It starts small (its cost per step
 //   grows with it) and doubles when an agent joins a full crowd; the agents in it carry on as they
 //   were, keeping their paths, velocities and neighbours.
@@ -146,6 +151,7 @@ struct NavCrowdSettings {
     bool anticipateTurns = true;
     bool optimizeTopology = true;  // occasional corridor re-search (cheap, queued)
     bool optimizeVisibility = false;  // per-step shortcut ray casts (costly; corners are string-pulled anyway)
+    bool sleepAtRest = true;  // agents standing still with no moving agent near are not stepped
 };
 
 struct NavAgentParams {
@@ -193,6 +199,8 @@ public:
     // when there is no path yet.
     float RemainingDistance(int slot, Vec3 destination) const;
     std::uint64_t updates() const { return updates_; }
+    // Agents that slept through the last update (at rest, no moving agent near).
+    int sleeping() const { return sleeping_; }
     // Counters of the target requests (for tests and benchmarks).
     std::uint64_t pathRequests() const { return pathRequests_; }
     std::uint64_t corridorMoves() const { return corridorMoves_; }
@@ -210,6 +218,7 @@ private:
     NavCrowdSettings settings_;
     int count_ = 0;
     std::uint64_t updates_ = 0;
+    int sleeping_ = 0;
     std::uint64_t pathRequests_ = 0;
     std::uint64_t corridorMoves_ = 0;
 };

@@ -394,6 +394,13 @@ constexpr float kSnapDrift2 = 0.05f * 0.05f;
 // A corridor end this near its destination (squared, sideways) reached it.
 constexpr float kReached2 = 1e-4f;
 
+// An agent at rest: moved, and went and wanted to go, slower than this (units a second) for
+// kRestSteps updates in a row, as the pose counts standing. Agents arrived in formation shuffle
+// around their points at a few hundredths. One held up by the others, still pressing on, is not at
+// rest: the ones it presses against give way only while they are stepped.
+constexpr float kRestSpeed = 0.1f;
+constexpr int kRestSteps = 15;
+
 bool Pending(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
         state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -413,6 +420,58 @@ struct NavCrowd::Impl {
         Vec3 wanted{0.0f};
         // From the last destination to the mesh point the agent heads for instead (0 on the mesh).
         float snapX = 0.0f, snapZ = 0.0f;
+        int restSteps = 0;  // updates in a row at rest, up to kRestSteps
+        bool asleep = false;  // left out of the last update
+    };
+
+    // Which agents sleep: a coarse grid over the mesh marks the cells of the moving agents; an agent
+    // at rest with no mark in its own or the eight cells around it sleeps. A cell is wider than any
+    // agent's neighbour range and a step's walk together, so a moving agent never reaches a sleeping
+    // one's range unseen.
+    struct SleepMap {
+        float x0 = 0.0f, z0 = 0.0f, inv = 1.0f;
+        int width = 1, depth = 1;
+        std::vector<std::uint8_t> moving;
+        std::vector<int> marked;  // cells marked this update, to clear them after it
+
+        void Init(Vec3 boundsMin, Vec3 boundsMax, float cell, int capacity) {
+            const float w = std::max(0.0f, boundsMax.x - boundsMin.x), d = std::max(0.0f, boundsMax.z - boundsMin.z);
+            // A very long level gets wider cells rather than a large map.
+            constexpr float kMaxCells = 1 << 20;
+            cell = std::max(cell, std::sqrt((w + cell) * (d + cell) / kMaxCells));
+            x0 = boundsMin.x;
+            z0 = boundsMin.z;
+            inv = 1.0f / cell;
+            width = static_cast<int>(w * inv) + 1;
+            depth = static_cast<int>(d * inv) + 1;
+            moving.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(depth), 0);
+            marked.reserve(static_cast<std::size_t>(capacity));
+        }
+        // Outside the mesh's bounds a point counts in the nearest edge cell: never farther from another.
+        void Cell(const float* p, int& x, int& z) const {
+            x = std::clamp(static_cast<int>(std::floor((p[0] - x0) * inv)), 0, width - 1);
+            z = std::clamp(static_cast<int>(std::floor((p[2] - z0) * inv)), 0, depth - 1);
+        }
+        void Mark(const float* p) {
+            int x, z;
+            Cell(p, x, z);
+            const int i = z * width + x;
+            if (moving[static_cast<std::size_t>(i)]) return;
+            moving[static_cast<std::size_t>(i)] = 1;
+            marked.push_back(i);
+        }
+        bool NearMark(const float* p) const {
+            int x, z;
+            Cell(p, x, z);
+            for (int zz = std::max(0, z - 1); zz <= std::min(depth - 1, z + 1); ++zz)
+                for (int xx = std::max(0, x - 1); xx <= std::min(width - 1, x + 1); ++xx)
+                    if (moving[static_cast<std::size_t>(zz * width + xx)]) return true;
+            return false;
+        }
+        void Clear() {
+            for (int i : marked) moving[static_cast<std::size_t>(i)] = 0;
+            marked.clear();
+        }
     };
 
     const NavMesh::Impl* mesh = nullptr;
@@ -423,6 +482,7 @@ struct NavCrowd::Impl {
     std::vector<int> waiting;  // slots with a wanted target
     mutable std::vector<float> straight;
     std::vector<dtPolyRef> pathScratch;
+    SleepMap sleepMap;
 
     ~Impl() {
         dtFreeCrowd(crowd);
@@ -446,6 +506,54 @@ struct NavCrowd::Impl {
         const float ext[3] = {reach, 4.0f, reach};
         ref = 0;
         return dtStatusSucceed(query->findNearestPoly(&target.x, ext, &filter, &ref, nearest)) && ref;
+    }
+
+    // The widest neighbour range of an agent up to the crowd's largest radius (ToDetour's).
+    static float LargestRange(const NavCrowdSettings& s) {
+        const float r = std::max(0.0f, s.maxAgentRadius);
+        return std::max(r * s.neighbourRangeFactor, 2.0f * r + 0.2f);
+    }
+
+    // Before an update, once the moving agents' cells are marked: agents at rest with no moving
+    // agent near sleep through it. DetourCrowd steps only walking agents but keeps every agent in
+    // its neighbour grid, so a sleeper is marked as not walking for the update: the others still see
+    // it and keep apart from it. Returns the sleepers.
+    int FallAsleep(int capacity) {
+        int n = 0;
+        for (int i = 0; i < capacity; ++i) {
+            Slot& s = slots[static_cast<std::size_t>(i)];
+            s.asleep = false;
+            if (!s.used || s.restSteps < kRestSteps) continue;
+            dtCrowdAgent* ag = crowd->getEditableAgent(i);
+            if (ag->state != DT_CROWDAGENT_STATE_WALKING || sleepMap.NearMark(ag->npos)) continue;
+            ag->state = DT_CROWDAGENT_STATE_INVALID;
+            s.asleep = true;
+            ++n;
+        }
+        sleepMap.Clear();
+        return n;
+    }
+
+    // After an update: the sleepers walk again, and the others' rest counts. Only an agent with
+    // nothing left to plan rests: its target reached or standing without one, no search under way
+    // or waiting, a whole path.
+    void CountRest(int capacity, float dt) {
+        const float still = kRestSpeed * dt;
+        for (int i = 0; i < capacity; ++i) {
+            Slot& s = slots[static_cast<std::size_t>(i)];
+            if (!s.used) continue;
+            if (s.asleep) {
+                crowd->getEditableAgent(i)->state = DT_CROWDAGENT_STATE_WALKING;
+                continue;
+            }
+            const dtCrowdAgent* ag = crowd->getAgent(i);
+            const bool settledTarget = (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial) ||
+                ag->targetState == DT_CROWDAGENT_TARGET_NONE;
+            const bool rests = ag->state == DT_CROWDAGENT_STATE_WALKING && settledTarget && !s.hasWanted &&
+                dtVdistSqr(ag->npos, s.before) < still * still && dtVlenSqr(ag->vel) < kRestSpeed * kRestSpeed &&
+                dtVlenSqr(ag->dvel) < kRestSpeed * kRestSpeed;
+            s.restSteps = rests ? std::min(s.restSteps + 1, kRestSteps) : 0;
+        }
     }
 
     dtCrowdAgentParams ToDetour(const NavAgentParams& p, bool halted, const NavCrowdSettings& s) const {
@@ -565,6 +673,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
     }
     c.slots.resize(static_cast<std::size_t>(settings_.capacity));
     c.waiting.reserve(static_cast<std::size_t>(settings_.capacity));
+    c.sleepMap.Init(mesh.boundsMin(), mesh.boundsMax(), Impl::LargestRange(settings_) + 1.0f, settings_.capacity);
     c.straight.resize(detail::kMaxPath * 3);
     c.pathScratch.resize(detail::kMaxPath);
 }
@@ -594,6 +703,7 @@ void NavCrowd::Grow(int capacity) {
     settings_.capacity = capacity;
     c.slots.resize(static_cast<std::size_t>(capacity));
     c.waiting.reserve(static_cast<std::size_t>(capacity));
+    c.sleepMap.marked.reserve(static_cast<std::size_t>(capacity));
 }
 
 int NavCrowd::Add(Vec3 position, const NavAgentParams& params, Vec3 searchExtents) {
@@ -648,6 +758,7 @@ void NavCrowd::SetParams(int slot, const NavAgentParams& params) {
     Impl& c = *impl_;
     Impl::Slot& s = c.slots[static_cast<std::size_t>(slot)];
     s.params = params;
+    s.restSteps = 0;
     const dtCrowdAgentParams ap = c.ToDetour(params, s.halted || s.settled, settings_);
     c.crowd->updateAgentParameters(slot, &ap);
 }
@@ -671,6 +782,9 @@ void NavCrowd::SetTarget(int slot, Vec3 target) {
     // mesh point when it lies off the mesh).
     const float dx = ag->targetPos[0] - s.snapX - target.x, dz = ag->targetPos[2] - s.snapZ - target.z;
     const float moved2 = dx * dx + dz * dz;
+    // At rest the same point again changes nothing: it may sleep on.
+    if (s.restSteps >= kRestSteps && ag->targetState == DT_CROWDAGENT_TARGET_VALID && moved2 < kSameTarget2) return;
+    s.restSteps = 0;
     if (s.atGoal || s.settled) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && moved2 < kSameTarget2) return;
         s.atGoal = false;
@@ -762,6 +876,7 @@ void NavCrowd::ClearTarget(int slot) {
         if (it != c.waiting.end()) c.waiting.erase(it);
     }
     s.atGoal = false;
+    s.restSteps = 0;
     if (s.settled) {
         s.settled = false;
         SetParams(slot, s.params);
@@ -785,13 +900,19 @@ void NavCrowd::Update(float dt) {
         c.waiting.pop_back();
         SetTarget(slot, s.wanted);
     }
+    const bool sleep = settings_.sleepAtRest;
     for (int i = 0; i < settings_.capacity; ++i) {
         Impl::Slot& s = c.slots[static_cast<std::size_t>(i)];
-        if (s.used) dtVcopy(s.before, c.crowd->getAgent(i)->npos);
+        if (!s.used) continue;
+        const float* p = c.crowd->getAgent(i)->npos;
+        dtVcopy(s.before, p);
+        if (sleep && s.restSteps < kRestSteps) c.sleepMap.Mark(p);
     }
+    sleeping_ = sleep ? c.FallAsleep(settings_.capacity) : 0;
     c.crowd->update(dt, nullptr);
     ++updates_;
-    Settle(dt);
+    Settle(dt);  // leaves the sleepers be
+    if (sleep) c.CountRest(settings_.capacity, dt);
 }
 
 void NavCrowd::Settle(float dt) {
@@ -802,7 +923,7 @@ void NavCrowd::Settle(float dt) {
     Impl& c = *impl_;
     for (int i = 0; i < settings_.capacity; ++i) {
         Impl::Slot& s = c.slots[static_cast<std::size_t>(i)];
-        if (!s.used || s.settled) continue;
+        if (!s.used || s.settled || s.asleep) continue;
         const dtCrowdAgent* ag = c.crowd->getAgent(i);
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->partial) continue;
         if (!s.atGoal && dtVdist2DSqr(ag->npos, ag->targetPos) < ag->params.radius * ag->params.radius) s.atGoal = true;

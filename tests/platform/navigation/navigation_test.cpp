@@ -513,3 +513,69 @@ TEST_F(NavigationTest, AnAgentToldToFaceAPointTurnsToItStandingAndWhileItWalks) 
     engine.StepSeconds(1.5);
     EXPECT_GT(a.gameObject().forward().z, 0.9f);
 }
+
+TEST(NavCrowdSleep, AFormationAtRestSleepsAndMeetsAWalkerAsIfAwake) {
+    // A squad of 20 walks into formation, then a walker comes and stops in its first row: in one
+    // crowd the squad sleeps until the walker comes near, in the other every agent is stepped
+    // throughout. Where they stand and how they give way must agree to a centimetre or two (sleep
+    // freezes only shuffles of a few hundredths).
+    NavGeometry floor;
+    floor.AddBox(Mat4(1.0f), Vec3(0.0f, -0.5f, 20.0f), Vec3(12.0f, 1.0f, 60.0f));
+    auto mesh = NavMesh::Bake(floor, NavBakeSettings{});
+    ASSERT_NE(mesh, nullptr);
+    NavCrowdSettings sleeping, awake;
+    awake.sleepAtRest = false;
+    NavCrowd a(*mesh, sleeping), b(*mesh, awake);
+    std::vector<int> sa, sb;
+    auto add = [&](Vec3 at, Vec3 to) {
+        const NavAgentParams p{0.25f, 1.8f, 3.5f, 12.0f};
+        sa.push_back(a.Add(at, p));
+        sb.push_back(b.Add(at, p));
+        ASSERT_GE(sa.back(), 0);
+        a.SetTarget(sa.back(), to);
+        b.SetTarget(sb.back(), to);
+    };
+    for (int i = 0; i < 20; ++i) {  // spots 0.8 apart, walked to from the squad's middle
+        const Vec3 spot(-1.6f + 0.8f * static_cast<float>(i % 5), 0.0f, 30.0f + 0.8f * static_cast<float>(i / 5));
+        add(Vec3(0.0f, 0.0f, 31.2f) + 0.05f * (spot - Vec3(0.0f, 0.0f, 31.2f)), spot);
+    }
+    auto expectAlike = [&](int step) {
+        for (std::size_t i = 0; i < sa.size(); ++i)
+            ASSERT_LT(Flat(a.Position(sa[i]), b.Position(sb[i])), 0.02f) << "step " << step << ", agent " << i;
+    };
+    int step = 0;
+    for (; step < 200; ++step) {
+        a.Update(1.0f / 60.0f);
+        b.Update(1.0f / 60.0f);
+        expectAlike(step);
+    }
+    EXPECT_EQ(a.sleeping(), 20);
+    EXPECT_EQ(b.sleeping(), 0);
+
+    // The walker comes from far down the strip and stops in the squad's first row.
+    add(Vec3(0.3f, 0.0f, 2.0f), Vec3(0.3f, 0.0f, 30.4f));
+    int least = 20;
+    for (; step < 800; ++step) {
+        a.Update(1.0f / 60.0f);
+        b.Update(1.0f / 60.0f);
+        expectAlike(step);
+        least = std::min(least, a.sleeping());
+        if (step == 500) EXPECT_EQ(a.sleeping(), 20) << "the walker is still far";
+    }
+    EXPECT_EQ(least, 0) << "the squad woke for the walker";
+    EXPECT_GT(a.Position(sa.back()).z, 28.5f);  // it got there, pushing in among them
+    // All at rest again: asleep once more.
+    EXPECT_EQ(a.sleeping(), 21);
+
+    // The same point again lets a sleeper sleep on; a new one wakes it at once, and its neighbours
+    // with it.
+    const Vec3 before = a.Position(sa[0]);
+    a.SetTarget(sa[0], a.Destination(sa[0]));
+    a.Update(1.0f / 60.0f);
+    EXPECT_EQ(a.sleeping(), 21);
+    a.SetTarget(sa[0], before + Vec3(0.0f, 0.0f, -3.0f));
+    a.Update(1.0f / 60.0f);
+    EXPECT_LT(a.Position(sa[0]).z, before.z - 0.001f);
+    a.Update(1.0f / 60.0f);
+    EXPECT_LT(a.sleeping(), 15);
+}
