@@ -543,11 +543,7 @@ void Engine::ReportMoved(GameObject& o) {
 
 void Engine::TakeMovedObjects(std::vector<GameObject*>& out) {
     out.clear();
-    constexpr std::size_t ahead = detail::kPrefetchAhead;
-    for (std::size_t i = 0; i < moved_.size(); ++i) {
-        // A pose is the first three cache lines of its object.
-        if (i + ahead < moved_.size()) detail::PrefetchLines(moved_[i + ahead], 3);
-        GameObject* o = moved_[i];
+    for (GameObject* o : moved_) {
         o->movedQueued_ = false;
         o->localToWorld();  // a clean world pose keeps the early-out of MarkMoved sound
         out.push_back(o);

@@ -272,6 +272,27 @@ public:
     // is active, an ancestor's move. An object that becomes active is listed as moved, as its
     // ancestors may have moved meanwhile.
     void TakeMovedObjects(std::vector<GameObject*>& out);
+    // The same objects handed one by one to visit(object, ahead), each with its world pose up to
+    // date, while it is still in the cache: `ahead` is the object a few visits on (or null), for the
+    // visitor to fetch what it will need of it. A visit may move objects (they are listed for the
+    // next call) but not destroy any.
+    template <class F>
+    void TakeMovedObjects(F&& visit) {
+        taking_.swap(moved_);
+        constexpr std::size_t ahead = detail::kPrefetchAhead;
+        for (std::size_t i = 0; i < taking_.size(); ++i) {
+            const GameObject* next = nullptr;
+            if (i + ahead < taking_.size()) {
+                next = taking_[i + ahead];
+                detail::PrefetchLines(next, 3);  // a pose is the first three cache lines of its object
+            }
+            GameObject* o = taking_[i];
+            o->movedQueued_ = false;
+            o->localToWorld();  // a clean world pose keeps the early-out of MarkMoved sound
+            visit(*o, next);
+        }
+        taking_.clear();
+    }
 
     // Whether a build is open, and its number (services that resolve things when it ends keep
     // them by build: the old scenes' moments during a single-mode load run outside the new
@@ -398,6 +419,7 @@ private:
     std::vector<std::size_t> buildMarks_;  // built_.size() at each open BeginBuild
     int momentDepth_ = 0;  // lifecycle moments running now
     std::vector<GameObject*> moved_;
+    std::vector<GameObject*> taking_;  // moved_ as a visiting TakeMovedObjects walks it
     Scene* buildScene_ = nullptr;
     Scene* loadedLast_ = nullptr;
     std::uint64_t fixedSteps_ = 0;  // since fixedBase_

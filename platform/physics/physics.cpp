@@ -793,19 +793,12 @@ void World::Sync(ObjectEntry& e) {
 }
 
 void World::Prepare() {
-    engine.TakeMovedObjects(moved);
-    constexpr std::size_t ahead = detail::kPrefetchAhead;
-    for (std::size_t i = 0; i < moved.size(); ++i) {
-        // The objects two steps ahead, the entries of those fetched one step ago.
-        if (i + 2 * ahead < moved.size()) detail::Prefetch(moved[i + 2 * ahead]);
-        if (i + ahead < moved.size())
-            if (const GameObject* next = moved[i + ahead]; next && next->slot().index < entries.size())
-                detail::Prefetch(entries[next->slot().index].get());
-        GameObject* o = moved[i];
-        ObjectEntry* e = o ? Find(*o) : nullptr;
+    // Each object synced as it is taken, its pose just worked out; the entry of the one ahead asked for.
+    engine.TakeMovedObjects([&](GameObject& o, const GameObject* next) {
+        if (next && next->slot().index < entries.size()) detail::Prefetch(entries[next->slot().index].get());
+        ObjectEntry* e = Find(o);
         if (e && !e->dirty) Sync(*e);
-    }
-    moved.clear();
+    });
     if (refreshAll) {
         refreshAll = false;
         for (auto& e : entries)

@@ -226,7 +226,6 @@ struct World {
 
     std::vector<std::unique_ptr<ObjectEntry>> entries;  // by object slot index
     std::vector<ObjectEntry*> dirty;
-    std::vector<GameObject*> moved;
     std::vector<RigidBody*> dynamicBodies;  // in Bullet as dynamic, join order
     std::vector<RigidBody*> pendingBodies;  // with forces or moves waiting for the step
     std::uint32_t nextSerial = 1;

@@ -166,3 +166,33 @@ TEST(MovedObjects, ChildrenNobodyListensToCatchUpWhenRead) {
     crowd.SetPosition(Vec3(0, 0, 30));
     EXPECT_TRUE(Reported(e, tip));
 }
+
+// Physics takes the moved objects one by one as it syncs them: each once, in the order they moved,
+// with the one a few places on named ahead; what a visit moves waits for the next call.
+TEST(MovedObjects, AVisitingTakeHandsEachOnceInOrderAndKeepsWhatAVisitMoves) {
+    Engine e;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 20; ++i) {
+        GameObject& o = e.CreateObject("o");
+        o.SetTransformListener(true);
+        objects.push_back(&o);
+    }
+    std::vector<GameObject*> drain;
+    e.TakeMovedObjects(drain);
+    for (int i = 19; i >= 0; --i) objects[static_cast<std::size_t>(i)]->SetPosition(Vec3(static_cast<float>(i), 0, 0));
+    std::vector<GameObject*> seen, aheads;
+    e.TakeMovedObjects([&](GameObject& o, const GameObject* ahead) {
+        seen.push_back(&o);
+        aheads.push_back(const_cast<GameObject*>(ahead));
+        if (&o == objects[5]) objects[19]->SetPosition(Vec3(-1, 0, 0));  // visited first: listed again
+    });
+    ASSERT_EQ(seen.size(), 20u);
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_EQ(seen[k], objects[19 - k]);
+        EXPECT_EQ(aheads[k], k + detail::kPrefetchAhead < seen.size() ? seen[k + detail::kPrefetchAhead] : nullptr);
+    }
+    std::vector<GameObject*> next;
+    e.TakeMovedObjects(next);
+    EXPECT_EQ(next, std::vector<GameObject*>{objects[19]});
+    EXPECT_EQ(objects[19]->position(), Vec3(-1, 0, 0));
+}
