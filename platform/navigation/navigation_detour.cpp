@@ -421,17 +421,20 @@ struct NavCrowd::Impl {
         // From the last destination to the mesh point the agent heads for instead (0 on the mesh).
         float snapX = 0.0f, snapZ = 0.0f;
         int restSteps = 0;  // updates in a row at rest, up to kRestSteps
-        bool asleep = false;  // left out of the last update
+        bool asleep = false;  // not stepped in the last update
+        bool unseen = false;  // and out of its neighbour grid too
     };
 
-    // Which agents sleep: a coarse grid over the mesh marks the cells of the moving agents; an agent
-    // at rest with no mark in its own or the eight cells around it sleeps. A cell is wider than any
-    // agent's neighbour range and a step's walk together, so a moving agent never reaches a sleeping
-    // one's range unseen.
+    // Which agents sleep: a coarse grid over the mesh marks the cells of the moving agents, and of
+    // all the awake ones; an agent at rest with no moving one in its own or the eight cells around
+    // it sleeps, and a sleeper with no awake one there either is left out of the neighbour grid. A
+    // cell is wider than any agent's neighbour range and a step's walk together, so a moving agent
+    // never reaches a sleeping one's range unseen, nor an awake one a sleeper it does not see.
+    static constexpr std::uint8_t kMoving = 1, kAwake = 2;
     struct SleepMap {
         float x0 = 0.0f, z0 = 0.0f, inv = 1.0f;
         int width = 1, depth = 1;
-        std::vector<std::uint8_t> moving;
+        std::vector<std::uint8_t> cells;
         std::vector<int> marked;  // cells marked this update, to clear them after it
 
         void Init(Vec3 boundsMin, Vec3 boundsMax, float cell, int capacity) {
@@ -444,7 +447,7 @@ struct NavCrowd::Impl {
             inv = 1.0f / cell;
             width = static_cast<int>(w * inv) + 1;
             depth = static_cast<int>(d * inv) + 1;
-            moving.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(depth), 0);
+            cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(depth), 0);
             marked.reserve(static_cast<std::size_t>(capacity));
         }
         // Outside the mesh's bounds a point counts in the nearest edge cell: never farther from another.
@@ -452,24 +455,23 @@ struct NavCrowd::Impl {
             x = std::clamp(static_cast<int>(std::floor((p[0] - x0) * inv)), 0, width - 1);
             z = std::clamp(static_cast<int>(std::floor((p[2] - z0) * inv)), 0, depth - 1);
         }
-        void Mark(const float* p) {
+        void Mark(const float* p, std::uint8_t what) {
             int x, z;
             Cell(p, x, z);
-            const int i = z * width + x;
-            if (moving[static_cast<std::size_t>(i)]) return;
-            moving[static_cast<std::size_t>(i)] = 1;
-            marked.push_back(i);
+            std::uint8_t& c = cells[static_cast<std::size_t>(z * width + x)];
+            if (c == 0) marked.push_back(z * width + x);
+            c |= what;
         }
-        bool NearMark(const float* p) const {
+        bool Near(const float* p, std::uint8_t what) const {
             int x, z;
             Cell(p, x, z);
             for (int zz = std::max(0, z - 1); zz <= std::min(depth - 1, z + 1); ++zz)
                 for (int xx = std::max(0, x - 1); xx <= std::min(width - 1, x + 1); ++xx)
-                    if (moving[static_cast<std::size_t>(zz * width + xx)]) return true;
+                    if (cells[static_cast<std::size_t>(zz * width + xx)] & what) return true;
             return false;
         }
         void Clear() {
-            for (int i : marked) moving[static_cast<std::size_t>(i)] = 0;
+            for (int i : marked) cells[static_cast<std::size_t>(i)] = 0;
             marked.clear();
         }
     };
@@ -514,21 +516,35 @@ struct NavCrowd::Impl {
         return std::max(r * s.neighbourRangeFactor, 2.0f * r + 0.2f);
     }
 
-    // Before an update, once the moving agents' cells are marked: agents at rest with no moving
-    // agent near sleep through it. DetourCrowd steps only walking agents but keeps every agent in
-    // its neighbour grid, so a sleeper is marked as not walking for the update: the others still see
-    // it and keep apart from it. Returns the sleepers.
+    // Before an update, once the moving agents' cells are marked (both ways) at their positions in
+    // `before`: agents at rest with no moving agent near sleep through it. DetourCrowd steps only
+    // walking agents but keeps every active agent in its neighbour grid, so a sleeper that an awake
+    // agent may meet is marked as not walking for the update: the others see it and keep apart from
+    // it. One that no awake agent can meet is not even active for it, so the crowd does not look at
+    // it at all. (An agent at rest is walking: the rest count stops at anything else.) Returns the
+    // sleepers.
     int FallAsleep(int capacity) {
         int n = 0;
         for (int i = 0; i < capacity; ++i) {
             Slot& s = slots[static_cast<std::size_t>(i)];
-            s.asleep = false;
+            s.asleep = s.unseen = false;
             if (!s.used || s.restSteps < kRestSteps) continue;
-            dtCrowdAgent* ag = crowd->getEditableAgent(i);
-            if (ag->state != DT_CROWDAGENT_STATE_WALKING || sleepMap.NearMark(ag->npos)) continue;
-            ag->state = DT_CROWDAGENT_STATE_INVALID;
+            if (sleepMap.Near(s.before, kMoving)) {
+                sleepMap.Mark(s.before, kAwake);
+                continue;
+            }
             s.asleep = true;
             ++n;
+        }
+        for (int i = 0; n > 0 && i < capacity; ++i) {
+            Slot& s = slots[static_cast<std::size_t>(i)];
+            if (!s.asleep) continue;
+            dtCrowdAgent* ag = crowd->getEditableAgent(i);
+            s.unseen = !sleepMap.Near(s.before, kAwake);
+            if (s.unseen)
+                ag->active = false;
+            else
+                ag->state = DT_CROWDAGENT_STATE_INVALID;
         }
         sleepMap.Clear();
         return n;
@@ -543,7 +559,11 @@ struct NavCrowd::Impl {
             Slot& s = slots[static_cast<std::size_t>(i)];
             if (!s.used) continue;
             if (s.asleep) {
-                crowd->getEditableAgent(i)->state = DT_CROWDAGENT_STATE_WALKING;
+                dtCrowdAgent* ag = crowd->getEditableAgent(i);
+                if (s.unseen)
+                    ag->active = true;
+                else
+                    ag->state = DT_CROWDAGENT_STATE_WALKING;
                 continue;
             }
             const dtCrowdAgent* ag = crowd->getAgent(i);
@@ -906,7 +926,7 @@ void NavCrowd::Update(float dt) {
         if (!s.used) continue;
         const float* p = c.crowd->getAgent(i)->npos;
         dtVcopy(s.before, p);
-        if (sleep && s.restSteps < kRestSteps) c.sleepMap.Mark(p);
+        if (sleep && s.restSteps < kRestSteps) c.sleepMap.Mark(p, Impl::kMoving | Impl::kAwake);
     }
     sleeping_ = sleep ? c.FallAsleep(settings_.capacity) : 0;
     c.crowd->update(dt, nullptr);
