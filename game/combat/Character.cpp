@@ -51,12 +51,6 @@ void Character::OnCreate() {
     if (_body) stepAgent_ = GetComponent<phx::NavigationAgent>();
 }
 
-IDamageSource* Character::DamageSource() const { return _damageSource.get(); }
-Health* Character::GetHealth() const { return _health.get(); }
-CharacterBody* Character::Body() const { return _body.get(); }
-CharacterAnimator* Character::Animator() const { return _animator.get(); }
-FollowingCharacter* Character::Follower() const { return _followCharacter.get(); }
-
 bool Character::IsDead() const {
     const Health* h = _health.get();
     return h && h->IsDead();

@@ -50,11 +50,11 @@ public:
     // sources), otherwise through the one damage source on the object.
     phx::Ref<SwitchableDamageSource> _damageSourceController;
 
-    Health* GetHealth() const;
-    CharacterBody* Body() const;
-    CharacterAnimator* Animator() const;
-    FollowingCharacter* Follower() const;
-    IDamageSource* DamageSource() const;
+    Health* GetHealth() const { return _health.get(); }
+    CharacterBody* Body() const { return _body.get(); }
+    CharacterAnimator* Animator() const { return _animator.get(); }
+    FollowingCharacter* Follower() const { return _followCharacter.get(); }
+    IDamageSource* DamageSource() const { return _damageSource.get(); }
     Team GetTeam() const { return team; }
     bool IsDead() const override;
     // True from the start of the death handling until the object is gone.
