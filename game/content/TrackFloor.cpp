@@ -44,12 +44,11 @@ void TrackFloor::OnCreate() {
         log::Error("TrackFloor: the track would need more than " + std::to_string(kMaxPieces) + " pieces; none laid");
         return;
     }
-    for (int i = 0; i < static_cast<int>(count); ++i) {
-        const float s = static_cast<float>(-static_cast<double>(margin) + static_cast<double>(i) * stride);
-        const Vec3 a = at(s), b = at(s + stride);
+    // A straight stretch is one piece: a seamless floor, and one box for the physics and the bake
+    // instead of one every step (the same solid). A run ends where the path bends.
+    const auto lay = [&](Vec3 a, Vec3 b) {
         const Vec3 d = b - a;
         const float len = glm::length(d);
-        if (len < 1e-4f) continue;
         GameObject& piece = engine().CreateObject("Track Piece", &gameObject());
         piece.SetLayer(gameObject().layer());
         piece.SetPose((a + b) * 0.5f, LookRotation(d, kVec3Up));
@@ -62,5 +61,30 @@ void TrackFloor::OnCreate() {
         surface.size = size;
         surface.center = Vec3(0.0f, -thickness * 0.5f, 0.0f);
         ++pieces_;
+    };
+    bool open = false;
+    Vec3 runStart(0.0f), runEnd(0.0f), runDir(0.0f);
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        const float s = static_cast<float>(-static_cast<double>(margin) + static_cast<double>(i) * stride);
+        const Vec3 a = at(s), b = at(s + stride);
+        const float len = glm::length(b - a);
+        if (len < 1e-4f) continue;
+        if (open) {
+            // On the run's line to a millimetre, going its way, and joined to its end.
+            const Vec3 off = b - runStart;
+            const float along = glm::dot(off, runDir);
+            const bool straight = glm::dot((b - a) / len, runDir) > 0.9999f && glm::length(a - runEnd) < 1e-3f &&
+                glm::length(off - along * runDir) < 1e-3f;
+            if (straight) {
+                runEnd = b;
+                continue;
+            }
+            lay(runStart, runEnd);
+        }
+        open = true;
+        runStart = a;
+        runEnd = b;
+        runDir = (b - a) / len;
     }
+    if (open) lay(runStart, runEnd);
 }

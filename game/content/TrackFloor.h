@@ -1,8 +1,9 @@
 #pragma once
 // The floor of a level: when created, lays pieces along the scene's LevelPath (the first of its kind),
-// one every `step` units, from `margin` before its start to `margin` past its end, each a box to stand
-// on and a walkable surface for the navigation bake, on this object's layer. Level files write one
-// object with this component instead of every piece.
+// one every `step` units where the path bends and one for each straight stretch, from `margin` before
+// its start to `margin` past its end, each a box to stand on and a walkable surface for the navigation
+// bake, on this object's layer. Level files write one object with this component instead of every
+// piece.
 
 #include "platform/core/engine.h"
 

@@ -20,7 +20,7 @@ using namespace phx;
 
 namespace {
 
-constexpr std::uint64_t kLevelOneFingerprint = 0x971e2314f1692a07;
+constexpr std::uint64_t kLevelOneFingerprint = 0x8173cb43a17a1349;
 constexpr double kSeconds = 18.0;  // through the gates and into the fight with the squad
 constexpr const char* kInput = "0.5 stick -1 0\n3 stick 1 0\n6.5 stick 0 0\n9 stick 0.5 0\n";
 
