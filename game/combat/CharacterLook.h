@@ -24,11 +24,15 @@ class CharacterLook : public phx::Component, public phx::PoseSource {
     int state_ = 0;
     float time_ = 0.0f;
     bool posing_ = false;
+
+public:
+    float hitFlashSeconds = 0.12f;  // here, it fills the line's gap
+
+private:
     phx::Ref<phx::Animator> animator_;
     phx::Ref<phx::MeshRenderer> renderer_;
 
 public:
-    float hitFlashSeconds = 0.12f;
     phx::MaterialAsset hitFlashMaterial;  // none: the game's white flash
 
     void OnCreate() override;
