@@ -448,27 +448,30 @@ struct NavCrowd::Impl {
             width = static_cast<int>(w * inv) + 1;
             depth = static_cast<int>(d * inv) + 1;
             cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(depth), 0);
-            marked.reserve(static_cast<std::size_t>(capacity));
+            marked.reserve(9 * static_cast<std::size_t>(capacity));
         }
         // Outside the mesh's bounds a point counts in the nearest edge cell: never farther from another.
         void Cell(const float* p, int& x, int& z) const {
             x = std::clamp(static_cast<int>(std::floor((p[0] - x0) * inv)), 0, width - 1);
             z = std::clamp(static_cast<int>(std::floor((p[2] - z0) * inv)), 0, depth - 1);
         }
+        // Marks the agent's cell and the eight around it, so that Near looks at one cell only.
         void Mark(const float* p, std::uint8_t what) {
             int x, z;
             Cell(p, x, z);
-            std::uint8_t& c = cells[static_cast<std::size_t>(z * width + x)];
-            if (c == 0) marked.push_back(z * width + x);
-            c |= what;
+            for (int zz = std::max(0, z - 1); zz <= std::min(depth - 1, z + 1); ++zz)
+                for (int xx = std::max(0, x - 1); xx <= std::min(width - 1, x + 1); ++xx) {
+                    const int i = zz * width + xx;
+                    std::uint8_t& c = cells[static_cast<std::size_t>(i)];
+                    if (c == 0) marked.push_back(i);
+                    c |= what;
+                }
         }
+        // A mark in the point's own cell or the eight around it.
         bool Near(const float* p, std::uint8_t what) const {
             int x, z;
             Cell(p, x, z);
-            for (int zz = std::max(0, z - 1); zz <= std::min(depth - 1, z + 1); ++zz)
-                for (int xx = std::max(0, x - 1); xx <= std::min(width - 1, x + 1); ++xx)
-                    if (cells[static_cast<std::size_t>(zz * width + xx)] & what) return true;
-            return false;
+            return (cells[static_cast<std::size_t>(z * width + x)] & what) != 0;
         }
         void Clear() {
             for (int i : marked) cells[static_cast<std::size_t>(i)] = 0;
@@ -723,7 +726,7 @@ void NavCrowd::Grow(int capacity) {
     settings_.capacity = capacity;
     c.slots.resize(static_cast<std::size_t>(capacity));
     c.waiting.reserve(static_cast<std::size_t>(capacity));
-    c.sleepMap.marked.reserve(static_cast<std::size_t>(capacity));
+    c.sleepMap.marked.reserve(9 * static_cast<std::size_t>(capacity));
 }
 
 int NavCrowd::Add(Vec3 position, const NavAgentParams& params, Vec3 searchExtents) {
