@@ -451,9 +451,14 @@ struct NavCrowd::Impl {
             marked.reserve(9 * static_cast<std::size_t>(capacity));
         }
         // Outside the mesh's bounds a point counts in the nearest edge cell: never farther from another.
+        // (Truncation is the floor of what is left after the clamp, without a call to the library's.)
+        static int Index(float f, int n) {
+            if (!(f > 0.0f)) return 0;
+            return f >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(f);
+        }
         void Cell(const float* p, int& x, int& z) const {
-            x = std::clamp(static_cast<int>(std::floor((p[0] - x0) * inv)), 0, width - 1);
-            z = std::clamp(static_cast<int>(std::floor((p[2] - z0) * inv)), 0, depth - 1);
+            x = Index((p[0] - x0) * inv, width);
+            z = Index((p[2] - z0) * inv, depth);
         }
         // Marks the agent's cell and the eight around it, so that Near looks at one cell only.
         void Mark(const float* p, std::uint8_t what) {
