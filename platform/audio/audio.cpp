@@ -1,7 +1,7 @@
 // The audio service. Asks of a frame gather in a fixed array (merged by clip) and start together in
 // frame step 5; the record and the kept clips have their room reserved when the service is made, so
 // the frame's work allocates nothing once every clip of a level has played once. With the null
-// output the service mixes the frame's game time itself into a scratch buffer sized once.
+// output the service moves the mixer on by the frame's game time itself, making no sound.
 
 #include "platform/audio/audio.h"
 
@@ -12,7 +12,6 @@ namespace phx {
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), output_(std::make_unique<AudioOutput>()) {
     played_.reserve(kRecordRoom);
     kept_.reserve(64);
-    scratch_.resize(2 * kScratchFrames);
     mixer_.SetSampleRate(output_->sampleRate());
     output_->Attach(mixer_);
 }
@@ -133,14 +132,8 @@ void AudioSystem::FrameMove(float deltaTime) {
         askCount_ = 0;
     }
     if (output_->pulls() || !(deltaTime > 0.0f)) return;
-    // The null output: the frame's game time goes through the mixer and is dropped.
-    int frames = static_cast<int>(static_cast<double>(deltaTime) * mixer_.sampleRate() + 0.5);
-    while (frames > 0) {
-        const int n = std::min(frames, kScratchFrames);
-        std::fill(scratch_.begin(), scratch_.begin() + 2 * n, 0.0f);
-        mixer_.Mix(scratch_.data(), n);
-        frames -= n;
-    }
+    // The null output: the frame's game time goes through the mixer, which has no sound to make.
+    mixer_.Advance(static_cast<int>(static_cast<double>(deltaTime) * mixer_.sampleRate() + 0.5));
 }
 
 namespace {

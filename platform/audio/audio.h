@@ -120,8 +120,6 @@ private:
     bool soundOn_ = true, musicOn_ = true, vibrationOn_ = true;
     std::vector<PlayedSound> played_;
     std::size_t unrecorded_ = 0;
-    static constexpr int kScratchFrames = 1024;
-    std::vector<float> scratch_;  // the null output's mix, thrown away
 };
 
 // Opens the machine's sound device for `audio` (SDL's audio; SDL_AUDIODRIVER picks the driver). False,

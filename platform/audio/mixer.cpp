@@ -66,7 +66,12 @@ int Mixer::activeVoices() const {
     return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip; }));
 }
 
-void Mixer::Mix(float* out, int frames) {
+void Mixer::Mix(float* out, int frames) { Run<true>(out, frames); }
+
+void Mixer::Advance(int frames) { Run<false>(nullptr, frames); }
+
+template <bool kWrite>
+void Mixer::Run(float* out, int frames) {
     constexpr int kBlock = 64;
     for (int start = 0; start < frames; start += kBlock) {
         const int count = std::min(kBlock, frames - start);
@@ -77,14 +82,18 @@ void Mixer::Mix(float* out, int frames) {
         } else {
             duck_ = std::min(1.0f, duck_ + seconds * (1.0f - kDuckLevel) / kDuckRelease);
         }
-        float* o = out + 2 * start;
+        float* o = kWrite ? out + 2 * start : nullptr;
+        // Positions move sample by sample either way, so a voice ends at the same sample whether
+        // its sound was wanted or not.
         for (Voice& v : voices_) {
             if (!v.clip) continue;
             const double end = static_cast<double>(v.clip->samples.size());
             for (int i = 0; i < count && v.position < end; ++i) {
-                const float s = Read(*v.clip, v.position) * v.volume;
-                o[2 * i] += s;
-                o[2 * i + 1] += s;
+                if constexpr (kWrite) {
+                    const float s = Read(*v.clip, v.position) * v.volume;
+                    o[2 * i] += s;
+                    o[2 * i + 1] += s;
+                }
                 v.position += v.step;
             }
             if (v.position >= end) v.clip = nullptr;
@@ -93,14 +102,17 @@ void Mixer::Mix(float* out, int frames) {
             const double end = static_cast<double>(music_.clip->samples.size());
             const float gain = music_.volume * duck_;
             for (int i = 0; i < count; ++i) {
-                const float s = Read(*music_.clip, music_.position) * gain;
-                o[2 * i] += s;
-                o[2 * i + 1] += s;
+                if constexpr (kWrite) {
+                    const float s = Read(*music_.clip, music_.position) * gain;
+                    o[2 * i] += s;
+                    o[2 * i + 1] += s;
+                }
                 music_.position += music_.step;
                 if (music_.position >= end) music_.position -= end;
             }
         }
-        for (int i = 0; i < 2 * count; ++i) o[i] = std::clamp(o[i], -1.0f, 1.0f);
+        if constexpr (kWrite)
+            for (int i = 0; i < 2 * count; ++i) o[i] = std::clamp(o[i], -1.0f, 1.0f);
     }
 }
 

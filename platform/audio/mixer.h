@@ -36,6 +36,8 @@ public:
 
     // Adds `frames` stereo frames to `out` (2 × frames floats), clamped.
     void Mix(float* out, int frames);
+    // As Mix into nowhere: every voice, the music and the ducking move on exactly as far.
+    void Advance(int frames);
 
     int activeVoices() const;
     const SoundClip* music() const { return music_.clip; }
@@ -49,6 +51,8 @@ private:
         float volume = 1.0f;
     };
     static float Read(const SoundClip& clip, double position);
+    template <bool kWrite>
+    void Run(float* out, int frames);
 
     int rate_;
     std::array<Voice, kVoices> voices_{};

@@ -174,6 +174,33 @@ TEST(Mixer, LoudEffectsDuckTheMusicThenItComesBack) {
     EXPECT_EQ(m.music(), music.get());
 }
 
+TEST(Mixer, AdvancingIsMixingIntoNowhere) {
+    // Two mixers given the same sounds, one mixed and one only moved on in frame-sized pieces, end
+    // their voices at the same sample and then sound alike to the bit.
+    const SoundClipRef music = Tone("music", 3000, 0.3f);
+    const SoundClipRef shot = Tone("shot", 1500, 0.6f);
+    const SoundClipRef hit = Tone("hit", 2200, 0.2f);
+    Mixer heard(22050), silent(22050);
+    for (Mixer* m : {&heard, &silent}) {
+        m->SetMusic(music.get(), 0.8f);
+        m->Start(*shot, 1.3f, 1.0f, true);
+        m->Start(*hit, 0.7f, 0.5f, false);
+    }
+    std::vector<float> out(2 * 400, 0.0f);
+    for (int piece : {367, 368, 367, 1, 64, 400}) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        heard.Mix(out.data(), piece);
+        silent.Advance(piece);
+        EXPECT_EQ(heard.activeVoices(), silent.activeVoices());
+        EXPECT_EQ(heard.musicGain(), silent.musicGain());
+    }
+    EXPECT_EQ(heard.activeVoices(), 1);  // the hit still sounds, the shot is over
+    std::vector<float> a(2 * 256, 0.0f), b(2 * 256, 0.0f);
+    heard.Mix(a.data(), 256);
+    silent.Mix(b.data(), 256);
+    EXPECT_EQ(a, b);
+}
+
 TEST(AudioSystem, AHundredAsksOfOneFrameTakeOneVoice) {
     Engine engine;
     AudioSystem& audio = *AudioSystem::Of(engine);
