@@ -54,6 +54,8 @@ public:
     CharacterBody* Body() const { return _body.get(); }
     CharacterAnimator* Animator() const { return _animator.get(); }
     FollowingCharacter* Follower() const { return _followCharacter.get(); }
+    // Where the follower was, for fetching it ahead in a walk over a crowd; never read through.
+    const void* FollowerAddress() const { return _followCharacter.address(); }
     IDamageSource* DamageSource() const { return _damageSource.get(); }
     Team GetTeam() const { return team; }
     bool IsDead() const override;

@@ -29,6 +29,8 @@ public:
     void MoveToward(phx::Vec3 target);
     void Push(phx::Vec3 force, phx::Vec3 position);
     bool IsPushed() const { return isPushed; }
+    // Where the agent was, for fetching it ahead in a walk over a crowd; never read through.
+    const void* AgentAddress() const { return agent_.address(); }
 
     void OnCreate() override;
     void Start() override;
