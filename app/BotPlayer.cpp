@@ -125,8 +125,19 @@ BotPlayer::Decision& BotPlayer::Decide(std::uint64_t key, double now) {
 void BotPlayer::Survey(Engine& engine, const SmoothPath& path) {
     // Obstacles stand still: where they are along the track, and the traps' spans, are read once.
     surveyed_ = true;
+    // Soldiers and their parts carry no obstacle, and on a big level they are most of the objects.
+    const GameObject* soldier = nullptr;
     engine.ForEachObject(
         [&](GameObject& o) {
+            if (soldier) {
+                for (const GameObject* p = o.parent(); p; p = p->parent())
+                    if (p == soldier) return;
+                soldier = nullptr;
+            }
+            if (o.GetComponent<Character>()) {
+                soldier = &o;
+                return;
+            }
             if (o.GetComponent<ActionGate>() || o.GetComponent<Hole>() || o.GetComponent<Trap>() ||
                 o.GetComponent<Trap_Catapult>() || o.GetComponent<Trap_FireWall>())
                 places_.push_back({TopName(o), o.position(), nullptr});

@@ -18,6 +18,25 @@ PHX_REGISTER_COMPONENT(OccluderFade, [](auto& t) {
     t.Field("behindDistance", &OccluderFade::behindDistance);
 });
 
+namespace {
+
+// Whether a box grown by the margin can reach the segment at all: a sphere round it tested first, so
+// that the props far off the sight line cost no inverse. Generous, so it never rules out a real hit.
+bool NearSegment(const phx::Mat4& box, phx::Vec3 a, phx::Vec3 b, float margin) {
+    const phx::Vec3 centre(box[3]);
+    const float radius =
+        0.5f * (glm::length(phx::Vec3(box[0])) + glm::length(phx::Vec3(box[1])) + glm::length(phx::Vec3(box[2]))) +
+        3.0f * std::fabs(margin);
+    const phx::Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(centre - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const phx::Vec3 off = centre - (a + ab * t);
+    const float reach = radius * 1.01f + 0.05f;
+    return glm::dot(off, off) <= reach * reach;
+}
+
+}  // namespace
+
 void OccluderFade::Start() {
     crowd = engine().FindFirst<FollowerBehaviour>();
     props.clear();
@@ -58,7 +77,8 @@ void OccluderFade::LateUpdate() {
         const float reach =
             0.5f * (std::fabs(glm::dot(phx::Vec3(box[0]), ahead)) + std::fabs(glm::dot(phx::Vec3(box[2]), ahead)));
         const bool left = behind(centre + ahead * reach);
-        const bool inTheWay = !left && phx::SegmentHitsBox(box, eye, focus, margin);
+        const bool inTheWay =
+            !left && NearSegment(box, eye, focus, margin) && phx::SegmentHitsBox(box, eye, focus, margin);
         const float low = left ? 0.0f : fadedOpacity;
         // A prop that comes into the way is see-through at once, then fades on down.
         if (left || inTheWay)
