@@ -258,9 +258,25 @@ std::shared_ptr<const NavMesh::Packed> NavMesh::Pack(const NavGeometry& geometry
         SetError(error, "out of memory for the voxel grid");
         return nullptr;
     }
-    std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *r.solid, cfg.walkableClimb)) {
+    // A face turned down at the very bottom of the geometry (a floor box's underside) is no ceiling over
+    // anything and never walkable: its spans are dropped by the filters whatever they are, so it is not
+    // rasterised. Its corners still count for the bounds, which keeps the voxel grid where it was.
+    std::vector<int> kept;
+    kept.reserve(static_cast<std::size_t>(ntris) * 3);
+    for (int t = 0; t < ntris; ++t) {
+        const float* a = verts + tris[t * 3] * 3;
+        const float* b = verts + tris[t * 3 + 1] * 3;
+        const float* c = verts + tris[t * 3 + 2] * 3;
+        const bool atBottom = a[1] == cfg.bmin[1] && b[1] == cfg.bmin[1] && c[1] == cfg.bmin[1];
+        // The normal's height as the walkable test works it out (counter-clockwise from above is up).
+        const float ny = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+        if (atBottom && ny < 0.0f) continue;
+        kept.insert(kept.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
+    }
+    const int nkept = static_cast<int>(kept.size() / 3);
+    std::vector<unsigned char> areas(static_cast<std::size_t>(nkept), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, kept.data(), nkept, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, kept.data(), areas.data(), nkept, *r.solid, cfg.walkableClimb)) {
         SetError(error, "rasterising the walkable geometry failed");
         return nullptr;
     }

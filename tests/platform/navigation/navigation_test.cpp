@@ -362,6 +362,19 @@ TEST(NavBakeReuse, TheSameSurfacesGiveTheSameMeshWithoutABakeAndAnyChangeBakesAg
     EXPECT_EQ(NavMesh::reusedBakes(), reused + 1);
 }
 
+TEST(NavBake, ASlabTooLowToStandUnderShutsTheFloorBeneathIt) {
+    // The slab's underside is what leaves too little room; only the geometry's lowest faces may be
+    // left out of the bake.
+    NavGeometry g;
+    g.AddBox(Mat4(1.0f), Vec3(0.0f, -0.5f, 10.0f), Vec3(10.0f, 1.0f, 30.0f));
+    g.AddBox(Mat4(1.0f), Vec3(0.0f, 1.75f, 10.0f), Vec3(12.0f, 2.5f, 3.0f));  // from 0.5 up to 3
+    auto mesh = NavMesh::Bake(g, NavBakeSettings{});
+    ASSERT_NE(mesh, nullptr);
+    Vec3 at;
+    EXPECT_TRUE(mesh->ClosestPoint(Vec3(0, 0, 2), Vec3(0.5f, 0.3f, 0.5f), at));
+    EXPECT_FALSE(mesh->ClosestPoint(Vec3(0, 0, 10), Vec3(0.5f, 0.3f, 0.5f), at)) << at.x << " " << at.y << " " << at.z;
+}
+
 TEST_F(NavigationTest, ALevelBakedBeforeInTheProcessIsNotBakedAgain) {
     NavMesh::ForgetBakes();
     Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
