@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -522,7 +523,8 @@ bool Animator::Holds(const AnimatorGraph::Condition& c) const {
 void Animator::Store(int param, Slot value) {
     const Slot before = values_[static_cast<std::size_t>(param)];
     values_[static_cast<std::size_t>(param)] = value;
-    if (!settled_) return;
+    // The same bits hold the same conditions: most steps set a soldier's flags to what they were.
+    if (!settled_ || std::memcmp(&before, &value, sizeof(Slot)) == 0) return;
     const Slot& now = value;
     const AnimatorParameterType type = graph_->params()[static_cast<std::size_t>(param)].type;
     for (const AnimatorGraph::Condition& c : graph_->ConditionsOn(param)) {
