@@ -132,6 +132,7 @@ void Navigation::AddSurface(NavigationSurface& surface) {
     surface.listed_ = true;
     surfaces_.push_back(&surface);
     surfacesChanged_ = true;
+    bakingAhead_ = false;
 }
 
 void Navigation::RemoveSurface(NavigationSurface& surface) {
@@ -140,6 +141,7 @@ void Navigation::RemoveSurface(NavigationSurface& surface) {
     auto it = std::find(surfaces_.begin(), surfaces_.end(), &surface);
     if (it != surfaces_.end()) surfaces_.erase(it);
     surfacesChanged_ = true;
+    bakingAhead_ = false;
 }
 
 void Navigation::AddAgent(NavigationAgent& agent) {
@@ -218,8 +220,17 @@ void Navigation::RebuildCrowd(int capacity) {
     crowd_ = std::make_unique<NavCrowd>(*mesh_, s);
 }
 
+void Navigation::BuildEnded() {
+    if (!surfacesChanged_ || bakingAhead_ || surfaces_.empty()) return;
+    bakingAhead_ = true;
+    NavGeometry geometry;
+    for (NavigationSurface* s : surfaces_) s->AppendTriangles(geometry);
+    if (!geometry.empty()) NavMesh::BakeAhead(geometry, bakeSettings_);
+}
+
 bool Navigation::Bake() {
     surfacesChanged_ = false;
+    bakingAhead_ = false;
     NavGeometry geometry;
     for (NavigationSurface* s : surfaces_) s->AppendTriangles(geometry);
     for (NavigationAgent* a : agents_) Leave(*a);

@@ -98,7 +98,13 @@ public:
     // last 16 bakes are kept.
     static std::unique_ptr<NavMesh> BakeOrReuse(const NavGeometry& geometry, const NavBakeSettings& settings,
                                                 std::string* error = nullptr);
-    // Drops the kept bakes (for measuring the bake itself).
+    // Starts baking `geometry` on a worker thread, so that a BakeOrReuse of the same input soon after
+    // waits only for what is left of it. An input kept or being baked already starts nothing. Without
+    // threads (a browser build without them) it does nothing.
+    static void BakeAhead(const NavGeometry& geometry, const NavBakeSettings& settings);
+    // Bakes BakeOrReuse took from BakeAhead so far in the process.
+    static std::uint64_t bakesAhead();
+    // Drops the kept bakes and any bake ahead (for measuring the bake itself).
     static void ForgetBakes();
     // Meshes BakeOrReuse made from a kept bake so far in the process.
     static std::uint64_t reusedBakes();
@@ -329,6 +335,9 @@ public:
     int agentCount() const { return static_cast<int>(agents_.size()); }
 
     void FrameMove(float deltaTime) override;
+    // The first build ended with the new surfaces enabled starts their bake ahead, which the next
+    // move takes up.
+    void BuildEnded() override;
     // The agents' list, and their crowd slots: each agent in the crowd holds a slot of its own, and
     // the crowd holds no slot that no agent does.
     void Validate() const override;
@@ -357,6 +366,7 @@ private:
     std::vector<NavigationSurface*> surfaces_;
     ServiceList<NavigationAgent, &NavigationAgent::listIndex_> agents_;
     bool surfacesChanged_ = false;
+    bool bakingAhead_ = false;  // a bake ahead of the changed surfaces has been started
     float lastBakeMs_ = 0.0f;
     mutable std::vector<std::uint8_t> slotSeen_;  // Validate's scratch: kept, so checks allocate nothing
 };

@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 namespace phx {
 
@@ -139,9 +142,23 @@ struct BakeInput {
     NavBakeSettings settings;
 };
 
+bool SameInput(const BakeInput& k, const NavGeometry& geometry, const NavBakeSettings& s) {
+    return k.settings == s && SameBits(k.vertices, geometry.vertices) && SameBits(k.triangles, geometry.triangles);
+}
+
+// A bake under way on a worker thread. Only the thread that started it looks at it; the worker
+// touches nothing but its own copy of the input and its own error text.
+struct BakeUnderWay {
+    BakeInput input;
+    std::future<std::shared_ptr<const NavMesh::Packed>> tile;
+    std::shared_ptr<std::string> error = std::make_shared<std::string>();
+};
+
 struct BakeStore {
     KeptResults<BakeInput, std::shared_ptr<const NavMesh::Packed>> kept{16};
+    std::unique_ptr<BakeUnderWay> ahead;
     std::uint64_t reused = 0;
+    std::uint64_t tookAhead = 0;
 };
 BakeStore& Store() {
     static BakeStore store;
@@ -158,9 +175,19 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBak
 std::unique_ptr<NavMesh> NavMesh::BakeOrReuse(const NavGeometry& geometry, const NavBakeSettings& s,
                                               std::string* error) {
     BakeStore& store = Store();
-    const auto* kept = store.kept.Find([&](const BakeInput& k) {
-        return k.settings == s && SameBits(k.vertices, geometry.vertices) && SameBits(k.triangles, geometry.triangles);
-    });
+    if (store.ahead && SameInput(store.ahead->input, geometry, s)) {
+        std::shared_ptr<const Packed> tile = store.ahead->tile.get();
+        const std::string aheadError = *store.ahead->error;
+        store.ahead.reset();
+        ++store.tookAhead;
+        if (!tile) {
+            SetError(error, aheadError);
+            return nullptr;
+        }
+        store.kept.Keep({geometry.vertices, geometry.triangles, s}, tile);
+        return Load(*tile, s, error);
+    }
+    const auto* kept = store.kept.Find([&](const BakeInput& k) { return SameInput(k, geometry, s); });
     if (kept) {
         ++store.reused;
         return Load(**kept, s, error);
@@ -171,7 +198,35 @@ std::unique_ptr<NavMesh> NavMesh::BakeOrReuse(const NavGeometry& geometry, const
     return Load(*tile, s, error);
 }
 
-void NavMesh::ForgetBakes() { Store().kept.Clear(); }
+void NavMesh::BakeAhead(const NavGeometry& geometry, const NavBakeSettings& s) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)geometry;
+    (void)s;
+#else
+    BakeStore& store = Store();
+    if (store.ahead && SameInput(store.ahead->input, geometry, s)) return;
+    if (store.kept.Find([&](const BakeInput& k) { return SameInput(k, geometry, s); })) return;
+    if (store.ahead) store.ahead->tile.wait();  // an older guess nobody took: let it finish first
+    store.ahead.reset();
+    store.ahead = std::make_unique<BakeUnderWay>();
+    BakeUnderWay& b = *store.ahead;
+    b.input = {geometry.vertices, geometry.triangles, s};
+    try {
+        b.tile = std::async(std::launch::async, [g = geometry, s, error = b.error] { return Pack(g, s, error.get()); });
+    } catch (const std::system_error&) {
+        store.ahead.reset();  // no thread to be had: the bake happens when it is asked for
+    }
+#endif
+}
+
+std::uint64_t NavMesh::bakesAhead() { return Store().tookAhead; }
+
+void NavMesh::ForgetBakes() {
+    BakeStore& store = Store();
+    if (store.ahead && store.ahead->tile.valid()) store.ahead->tile.wait();
+    store.ahead.reset();
+    store.kept.Clear();
+}
 
 std::uint64_t NavMesh::reusedBakes() { return Store().reused; }
 

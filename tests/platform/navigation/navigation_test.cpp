@@ -375,6 +375,50 @@ TEST(NavBake, ASlabTooLowToStandUnderShutsTheFloorBeneathIt) {
     EXPECT_FALSE(mesh->ClosestPoint(Vec3(0, 0, 10), Vec3(0.5f, 0.3f, 0.5f), at)) << at.x << " " << at.y << " " << at.z;
 }
 
+TEST(NavBakeAhead, TheBakeOfTheSameInputTakesItUpAndGetsTheMeshItWouldHaveBaked) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    constexpr std::uint64_t kTaken = 0;  // no threads: nothing is baked ahead
+#else
+    constexpr std::uint64_t kTaken = 1;
+#endif
+    NavMesh::ForgetBakes();
+    NavGeometry g;
+    g.AddBox(Mat4(1.0f), Vec3(0.0f, -0.5f, 10.0f), Vec3(10.0f, 1.0f, 30.0f));
+    g.AddBox(Mat4(1.0f), Vec3(1.0f, 0.5f, 8.0f), Vec3(2.0f, 1.0f, 2.0f));
+    NavGeometry nudged = g;
+    nudged.vertices[0] = std::nextafter(nudged.vertices[0], 1e9f);
+    const NavBakeSettings settings;
+    const std::uint64_t ahead = NavMesh::bakesAhead(), reused = NavMesh::reusedBakes();
+
+    NavMesh::BakeAhead(g, settings);
+    NavMesh::BakeAhead(g, settings);  // the same input again starts nothing
+    auto taken = NavMesh::BakeOrReuse(g, settings);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(NavMesh::bakesAhead(), ahead + kTaken);
+    EXPECT_EQ(NavMesh::reusedBakes(), reused);
+    auto baked = NavMesh::Bake(g, settings);
+    ASSERT_NE(baked, nullptr);
+    EXPECT_EQ(taken->polygonCount(), baked->polygonCount());
+    EXPECT_EQ(taken->PathLength(Vec3(1, 0, 4), Vec3(1, 0, 12)), baked->PathLength(Vec3(1, 0, 4), Vec3(1, 0, 12)));
+
+    // A guess at other surfaces is not what the bake of these gets; these are kept from before.
+    NavMesh::BakeAhead(nudged, settings);
+    ASSERT_NE(NavMesh::BakeOrReuse(g, settings), nullptr);
+    EXPECT_EQ(NavMesh::reusedBakes(), reused + 1);
+    EXPECT_EQ(NavMesh::bakesAhead(), ahead + kTaken);
+    ASSERT_NE(NavMesh::BakeOrReuse(nudged, settings), nullptr);
+    EXPECT_EQ(NavMesh::bakesAhead(), ahead + 2 * kTaken);
+
+    // A bake ahead that fails says why, as the bake itself would.
+    NavGeometry narrow;
+    narrow.AddBox(Mat4(1.0f), Vec3(0.0f), Vec3(0.3f, 1.0f, 0.3f));
+    NavMesh::BakeAhead(narrow, settings);
+    std::string error;
+    EXPECT_EQ(NavMesh::BakeOrReuse(narrow, settings, &error), nullptr);
+    EXPECT_NE(error.find("nothing walkable"), std::string::npos) << error;
+    NavMesh::ForgetBakes();
+}
+
 TEST_F(NavigationTest, ALevelBakedBeforeInTheProcessIsNotBakedAgain) {
     NavMesh::ForgetBakes();
     Floor(Vec3(0, 0, 0), Vec3(10, 1, 10));
