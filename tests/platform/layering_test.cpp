@@ -211,9 +211,10 @@ TEST(Layering, TheRoomsTableRunsDownhill) {
                 << name << " may include " << below << " on its floor or above";
         }
     for (const auto& e : fs::directory_iterator(kRoot / "platform"))
-        if (e.is_directory())
+        if (e.is_directory()) {
             EXPECT_TRUE(kRooms.count(e.path().filename().string()))
                 << "platform/" << e.path().filename().string() << " has no row in the rooms table";
+        }
 }
 
 TEST(Layering, APlatformRoomIncludesOnlyTheRoomsBelowIt) {

@@ -210,7 +210,9 @@ TEST(FightExchangeTest, AFightCostsAboutOneBlueSoldierPerRedOne) {
             left += r.left;
             redLeft += r.redLeft;
             seconds += r.seconds;
-            if (c.exchange) EXPECT_TRUE(r.bothFell) << c.blue << " against " << c.red << ", seed " << seed;
+            if (c.exchange) {
+                EXPECT_TRUE(r.bothFell) << c.blue << " against " << c.red << ", seed " << seed;
+            }
         }
         left /= kSeeds;
         redLeft /= kSeeds;

@@ -39,7 +39,7 @@ TEST(LevelFiles, TheCatalogueListsThirtyLevelFilesAndCyclesThroughTheLastTen) {
     ASSERT_EQ(catalogue.levels.size(), 30u);
     const std::size_t n = catalogue.levels.size();
     for (std::size_t i = 0; i < n; ++i) {
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "levels/level-%02zu", i + 1);
         EXPECT_EQ(catalogue.levels[i].scene, name);
         EXPECT_TRUE(Content::HasScene(catalogue.levels[i].scene)) << catalogue.levels[i].scene;

@@ -224,6 +224,8 @@ TEST_F(UpgradeButtonTest, ASavedLevelFarOutOfRangeNeitherMakesThePriceFreeNorPay
         engine.StepFrames(1);
         b.ui->Upgrade();
         EXPECT_LE(Currency::Money(), 1000);
-        if (level > 0) EXPECT_EQ(Currency::Money(), 1000);  // out of reach: nothing bought
+        if (level > 0) {
+            EXPECT_EQ(Currency::Money(), 1000);  // out of reach: nothing bought
+        }
     }
 }

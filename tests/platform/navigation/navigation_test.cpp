@@ -617,7 +617,9 @@ TEST(NavCrowdSleep, AFormationAtRestSleepsAndMeetsAWalkerAsIfAwake) {
         b.Update(1.0f / 60.0f);
         expectAlike(step);
         least = std::min(least, a.sleeping());
-        if (step == 500) EXPECT_EQ(a.sleeping(), 20) << "the walker is still far";
+        if (step == 500) {
+            EXPECT_EQ(a.sleeping(), 20) << "the walker is still far";
+        }
     }
     EXPECT_EQ(least, 0) << "the squad woke for the walker";
     EXPECT_GT(a.Position(sa.back()).z, 28.5f);  // it got there, pushing in among them
