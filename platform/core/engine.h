@@ -156,7 +156,7 @@ struct EngineConfig {
     bool nested = false;
     // The seed of the engine's random stream; none: it goes on from the stream it starts beside (the
     // engine it was started in, else the process's), as random.h says.
-    std::optional<std::uint32_t> seed;
+    std::optional<std::uint32_t> seed{};
 };
 
 // Where inside the frame the engine is.

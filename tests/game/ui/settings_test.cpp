@@ -41,10 +41,6 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-void WriteSave(const std::string& dir, const PlayerData& data) {
-    Storage::WriteFileAtomic(dir + "/userPreferences.dat", UserPreferences::Encode(data));
-}
-
 }  // namespace
 
 TEST(Settings, TheSwitchesWriteTheSaveAndANewProcessReadsThemOff) {
