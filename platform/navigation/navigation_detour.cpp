@@ -175,24 +175,19 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const NavGeometry& geometry, const NavBak
 std::unique_ptr<NavMesh> NavMesh::BakeOrReuse(const NavGeometry& geometry, const NavBakeSettings& s,
                                               std::string* error) {
     BakeStore& store = Store();
+    std::shared_ptr<const Packed> tile;
     if (store.ahead && SameInput(store.ahead->input, geometry, s)) {
-        std::shared_ptr<const Packed> tile = store.ahead->tile.get();
-        const std::string aheadError = *store.ahead->error;
+        tile = store.ahead->tile.get();
+        if (!tile) SetError(error, *store.ahead->error);
         store.ahead.reset();
         ++store.tookAhead;
-        if (!tile) {
-            SetError(error, aheadError);
-            return nullptr;
+    } else {
+        if (const auto* kept = store.kept.Find([&](const BakeInput& k) { return SameInput(k, geometry, s); })) {
+            ++store.reused;
+            return Load(**kept, s, error);
         }
-        store.kept.Keep({geometry.vertices, geometry.triangles, s}, tile);
-        return Load(*tile, s, error);
+        tile = Pack(geometry, s, error);
     }
-    const auto* kept = store.kept.Find([&](const BakeInput& k) { return SameInput(k, geometry, s); });
-    if (kept) {
-        ++store.reused;
-        return Load(**kept, s, error);
-    }
-    std::shared_ptr<const Packed> tile = Pack(geometry, s, error);
     if (!tile) return nullptr;
     store.kept.Keep({geometry.vertices, geometry.triangles, s}, tile);
     return Load(*tile, s, error);
@@ -206,8 +201,7 @@ void NavMesh::BakeAhead(const NavGeometry& geometry, const NavBakeSettings& s) {
     BakeStore& store = Store();
     if (store.ahead && SameInput(store.ahead->input, geometry, s)) return;
     if (store.kept.Find([&](const BakeInput& k) { return SameInput(k, geometry, s); })) return;
-    if (store.ahead) store.ahead->tile.wait();  // an older guess nobody took: let it finish first
-    store.ahead.reset();
+    // An older guess nobody took is let go; its thread finishes first (the future's end waits for it).
     store.ahead = std::make_unique<BakeUnderWay>();
     BakeUnderWay& b = *store.ahead;
     b.input = {geometry.vertices, geometry.triangles, s};
@@ -223,8 +217,7 @@ std::uint64_t NavMesh::bakesAhead() { return Store().tookAhead; }
 
 void NavMesh::ForgetBakes() {
     BakeStore& store = Store();
-    if (store.ahead && store.ahead->tile.valid()) store.ahead->tile.wait();
-    store.ahead.reset();
+    store.ahead.reset();  // waits for a bake under way
     store.kept.Clear();
 }
 
