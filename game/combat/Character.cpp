@@ -35,6 +35,7 @@ PHX_REGISTER_COMPONENT(Character, [](auto& t) {
 
 void Character::OnCreate() {
     _health = GetComponent<Health>();
+    if (const Health* h = _health.get()) shielded_ = h->IsShielded();
     if (!_damageSourceController) _damageSourceController = GetComponent<SwitchableDamageSource>();
     if (SwitchableDamageSource* rack = _damageSourceController.get())
         _damageSource = rack;
@@ -75,7 +76,7 @@ void Character::FixedUpdate() {
         const phx::NavigationAgent* agent = stepAgent_.get();
         animator->SetFloat(CharacterAnimator::SpeedId(), agent ? glm::length(agent->velocity()) : 0.0f);
     }
-    if (const Health* h = _health.get()) animator->SetBool(CharacterAnimator::BlockingId(), h->IsShielded());
+    if (_health) animator->SetBool(CharacterAnimator::BlockingId(), shielded_);
 }
 
 void Character::OnCharacterDead() {

@@ -32,6 +32,7 @@ public:
 
 private:
     bool dying = false;
+    bool shielded_ = false;  // the health's shield flag, as it reports it
     // What the step reads every frame, in the cache line after the component's own (the one the
     // frame's walk fetches ahead with it): the companions it checks, and the animator CharacterAnimator
     // drives and the agent CharacterBody moves, taken at creation as those take them, so the step
@@ -72,6 +73,7 @@ public:
     void Push(phx::Vec3 force, phx::Vec3 position);
     void SetTarget(phx::Vec3 spawnPosition);
     void StartBlocking(bool apply);
+    void NoteShield(bool shielded) { shielded_ = shielded; }
 
     void OnCreate() override;
     void Start() override;

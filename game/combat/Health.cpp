@@ -25,7 +25,12 @@ void Health::OnCreate() {
 }
 
 void Health::Start() {
-    if (initialShield) isShielded = true;
+    if (initialShield) ApplyShield(true);
+}
+
+void Health::ApplyShield(bool state) {
+    isShielded = state;
+    if (Character* c = character_.get()) c->NoteShield(state);
 }
 
 void Health::InitializeHealth(float maximalHealth) {

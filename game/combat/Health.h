@@ -24,7 +24,8 @@ public:
     void InitializeHealth(float maximalHealth);
     void Damage(float amount);
     void Kill();
-    void ApplyShield(bool state) { isShielded = state; }
+    // Its character keeps a copy for its step, which reads nothing else of the health.
+    void ApplyShield(bool state);
     // A character whose death handling has begun takes no more damage or kills, so it dies once.
     void MarkDying() { dying = true; }
     bool IsDying() const { return dying; }
