@@ -64,8 +64,9 @@ private:
 Component* ComponentFromSlot(SlotId id);
 namespace detail {
 // Walks over lists of pointers touch one scattered object per entry; asking for the entry a few
-// places ahead hides most of the wait for memory.
-inline constexpr std::size_t kPrefetchAhead = 6;
+// places ahead hides most of the wait for memory. Twelve: a step's short visits take less than a
+// memory round trip each, and a crowd of thousands is in no cache nearer than the last.
+inline constexpr std::size_t kPrefetchAhead = 12;
 inline void Prefetch(const void* p) {
     if (!p) return;
     __builtin_prefetch(p);

@@ -142,7 +142,8 @@ private:
     void AddListenersAbove(std::int64_t delta);  // to every ancestor's count of listeners below
 
     // Laid out by use: a move, a read of the world pose and the physics sync (which also reads the
-    // slot and the layer) touch the first three cache lines only.
+    // slot and the layer) touch the first three cache lines only; a read of the world position, the
+    // commonest, only the first two (the world matrix is the whole second line).
     GameObject* parent_ = nullptr;
     Engine* engine_;
     mutable std::uint32_t transformVersion_ = 0;
@@ -161,12 +162,12 @@ private:
     int layer_ = 0;
     SlotId slot_;
     Vec3 localPosition_{0.0f};
+    mutable Mat4 world_{1.0f};  // its last column is the world position
     Rotation localRotation_ = IdentityRotation();
     Vec3 localScale_{1.0f};
     // Read with the world matrix: the world rotation and the product of the scales down the chain.
     mutable Rotation worldRotation_ = IdentityRotation();
     mutable Vec3 worldScale_{1.0f};
-    mutable Mat4 world_{1.0f};  // its last column is the world position
     mutable Mat4 inverseWorld_{1.0f};  // valid while inverseValid_: children placed in world space need it
     std::vector<GameObject*> children_;
     std::vector<Component*> components_;
