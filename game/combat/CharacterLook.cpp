@@ -75,18 +75,23 @@ void CharacterLook::LateUpdate() {
         own_ = nullptr;
         flashUntil_ = -1.0;
     }
-    const phx::Animator* a = animator_.get();
-    if (!r || !a) return;
-    const phx::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
-    state_ = info.shortNameHash;
-    time_ = info.normalizedTime;
+    if (!r || !animator_) return;
     if (!posing_) {
         r->poseSource = this;
         posing_ = true;
     }
 }
 
-phx::Vec4 CharacterLook::CurrentPose() const { return PoseFor(state_, time_); }
+phx::Vec4 CharacterLook::CurrentPose() const {
+    // Read when drawn, not every late frame: headless, nothing asks, and the step never reads the
+    // animator for it.
+    if (const phx::Animator* a = animator_.get()) {
+        const phx::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
+        state_ = info.shortNameHash;
+        time_ = info.normalizedTime;
+    }
+    return PoseFor(state_, time_);
+}
 
 void CharacterLook::LetGo() {
     if (!posing_) return;

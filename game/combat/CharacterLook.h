@@ -1,9 +1,9 @@
 #pragma once
-// Shows a soldier's animation on its figure: every late frame it reads the animation controller's
-// current state and time, from which the figure's pose follows (run bob and arm swing, the shield arm
-// up while blocking, a swing per weapon), so the renderer draws it without knowing the game's states.
-// The pose itself is worked out when the figure is drawn (it is the figure's pose source); switched
-// off or gone, it leaves the figure the pose of its last late frame.
+// Shows a soldier's animation on its figure: from the animation controller's current state and time
+// follows the figure's pose (run bob and arm swing, the shield arm up while blocking, a swing per
+// weapon), so the renderer draws it without knowing the game's states. The pose is worked out when
+// the figure is drawn (it is the figure's pose source, from its first late frame on); switched off or
+// gone, it leaves the figure the pose it has at that moment.
 // Flash shows a hit: the figure takes hitFlashMaterial (a white glow by default) for
 // hitFlashSeconds, then its own material again.
 // Assumes: an Animator on the object or below it and a MeshRenderer on the same object; without
@@ -20,9 +20,10 @@ class Animator;
 class CharacterLook : public phx::Component, public phx::PoseSource {
     // What every late frame reads and writes, in the cache line after the component's own.
     double flashUntil_ = -1.0;
-    // The state and normalised time the last late frame read; while `posing_` the figure's source.
-    int state_ = 0;
-    float time_ = 0.0f;
+    // The state and normalised time last read, kept for a figure whose animator is gone; while
+    // `posing_` the figure's source.
+    mutable int state_ = 0;
+    mutable float time_ = 0.0f;
     bool posing_ = false;
 
 public:
@@ -39,7 +40,7 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
-    // PoseFor the state and time of the last late frame.
+    // PoseFor the animator's state and time now.
     phx::Vec4 CurrentPose() const override;
     void Flash();
     bool flashing() const { return flashUntil_ >= 0.0; }

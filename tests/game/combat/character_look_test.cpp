@@ -1,6 +1,6 @@
 // A soldier's pose follows its animation state: the run bobs, blocking raises the shield arm, each
-// weapon swings to its own height and back. The figure is drawn with the pose of the last late frame,
-// also once the look is switched off.
+// weapon swings to its own height and back. The figure is drawn with the animation's pose of the
+// frame, and keeps the pose it had when the look was switched off.
 
 #include "game/combat/CharacterLook.h"
 #include "platform/animation/animation.h"
@@ -46,7 +46,7 @@ void ExpectPose(phx::Vec4 got, phx::Vec4 want, const char* when) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], want[i]) << when << ", component " << i;
 }
 
-TEST(CharacterLook, TheFigureIsDrawnWithThePoseOfTheLastLateFrame) {
+TEST(CharacterLook, TheFigureIsDrawnWithTheFramesPoseAndKeepsItWhenLetGo) {
     phx::Engine e;
     e.SetHeadlessFrameTime(0.02);
     phx::GameObject* soldier = nullptr;
