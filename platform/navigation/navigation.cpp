@@ -333,7 +333,10 @@ void Navigation::PrefetchAgents(std::size_t i) const {
     constexpr std::size_t ahead = detail::kPrefetchAhead;
     if (i + 2 * ahead < agents_.size()) detail::PrefetchLines(agents_[i + 2 * ahead], 4);
     if (i + ahead < agents_.size())
-        if (const NavigationAgent* next = agents_[i + ahead]) detail::PrefetchLines(&next->gameObject(), 3);
+        if (const NavigationAgent* next = agents_[i + ahead]) {
+            detail::PrefetchLines(&next->gameObject(), 3);
+            if (next->slot_ >= 0) crowd_->Prefetch(next->slot_);
+        }
 }
 
 void Navigation::WritePose(NavigationAgent& a, float dt) {

@@ -192,6 +192,9 @@ public:
     // Brakes to a stand while keeping its path (stopping distance), or resumes.
     void SetHalted(int slot, bool halted);
     bool halted(int slot) const;
+    // Asks for the lines of a slot's crowd agent that a walk over the agents reads (position, target,
+    // path, parameters), a few agents before it gets there.
+    void Prefetch(int slot) const;
 
     void Update(float dt);
 
