@@ -18,7 +18,7 @@ class Animator;
 }  // namespace phx
 
 class CharacterLook : public phx::Component, public phx::PoseSource {
-    // What every late frame reads and writes, in the cache line after the component's own.
+    // What every late frame reads, in the cache line after the component's own.
     double flashUntil_ = -1.0;
     // The state and normalised time last read, kept for a figure whose animator is gone; while
     // `posing_` the figure's source.

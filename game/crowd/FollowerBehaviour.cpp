@@ -31,14 +31,6 @@ PHX_REGISTER_COMPONENT(FollowerBehaviour, [](auto& t) {
     t.Operation("StopFight", &FollowerBehaviour::StopFight);
 });
 
-namespace {
-// Asks for the first `lines` cache lines of an object that a walk reaches a few steps later.
-void FetchAhead(const void* p, int lines) {
-    if (!p) return;
-    for (int k = 0; k < lines; ++k) __builtin_prefetch(static_cast<const char*>(p) + 64 * k);
-}
-}  // namespace
-
 CharactersSpawner* FollowerBehaviour::spawner() const { return spawner_.get(); }
 const phx::LevelPath* FollowerBehaviour::levelPath() const { return levelPath_.get(); }
 
@@ -157,12 +149,13 @@ void FollowerBehaviour::UpdateCharactersPosition() {
     const std::vector<phx::Ref<Character>>& list = s->SpawnedCharacters();
     constexpr std::size_t kCharacterAhead = 12, kFollowerAhead = 8, kAgentAhead = 4;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + kCharacterAhead < list.size()) FetchAhead(list[i + kCharacterAhead].address(), 3);
+        if (i + kCharacterAhead < list.size()) phx::PrefetchLines(list[i + kCharacterAhead].address(), 3);
         if (i + kFollowerAhead < list.size())
-            if (const Character* next = list[i + kFollowerAhead].get()) FetchAhead(next->FollowerAddress(), 2);
+            if (const Character* next = list[i + kFollowerAhead].get()) phx::PrefetchLines(next->FollowerAddress(), 2);
         if (i + kAgentAhead < list.size())
             if (const Character* next = list[i + kAgentAhead].get())
-                if (const FollowingCharacter* follower = next->Follower()) FetchAhead(follower->AgentAddress(), 2);
+                if (const FollowingCharacter* follower = next->Follower())
+                    phx::PrefetchLines(follower->AgentAddress(), 2);
         if (Character* c = list[i].get())
             if (FollowingCharacter* follower = c->Follower()) follower->MoveToward(spots.Spot(static_cast<int>(i)));
     }

@@ -62,6 +62,12 @@ private:
 };
 
 Component* ComponentFromSlot(SlotId id);
+// Asks for the first `lines` cache lines of an object that a walk over many reaches a few visits
+// later. A hint: it reads nothing, and a null pointer asks for nothing.
+inline void PrefetchLines(const void* p, int lines) {
+    if (!p) return;
+    for (int k = 0; k < lines; ++k) __builtin_prefetch(static_cast<const char*>(p) + 64 * k);
+}
 namespace detail {
 // Walks over lists of pointers touch one scattered object per entry; asking for the entry a few
 // places ahead hides most of the wait for memory. Twelve: a step's short visits take less than a
@@ -71,11 +77,6 @@ inline void Prefetch(const void* p) {
     if (!p) return;
     __builtin_prefetch(p);
     __builtin_prefetch(static_cast<const char*>(p) + 64);
-}
-// The first `lines` cache lines of an object.
-inline void PrefetchLines(const void* p, int lines) {
-    if (!p) return;
-    for (int k = 0; k < lines; ++k) __builtin_prefetch(static_cast<const char*>(p) + 64 * k);
 }
 template <class P>
 inline void PrefetchAhead(const std::vector<P*>& list, std::size_t i) {

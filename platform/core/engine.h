@@ -284,7 +284,7 @@ public:
             const GameObject* next = nullptr;
             if (i + ahead < taking_.size()) {
                 next = taking_[i + ahead];
-                detail::PrefetchLines(next, 3);  // a pose is the first three cache lines of its object
+                PrefetchLines(next, 3);  // a pose is the first three cache lines of its object
             }
             GameObject* o = taking_[i];
             o->movedQueued_ = false;

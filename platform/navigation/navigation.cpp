@@ -331,10 +331,10 @@ void Navigation::PrefetchAgents(std::size_t i) const {
     // The whole agent two strides ahead; the pose of the one a stride ahead (the three lines a move
     // writes), whose agent came a stride ago.
     constexpr std::size_t ahead = detail::kPrefetchAhead;
-    if (i + 2 * ahead < agents_.size()) detail::PrefetchLines(agents_[i + 2 * ahead], 4);
+    if (i + 2 * ahead < agents_.size()) PrefetchLines(agents_[i + 2 * ahead], 4);
     if (i + ahead < agents_.size())
         if (const NavigationAgent* next = agents_[i + ahead]) {
-            detail::PrefetchLines(&next->gameObject(), 3);
+            PrefetchLines(&next->gameObject(), 3);
             if (next->slot_ >= 0) crowd_->Prefetch(next->slot_);
         }
 }

@@ -866,12 +866,12 @@ void NavCrowd::SetHalted(int slot, bool halted) {
 void NavCrowd::Prefetch(int slot) const {
     if (slot < 0 || slot >= settings_.capacity) return;  // a hint: whether it is in use is not read
     const dtCrowdAgent* ag = impl_->crowd->getAgent(slot);
-    __builtin_prefetch(&impl_->slots[static_cast<std::size_t>(slot)]);
-    __builtin_prefetch(&ag->corridor);
-    __builtin_prefetch(ag->npos);
-    __builtin_prefetch(&ag->params);
-    __builtin_prefetch(&ag->targetState);
-    __builtin_prefetch(ag->targetPos);
+    PrefetchLines(&impl_->slots[static_cast<std::size_t>(slot)], 1);
+    PrefetchLines(&ag->corridor, 1);
+    PrefetchLines(ag->npos, 1);
+    PrefetchLines(&ag->params, 1);
+    PrefetchLines(&ag->targetState, 1);
+    PrefetchLines(ag->targetPos, 1);
 }
 
 bool NavCrowd::halted(int slot) const { return Valid(slot) && impl_->slots[static_cast<std::size_t>(slot)].halted; }
